@@ -1,0 +1,513 @@
+#include "dataset.h"
+
+#include "dberror.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace lumbara {
+
+namespace {
+
+void bindAll(QSqlQuery &q, const Params &params)
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const QString name = it.key().startsWith(u':') ? it.key() : u':' + it.key();
+        q.bindValue(name, it.value());
+    }
+}
+
+} // namespace
+
+Dataset::Dataset(QObject *parent)
+    : QObject(parent)
+{}
+
+Dataset::Dataset(const QString &connectionName, QObject *parent)
+    : QObject(parent)
+    , m_connectionName(connectionName)
+{}
+
+Dataset::~Dataset() = default;
+
+void Dataset::setConnectionName(const QString &name)
+{
+    m_connectionName = name;
+}
+
+QSqlDatabase Dataset::database() const
+{
+    return m_connectionName.isEmpty() ? QSqlDatabase::database()
+                                      : QSqlDatabase::database(m_connectionName);
+}
+
+void Dataset::setSql(const QString &sql)
+{
+    m_sql = sql;
+    m_params.clear();
+}
+
+void Dataset::bindValue(const QString &name, const QVariant &value)
+{
+    m_params.insert(name.startsWith(u':') ? name.mid(1) : name, value);
+}
+
+QString Dataset::tableName() const
+{
+    if (!m_table.isEmpty())
+        return m_table;
+    static const QRegularExpression from(QStringLiteral(R"(\bfrom\s+(?:public\.)?([A-Za-z_][A-Za-z0-9_]*))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto m = from.match(m_sql);
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
+}
+
+void Dataset::open(const QString &sql, const Params &params)
+{
+    close();
+    m_sql = sql;
+    m_params = params;
+    open();
+}
+
+void Dataset::open()
+{
+    if (m_state != Inactive)
+        close();
+    load();
+    setState(Browse);
+}
+
+void Dataset::load()
+{
+    QSqlDatabase db = database();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok;
+    if (m_params.isEmpty()) {
+        ok = q.exec(m_sql);
+    } else {
+        ok = q.prepare(m_sql);
+        if (ok) {
+            bindAll(q, m_params);
+            ok = q.exec();
+        }
+    }
+    if (!ok)
+        throw DbError::fromSql(q.lastError());
+
+    if (!m_disableCount)
+        emit aboutToReset();
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    m_fields.clear();
+    m_fieldIndex.clear();
+    m_types.clear();
+    m_fields.reserve(n);
+    m_types.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const QString name = rec.fieldName(i);
+        m_fields << name;
+        m_fieldIndex.insert(name, i);
+        m_types << rec.field(i).metaType();
+    }
+    m_rows.clear();
+    const int size = q.size();
+    if (size > 0)
+        m_rows.reserve(size_t(size));
+    while (q.next()) {
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i)
+            row[i] = q.value(i);
+        m_rows.push_back(std::move(row));
+    }
+    m_editRow = -1;
+    m_current = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    if (!m_disableCount) {
+        emit reset();
+        emit currentRowChanged(m_current);
+    }
+}
+
+void Dataset::close()
+{
+    if (m_state == Inactive)
+        return;
+    if (!m_disableCount)
+        emit aboutToReset();
+    m_rows.clear();
+    m_fields.clear();
+    m_fieldIndex.clear();
+    m_types.clear();
+    m_current = -1;
+    m_editRow = -1;
+    m_bof = m_eof = true;
+    setState(Inactive);
+    if (!m_disableCount) {
+        emit reset();
+        emit currentRowChanged(-1);
+    }
+}
+
+void Dataset::refresh()
+{
+    checkOpen("refresh");
+    if (m_state == Insert || m_state == Edit)
+        cancel();
+    const QVariant key = hasField(m_keyField) ? value(m_keyField) : QVariant();
+    const int oldRow = m_current;
+    load();
+    if (!key.isValid() || !locate(m_keyField, key)) {
+        if (!m_rows.empty())
+            moveTo(qBound(0, oldRow, recordCount() - 1));
+    }
+}
+
+void Dataset::checkOpen(const char *what) const
+{
+    if (m_state == Inactive)
+        throw DbError(QStringLiteral("Dataset tidak terbuka (%1)").arg(QLatin1String(what)));
+}
+
+void Dataset::setState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    emit stateChanged(s);
+}
+
+void Dataset::moveTo(int row)
+{
+    if (row == m_current)
+        return;
+    m_current = row;
+    if (!m_disableCount)
+        emit currentRowChanged(row);
+}
+
+bool Dataset::setCurrentRow(int row)
+{
+    if (m_state == Inactive || row < 0 || row >= recordCount())
+        return false;
+    if (row != m_current && (m_state == Insert || m_state == Edit))
+        post();
+    m_bof = m_eof = false;
+    moveTo(row);
+    return true;
+}
+
+void Dataset::first()
+{
+    if (!m_rows.empty())
+        setCurrentRow(0);
+    m_bof = true;
+    m_eof = m_rows.empty();
+}
+
+void Dataset::last()
+{
+    if (!m_rows.empty())
+        setCurrentRow(recordCount() - 1);
+    m_eof = true;
+    m_bof = m_rows.empty();
+}
+
+void Dataset::next()
+{
+    if (m_current + 1 < recordCount()) {
+        setCurrentRow(m_current + 1);
+        m_bof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void Dataset::prior()
+{
+    if (m_current > 0) {
+        setCurrentRow(m_current - 1);
+        m_eof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+bool Dataset::locate(const QString &field, const QVariant &value)
+{
+    const int c = fieldIndex(field);
+    if (c < 0)
+        return false;
+    for (int r = 0; r < recordCount(); ++r) {
+        if (m_rows[size_t(r)][c] == value) {
+            setCurrentRow(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+int Dataset::fieldIndex(const QString &field) const
+{
+    auto it = m_fieldIndex.constFind(field);
+    if (it != m_fieldIndex.cend())
+        return it.value();
+    it = m_fieldIndex.constFind(field.toLower());
+    return it != m_fieldIndex.cend() ? it.value() : -1;
+}
+
+QMetaType Dataset::fieldType(int column) const
+{
+    return column >= 0 && column < m_types.size() ? m_types[column] : QMetaType();
+}
+
+QVariant Dataset::value(const QString &field) const
+{
+    return valueAt(m_current, fieldIndex(field));
+}
+
+QVariant Dataset::value(int column) const
+{
+    return valueAt(m_current, column);
+}
+
+QVariant Dataset::valueAt(int row, const QString &field) const
+{
+    return valueAt(row, fieldIndex(field));
+}
+
+QVariant Dataset::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
+        return {};
+    return m_rows[size_t(row)][column];
+}
+
+double Dataset::sum(const QString &field) const
+{
+    const int c = fieldIndex(field);
+    double total = 0;
+    if (c < 0)
+        return 0;
+    for (const auto &row : m_rows)
+        total += row[c].toDouble();
+    return total;
+}
+
+void Dataset::setValue(const QString &field, const QVariant &value)
+{
+    checkOpen("setValue");
+    const int c = fieldIndex(field);
+    if (c < 0)
+        throw DbError(QStringLiteral("Field '%1' tidak ditemukan").arg(field));
+    if (m_state == Browse)
+        edit();
+    auto &row = m_rows[size_t(m_current)];
+    QVariant v = value;
+    // Keep the column's type so later reads compare like with like.
+    if (v.isValid() && !v.isNull() && m_types[c].isValid() && v.metaType() != m_types[c]
+        && v.canConvert(m_types[c])) {
+        QVariant converted = v;
+        if (converted.convert(m_types[c]))
+            v = converted;
+    }
+    if (!value.isValid() || value.isNull())
+        v = QVariant(m_types[c]);
+    row[c] = v;
+    m_modified[c] = true;
+    if (!m_disableCount)
+        emit rowChanged(m_current);
+}
+
+void Dataset::append()
+{
+    checkOpen("append");
+    if (m_state == Insert || m_state == Edit)
+        post();
+    const int n = fieldCount();
+    QVector<QVariant> row(n);
+    for (int i = 0; i < n; ++i)
+        row[i] = QVariant(m_types[i]);
+    m_rows.push_back(std::move(row));
+    const int r = recordCount() - 1;
+    m_original.clear();
+    m_modified = QVector<bool>(n, false);
+    m_editRow = r;
+    if (!m_disableCount)
+        emit rowInserted(r);
+    m_bof = m_eof = false;
+    moveTo(r);
+    setState(Insert);
+}
+
+void Dataset::edit()
+{
+    checkOpen("edit");
+    if (m_state == Insert || m_state == Edit)
+        return;
+    if (m_rows.empty()) {
+        // An edit of an empty dataset becomes an insert, as the windows expect.
+        append();
+        return;
+    }
+    m_original = m_rows[size_t(m_current)];
+    m_modified = QVector<bool>(fieldCount(), false);
+    m_editRow = m_current;
+    setState(Edit);
+}
+
+void Dataset::post()
+{
+    if (m_state != Insert && m_state != Edit)
+        return;
+    const QString table = tableName();
+    if (table.isEmpty())
+        throw DbError(QStringLiteral("Tabel untuk menyimpan data tidak diketahui"));
+    QSqlDatabase db = database();
+    QSqlDriver *drv = db.driver();
+    auto &row = m_rows[size_t(m_editRow)];
+
+    QStringList cols;
+    QVector<int> idx;
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (m_modified.value(i)) {
+            cols << drv->escapeIdentifier(m_fields[i], QSqlDriver::FieldName);
+            idx << i;
+        }
+    }
+
+    const QString tableId = drv->escapeIdentifier(table, QSqlDriver::TableName);
+    QSqlQuery q(db);
+    if (m_state == Insert) {
+        QString sql;
+        if (cols.isEmpty()) {
+            sql = QStringLiteral("insert into %1 default values returning *").arg(tableId);
+        } else {
+            QStringList ph;
+            for (int i = 0; i < idx.size(); ++i)
+                ph << QStringLiteral(":p%1").arg(i);
+            sql = QStringLiteral("insert into %1 (%2) values (%3) returning *")
+                      .arg(tableId, cols.join(u','), ph.join(u','));
+        }
+        if (!q.prepare(sql))
+            throw DbError::fromSql(q.lastError());
+        for (int i = 0; i < idx.size(); ++i)
+            q.bindValue(QStringLiteral(":p%1").arg(i), row[idx[i]]);
+        if (!q.exec())
+            throw DbError::fromSql(q.lastError());
+        if (q.next()) {
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i) {
+                const int c = fieldIndex(rec.fieldName(i));
+                if (c >= 0)
+                    row[c] = q.value(i);
+            }
+        }
+    } else if (!idx.isEmpty()) {
+        const int keyCol = fieldIndex(m_keyField);
+        if (keyCol < 0)
+            throw DbError(QStringLiteral("Field kunci '%1' tidak ada").arg(m_keyField));
+        QStringList sets;
+        for (int i = 0; i < idx.size(); ++i)
+            sets << QStringLiteral("%1=:p%2").arg(cols[i]).arg(i);
+        const QString sql = QStringLiteral("update %1 set %2 where %3=:key")
+                                .arg(tableId, sets.join(u','),
+                                     drv->escapeIdentifier(m_keyField, QSqlDriver::FieldName));
+        if (!q.prepare(sql))
+            throw DbError::fromSql(q.lastError());
+        for (int i = 0; i < idx.size(); ++i)
+            q.bindValue(QStringLiteral(":p%1").arg(i), row[idx[i]]);
+        q.bindValue(QStringLiteral(":key"), m_original.value(keyCol));
+        if (!q.exec())
+            throw DbError::fromSql(q.lastError());
+    }
+    const int r = m_editRow;
+    m_editRow = -1;
+    m_original.clear();
+    m_modified.clear();
+    setState(Browse);
+    if (!m_disableCount)
+        emit rowChanged(r);
+}
+
+void Dataset::cancel()
+{
+    if (m_state == Insert) {
+        const int r = m_editRow;
+        m_rows.erase(m_rows.begin() + r);
+        m_editRow = -1;
+        m_modified.clear();
+        setState(Browse);
+        if (!m_disableCount)
+            emit rowRemoved(r);
+        const int cur = m_rows.empty() ? -1 : qMin(r, recordCount() - 1);
+        m_current = -2; // force the notification
+        moveTo(cur);
+        m_eof = m_bof = m_rows.empty();
+    } else if (m_state == Edit) {
+        const int r = m_editRow;
+        m_rows[size_t(r)] = m_original;
+        m_editRow = -1;
+        m_original.clear();
+        m_modified.clear();
+        setState(Browse);
+        if (!m_disableCount)
+            emit rowChanged(r);
+    }
+}
+
+void Dataset::remove()
+{
+    checkOpen("remove");
+    if (m_state == Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == Edit)
+        cancel();
+    if (m_current < 0)
+        return;
+    const QString table = tableName();
+    QSqlDatabase db = database();
+    QSqlDriver *drv = db.driver();
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("delete from %1 where %2=:key")
+                       .arg(drv->escapeIdentifier(table, QSqlDriver::TableName),
+                            drv->escapeIdentifier(m_keyField, QSqlDriver::FieldName))))
+        throw DbError::fromSql(q.lastError());
+    q.bindValue(QStringLiteral(":key"), value(m_keyField));
+    if (!q.exec())
+        throw DbError::fromSql(q.lastError());
+    const int r = m_current;
+    m_rows.erase(m_rows.begin() + r);
+    if (!m_disableCount)
+        emit rowRemoved(r);
+    const int cur = m_rows.empty() ? -1 : qMin(r, recordCount() - 1);
+    m_current = -2;
+    moveTo(cur);
+    m_eof = m_bof = m_rows.empty();
+}
+
+void Dataset::disableControls()
+{
+    if (m_disableCount++ == 0)
+        emit aboutToReset();
+}
+
+void Dataset::enableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0) {
+        emit reset();
+        emit currentRowChanged(m_current);
+    }
+}
+
+} // namespace lumbara

@@ -1,0 +1,150 @@
+#include "statements.h"
+
+#include "dberror.h"
+
+#include <QSqlError>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace lumbara {
+
+namespace {
+
+// Runs the statement with its parameters bound; raises DbError.
+void run(QSqlQuery &q, const QString &sql, const Params &params)
+{
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (auto it = params.cbegin(); it != params.cend(); ++it)
+                q.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), it.value());
+            ok = q.exec();
+        }
+    }
+    if (!ok)
+        throw DbError::fromSql(q.lastError());
+}
+
+struct ControlsSuspended
+{
+    explicit ControlsSuspended(Dataset &d) : ds(d) { ds.disableControls(); }
+    ~ControlsSuspended() { ds.enableControls(); }
+    Dataset &ds;
+};
+
+} // namespace
+
+void openQuery(Dataset &query, const QString &sql, const Params &params)
+{
+    ControlsSuspended suspended(query);
+    query.close();
+    query.setSql(sql);
+    query.setParams(params);
+    query.open();
+}
+
+void openQueryOnDate(Dataset &query, const QString &sql, const QDate &date, const Params &params)
+{
+    Params p = params;
+    p.insert(QStringLiteral("tgl1"), date);
+    openQuery(query, sql, p);
+}
+
+void openQueryBetween(Dataset &query, const QString &sql, const QVariant &first,
+                      const QVariant &second, const Params &params)
+{
+    Params p = params;
+    p.insert(QStringLiteral("tgl1"), first);
+    p.insert(QStringLiteral("tgl2"), second);
+    openQuery(query, sql, p);
+}
+
+void execQuery(Dataset &query, const QString &sql, const Params &params)
+{
+    query.close();
+    query.setSql(sql);
+    query.setParams(params);
+    QSqlQuery q(query.database());
+    run(q, sql, params);
+}
+
+void execSql(const QString &sql, const Params &params, const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    run(q, sql, params);
+}
+
+QVariant scalar(const QString &sql, const Params &params, const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    run(q, sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QString keySequence(const QString &table)
+{
+    static const QStringList sequenced = {QStringLiteral("tsiswa"), QStringLiteral("tperiode"),
+                                          QStringLiteral("tspembayaran"),
+                                          QStringLiteral("tspembayaranpersiswa")};
+    const QString t = table.toLower();
+    return sequenced.contains(t) ? t + QStringLiteral("_kode_seq") : QString();
+}
+
+qint64 nextKey(const QString &table, const QSqlDatabase &db)
+{
+    // Table names are identifiers of the schema, never typed text: refuse anything else.
+    static const QRegularExpression ident(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+    const QString t = table.toLower();
+    if (!ident.match(t).hasMatch())
+        throw DbError(QStringLiteral("Nama tabel tidak sah: %1").arg(table));
+    const qint64 key = scalar(QStringLiteral("select coalesce(max(kode),0)+1 as genkode from ") + t,
+                              {}, db)
+                           .toLongLong();
+    const QString seq = keySequence(t);
+    if (!seq.isEmpty()) {
+        // Same effect as ALTER SEQUENCE ... RESTART WITH key, with the value bound.
+        scalar(QStringLiteral("select setval(cast(:seq as regclass), :key, false)"),
+               {{QStringLiteral("seq"), seq}, {QStringLiteral("key"), key}}, db);
+    }
+    return key;
+}
+
+QString searchPattern(const QString &typed)
+{
+    QString s;
+    s.reserve(typed.size() + 2);
+    for (const QChar c : typed) {
+        if (c.isSpace())
+            continue;
+        if (c == u'\\' || c == u'%' || c == u'_')
+            s += u'\\';
+        s += c;
+    }
+    return u'%' + s.toUpper() + u'%';
+}
+
+Transaction::Transaction(const QSqlDatabase &db)
+    : m_db(db)
+{
+    if (!m_db.transaction())
+        throw DbError::fromSql(m_db.lastError());
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_db.rollback();
+}
+
+void Transaction::commit()
+{
+    if (!m_db.commit())
+        throw DbError::fromSql(m_db.lastError());
+    m_done = true;
+}
+
+} // namespace lumbara

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "dataset.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+namespace lumbara {
+
+// openQuery: suspend the bound controls, close, replace the statement, open, resume
+// (also when opening fails; the error is raised to the caller).
+void openQuery(Dataset &query, const QString &sql, const Params &params = {});
+// As openQuery, binding :tgl1 to the date.
+void openQueryOnDate(Dataset &query, const QString &sql, const QDate &date,
+                     const Params &params = {});
+// As openQuery, binding :tgl1 and :tgl2 (two dates, or two month codes).
+void openQueryBetween(Dataset &query, const QString &sql, const QVariant &first,
+                      const QVariant &second, const Params &params = {});
+// Closes the query, replaces its statement and executes it (no rows returned).
+void execQuery(Dataset &query, const QString &sql, const Params &params = {});
+
+// Runs one statement on a connection; raises DbError on failure.
+void execSql(const QString &sql, const Params &params = {},
+             const QSqlDatabase &db = QSqlDatabase::database());
+// First column of the first row (invalid when no row).
+QVariant scalar(const QString &sql, const Params &params = {},
+                const QSqlDatabase &db = QSqlDatabase::database());
+
+// The next key of a table: max(kode)+1 over the whole table, 1 when empty. For tables whose
+// key comes from a sequence (tsiswa, tperiode, tspembayaran, tspembayaranpersiswa) the
+// sequence is restarted at that value first, so it never hands out a key already taken.
+// The table name must be one of the schema's names (it is checked, never user text).
+qint64 nextKey(const QString &table, const QSqlDatabase &db = QSqlDatabase::database());
+// The sequence behind a table's key, or empty when the client assigns its keys itself.
+QString keySequence(const QString &table);
+
+// The search pattern of the search boxes: blanks stripped, upper case, wrapped in "%", with
+// the LIKE wildcards of the typed text escaped so a search is a plain substring match.
+// Bind it as a parameter; compare with upper(column) like :pattern.
+QString searchPattern(const QString &typed);
+
+// Scoped transaction: begun on construction, rolled back on destruction unless commit()
+// was called.
+class Transaction
+{
+public:
+    explicit Transaction(const QSqlDatabase &db = QSqlDatabase::database());
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    QSqlDatabase m_db;
+    bool m_done = false;
+};
+
+} // namespace lumbara

@@ -1,0 +1,103 @@
+#include "testdb.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace lumbara::test {
+
+namespace {
+QString env(const char *name, const QString &fallback)
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? fallback : v;
+}
+
+QSqlDatabase adminConnection()
+{
+    const QString name = QStringLiteral("lumbara_test_admin");
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase("QPSQL", name);
+    db.setHostName(TestDatabase::host());
+    db.setPort(TestDatabase::port());
+    db.setUserName(TestDatabase::user());
+    db.setPassword(TestDatabase::password());
+    db.setDatabaseName(QStringLiteral("postgres"));
+    if (!db.isOpen() && !db.open())
+        throw std::runtime_error("cannot reach the test server: "
+                                 + db.lastError().text().toStdString());
+    return db;
+}
+
+void adminExec(const QString &sql)
+{
+    QSqlQuery q(adminConnection());
+    if (!q.exec(sql))
+        throw std::runtime_error(q.lastError().text().toStdString());
+}
+} // namespace
+
+QString TestDatabase::host() { return env("PGHOST", QStringLiteral("localhost")); }
+int TestDatabase::port() { return env("PGPORT", QStringLiteral("5432")).toInt(); }
+QString TestDatabase::user() { return env("PGUSER", QStringLiteral("postgres")); }
+QString TestDatabase::password() { return qEnvironmentVariable("PGPASSWORD"); }
+
+TestDatabase::TestDatabase(Content content)
+{
+    const QString suite = env("LUMBARA_TEST_SUITE", QStringLiteral("t"));
+    m_name = QStringLiteral("lt_%1_%2_%3")
+                 .arg(suite)
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    const QString tmpl = content == Demo ? QStringLiteral("lumbara_demo_template")
+                                         : QStringLiteral("lumbara_template");
+    // Names are built here from digits and letters only; identifiers cannot be bound.
+    adminExec(QStringLiteral("create database %1 template %2").arg(m_name, tmpl));
+    openConnection(QString());
+}
+
+TestDatabase::~TestDatabase()
+{
+    const QStringList names = QSqlDatabase::connectionNames();
+    for (const QString &n : names) {
+        if (n == QStringLiteral("lumbara_test_admin"))
+            continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(n, false);
+            if (db.databaseName() != m_name)
+                continue;
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(n);
+    }
+    try {
+        adminExec(QStringLiteral("drop database if exists %1 with (force)").arg(m_name));
+    } catch (...) {
+    }
+}
+
+QSqlDatabase TestDatabase::db() const
+{
+    return QSqlDatabase::database();
+}
+
+QSqlDatabase TestDatabase::openConnection(const QString &connectionName) const
+{
+    QSqlDatabase db = connectionName.isEmpty()
+                          ? QSqlDatabase::addDatabase("QPSQL")
+                          : QSqlDatabase::addDatabase("QPSQL", connectionName);
+    db.setHostName(host());
+    db.setPort(port());
+    db.setUserName(user());
+    db.setPassword(password());
+    db.setDatabaseName(m_name);
+    if (!db.open())
+        throw std::runtime_error("cannot open test database: "
+                                 + db.lastError().text().toStdString());
+    return db;
+}
+
+} // namespace lumbara::test
