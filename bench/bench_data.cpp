@@ -1,0 +1,108 @@
+// Opening a large student list through Dataset into a DatasetModel, against the same query
+// read with a bare QSqlQuery. Runs on the scale database (bench/run prepares it).
+#include "datasetmodel.h"
+#include "dataset.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+const char *kSql = "select * from qrdaftarsiswalengkap where kodethnpelajaran=3 and kode<>0 "
+                   "order by kode limit 10000";
+
+qint64 readPlain()
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!q.exec(QString::fromLatin1(kSql)))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    const int n = q.record().count();
+    qint64 rows = 0;
+    QVariant v;
+    while (q.next()) {
+        for (int i = 0; i < n; ++i)
+            v = q.value(i);
+        ++rows;
+    }
+    return rows;
+}
+
+qint64 readDataset()
+{
+    lumbara::Dataset ds;
+    lumbara::DatasetModel model(&ds);
+    ds.open(QString::fromLatin1(kSql));
+    return model.rowCount();
+}
+
+void BM_PlainQSqlQuery(benchmark::State &state)
+{
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = readPlain();
+    state.counters["rows"] = double(rows);
+    state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_DatasetIntoModel(benchmark::State &state)
+{
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = readDataset();
+    state.counters["rows"] = double(rows);
+    state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Both readers alternated in one loop, so that load on the machine hits them alike; the
+// counter "ratio" is dataset time over plain time.
+void BM_Ratio(benchmark::State &state)
+{
+    qint64 plainNs = 0;
+    qint64 datasetNs = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        benchmark::DoNotOptimize(readPlain());
+        plainNs += t.nsecsElapsed();
+        t.start();
+        benchmark::DoNotOptimize(readDataset());
+        datasetNs += t.nsecsElapsed();
+    }
+    state.counters["plain_ms"] = double(plainNs) / 1e6 / double(state.iterations());
+    state.counters["dataset_ms"] = double(datasetNs) / 1e6 / double(state.iterations());
+    state.counters["ratio"] = double(datasetNs) / double(plainNs);
+}
+
+BENCHMARK(BM_PlainQSqlQuery)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DatasetIntoModel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL");
+    db.setHostName(qEnvironmentVariable("PGHOST", "localhost"));
+    db.setPort(qEnvironmentVariable("PGPORT", "5432").toInt());
+    db.setUserName(qEnvironmentVariable("PGUSER", "postgres"));
+    db.setPassword(qEnvironmentVariable("PGPASSWORD"));
+    db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", "lumbara_scale"));
+    if (!db.open()) {
+        std::fprintf(stderr, "cannot open the scale database: %s\n", qPrintable(db.lastError().text()));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
