@@ -248,9 +248,9 @@ void TestData::searchTextReachesServerAsData()
     QFETCH(QStringList, found);
     if (count("select count(*) from tsiswa where kodesekolah=2") == 0) {
         int k = 500;
-        for (const QString &n : {"O'Brien", "E\\F", "C%D", "cxd", "A_B", "axb"})
+        for (const char *n : {"O'Brien", "E\\F", "C%D", "cxd", "A_B", "axb"})
             execSql("insert into tsiswa (kode, kodesekolah, nama) values (:k, 2, :n)",
-                    {{"k", k++}, {"n", n}});
+                    {{"k", k++}, {"n", QString::fromUtf8(n)}});
     }
     Dataset ds;
     openQuery(ds, "select nama from tsiswa where kodesekolah=:s and upper(nama) like :p order by nama",
