@@ -1,15 +1,25 @@
+#include "clientsetup.h"
+#include "fmain.h"
+#include "fmodul.h"
+
 #include <QApplication>
-#include <QLocale>
-#include <QMainWindow>
+
+// Each subsystem registers the windows of its commands here (see commands.h), e.g.
+// lumbara::registerMasterCommands(); a command without a registered window stays disabled.
+static void registerWindows() {}
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Indonesian, QLocale::Indonesia));
-    QMainWindow w;
-    w.setObjectName(QStringLiteral("fmain"));
-    w.setWindowTitle(QStringLiteral("Lumbara Enterprise Yayasan [Client]"));
-    w.resize(1024, 700);
-    w.show();
+    QApplication::setApplicationName(QStringLiteral("LumbaraEnterprise"));
+    lumbara::setUpClient();
+    registerWindows();
+
+    lumbara::Tfmodul modul;
+    lumbara::Tfmain fmain(modul);
+    // "Update " ends the client at once, whatever windows are open.
+    QObject::connect(&fmain, &lumbara::Tfmain::endRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    fmain.start();
     return app.exec();
 }

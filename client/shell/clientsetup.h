@@ -1,0 +1,10 @@
+#pragma once
+
+namespace lumbara {
+
+// What the client sets up before its first window: Indonesian locale (money "Rp1.200.000",
+// dates "05 Maret 2015"), the icon theme, and the standard error box for errors that end a
+// handler.
+void setUpClient();
+
+} // namespace lumbara

@@ -1,0 +1,187 @@
+#include "flogin.h"
+
+#include "dberror.h"
+#include "fmain.h"
+#include "fmodul.h"
+#include "headerstrip.h"
+#include "icons.h"
+#include "lookupcombo.h"
+#include "passwordhash.h"
+#include "statements.h"
+
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lumbara {
+
+namespace {
+// Session codes are the low 32 bits of the keys.
+qint32 code(const QVariant &key)
+{
+    return qint32(key.toLongLong());
+}
+} // namespace
+
+Tflogin::Tflogin(Tfmain &main)
+    : QDialog(&main)
+    , m_main(main)
+    , m_school(new LookupCombo(this))
+    , m_year(new LookupCombo(this))
+    , m_user(new QLineEdit(this))
+    , m_password(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("flogin"));
+    setWindowTitle(QStringLiteral("Login"));
+    Tfmodul &modul = main.modul();
+    m_school->setObjectName(QStringLiteral("cbSekolah"));
+    m_year->setObjectName(QStringLiteral("cbThnPelajaran"));
+    m_user->setObjectName(QStringLiteral("edUser"));
+    m_password->setObjectName(QStringLiteral("edPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_school->setList(modul.adosekolah, QStringLiteral("sekolah"));
+    m_year->setList(modul.adothnpelajaran1, QStringLiteral("thnpelajaran"));
+    m_school->setMinimumWidth(280);
+
+    auto *form = new QFormLayout;
+    form->setContentsMargins(16, 12, 16, 4);
+    form->addRow(QStringLiteral("Sekolah :"), m_school);
+    form->addRow(QStringLiteral("Tahun Pelajaran :"), m_year);
+    form->addRow(QStringLiteral("User/Pengguna :"), m_user);
+    form->addRow(QStringLiteral("Password :"), m_password);
+
+    auto *loginButton = new QPushButton(themedIcon("avatar-default", QStyle::SP_DialogOkButton),
+                                        QStringLiteral("Login"), this);
+    loginButton->setObjectName(QStringLiteral("btnLogin"));
+    loginButton->setDefault(true);
+    auto *cancel = new QPushButton(themedIcon("process-stop", QStyle::SP_DialogCancelButton),
+                                   QStringLiteral("Batal"), this);
+    cancel->setObjectName(QStringLiteral("btnBatal"));
+    connect(loginButton, &QPushButton::clicked, this, [this] { guarded([this] { login(); }); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(16, 4, 16, 12);
+    buttons->addStretch(1);
+    buttons->addWidget(loginButton);
+    buttons->addWidget(cancel);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new HeaderStrip(QStringLiteral("Login"),
+                                      QStringLiteral("Untuk Login Ke Menu Software"),
+                                      themedIcon("dialog-password", QStyle::SP_DialogOkButton),
+                                      this));
+    column->addLayout(form);
+    column->addLayout(buttons);
+    setTabOrder(m_school, m_year);
+    setTabOrder(m_year, m_user);
+    setTabOrder(m_user, m_password);
+
+    guarded([&] {
+        openQuery(*modul.adosekolah,
+                  QStringLiteral("select * from tmsekolah where istampil order by kode"));
+        openQuery(*modul.adothnpelajaran1,
+                  QStringLiteral("select * from tmthnpelajaran order by kode"));
+    });
+    m_user->clear();
+    m_password->clear();
+    m_user->setFocus();
+}
+
+void Tflogin::login()
+{
+    if (m_school->currentText().trimmed().isEmpty()) {
+        m_school->setFocus();
+        return;
+    }
+    if (m_user->text().trimmed().isEmpty()) {
+        m_user->setFocus();
+        return;
+    }
+    if (m_password->text().trimmed().isEmpty()) {
+        m_password->setFocus();
+        return;
+    }
+    const QString user = m_user->text().trimmed().toUpper();
+    const QString password = m_password->text();
+    if (loginAsUser(user, password) || loginAsSuperUser(user, password)) {
+        accept();
+        return;
+    }
+    m_user->clear();
+    m_password->clear();
+    m_user->setFocus();
+}
+
+void Tflogin::takeSchoolAndYear()
+{
+    Tfmodul &modul = m_main.modul();
+    SessionContext s = m_main.session();
+    s.kodesekolah = code(modul.adosekolah->value("kode"));
+    s.kodethnpelajaran = code(modul.adothnpelajaran1->value("kode"));
+    m_main.beginSession(s, modul.adosekolah->value("sekolah").toString(),
+                        modul.adothnpelajaran1->value("thnpelajaran").toString());
+}
+
+bool Tflogin::loginAsUser(const QString &user, const QString &password)
+{
+    Tfmodul &modul = m_main.modul();
+    // Candidates by school and name; the password is checked against each stored hash here,
+    // so it never reaches the server.
+    Dataset candidates;
+    openQuery(candidates,
+              QStringLiteral("select * from tuser where kodesekolah=:sekolah and upper(usr)=:usr "
+                             "order by kode"),
+              {{QStringLiteral("sekolah"), modul.adosekolah->value("kode")},
+               {QStringLiteral("usr"), user}});
+    int found = -1;
+    for (int r = 0; r < candidates.recordCount() && found < 0; ++r)
+        if (verifyLoginPassword(candidates.valueAt(r, "pwd").toString(), password))
+            found = r;
+    if (found < 0)
+        return false;
+    const QVariant userKey = candidates.valueAt(found, "kode");
+
+    Dataset rights;
+    openQuery(rights, QStringLiteral("select * from tmenu where kodeuser=:kode order by kode"),
+              {{QStringLiteral("kode"), userKey}});
+    for (int r = 0; r < rights.recordCount(); ++r) {
+        m_main.applyRightsRow(rights.valueAt(r, "namamenu").toString(),
+                              rights.valueAt(r, "isstatus").toBool());
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    m_main.session().kodeuser = code(userKey);
+    openQuery(*m_main.frxuser, QStringLiteral("select * from tuser where kode=:kode"),
+              {{QStringLiteral("kode"), userKey}});
+    takeSchoolAndYear();
+    openQuery(*m_main.frxkop, QStringLiteral("select * from qrkop where sekolah=:sekolah"),
+              {{QStringLiteral("sekolah"), m_school->currentText()}});
+    return true;
+}
+
+bool Tflogin::loginAsSuperUser(const QString &user, const QString &password)
+{
+    m_main.session().kodeuser = 0;
+    Dataset candidates;
+    openQuery(candidates,
+              QStringLiteral("select * from tsuperuser where upper(usr)=:usr order by kode"),
+              {{QStringLiteral("usr"), user}});
+    bool found = false;
+    for (int r = 0; r < candidates.recordCount() && !found; ++r)
+        found = verifyLoginPassword(candidates.valueAt(r, "pwd").toString(), password);
+    if (!found)
+        return false;
+    takeSchoolAndYear();
+    m_main.showCommandPages();
+    // Reports of a super-user session print the chosen school's letterhead and the
+    // "Administrator" row (user 0) as the clerk, not whatever an earlier login left.
+    openQuery(*m_main.frxuser, QStringLiteral("select * from tuser where kode=0"));
+    openQuery(*m_main.frxkop, QStringLiteral("select * from qrkop where sekolah=:sekolah"),
+              {{QStringLiteral("sekolah"), m_school->currentText()}});
+    return true;
+}
+
+} // namespace lumbara

@@ -1,0 +1,509 @@
+#include "fmain.h"
+
+#include "commandmap.h"
+#include "commands.h"
+#include "dberror.h"
+#include "fconnection.h"
+#include "finfo.h"
+#include "flogin.h"
+#include "fmodul.h"
+#include "icons.h"
+#include "modal.h"
+#include "prompt.h"
+#include "ribbonbutton.h"
+#include "statements.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWebSocket>
+
+namespace lumbara {
+
+namespace {
+Tfmain *s_instance = nullptr;
+
+const QString TitleBase = QStringLiteral("Lumbara Enterprise Yayasan [");
+
+const char *RibbonStyle = R"(
+QWidget#ribbonArea { background: #dfe9f5; }
+QTabWidget#AdvToolBarPager::pane {
+    border: 1px solid #8db2e3; border-radius: 3px; top: -1px;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbfdff, stop:0.6 #e9f1fb,
+                                stop:1 #d5e3f5);
+}
+QTabWidget#AdvToolBarPager QTabBar::tab {
+    color: #15428b; padding: 5px 16px; margin-right: 1px;
+    border: 1px solid transparent; border-bottom: none;
+    border-top-left-radius: 3px; border-top-right-radius: 3px;
+}
+QTabWidget#AdvToolBarPager QTabBar::tab:selected {
+    background: #fbfdff; border-color: #8db2e3; font-weight: bold;
+}
+QTabWidget#AdvToolBarPager QTabBar::tab:hover:!selected { background: #eef4fc; }
+QFrame[class="RibbonGroup"] { border: none; border-right: 1px solid #b9cde8; }
+QWidget#quickBar QToolButton { color: #15428b; padding: 2px 6px; border: 1px solid transparent;
+    border-radius: 2px; }
+QWidget#quickBar QToolButton:hover { background: #fff3cf; border-color: #e3c06d; }
+QWidget#quickBar QToolButton:disabled { color: #8d99a8; }
+QWidget#quickBar QCheckBox { color: #15428b; padding: 0 6px; }
+QStatusBar { background: #d3e1f3; color: #15428b; }
+QStatusBar QLabel { border: 1px solid #a9c1e2; padding: 1px 4px; }
+)";
+
+// Commands the main window carries out itself rather than through the registry.
+const QStringList &shellCommands()
+{
+    static const QStringList own = {QStringLiteral("AdvToolBar2"), QStringLiteral("AdvToolBar3"),
+                                    QStringLiteral("AdvToolBar4"), QStringLiteral("AdvToolBar49"),
+                                    QStringLiteral("btnUpdate")};
+    return own;
+}
+
+} // namespace
+
+// The area under the ribbon: the application's name and, once logged in, the session.
+class Workspace : public QWidget
+{
+public:
+    explicit Workspace(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("workspace"));
+    }
+    void setSession(const QString &school, const QString &year)
+    {
+        m_school = school;
+        m_year = year;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0, QColor(0xf3, 0xf7, 0xfc));
+        g.setColorAt(1, QColor(0xc9, 0xda, 0xef));
+        p.fillRect(rect(), g);
+
+        const QPoint c = rect().center();
+        QFont big = font();
+        big.setPointSizeF(big.pointSizeF() * 2.6);
+        big.setBold(true);
+        p.setFont(big);
+        p.setPen(QColor(0x1f, 0x4e, 0x8c));
+        const QRect titleRect(0, c.y() - 90, width(), 60);
+        p.drawText(titleRect, Qt::AlignCenter, QStringLiteral("Lumbara Enterprise"));
+        QFont mid = font();
+        mid.setPointSizeF(mid.pointSizeF() * 1.3);
+        p.setFont(mid);
+        p.setPen(QColor(0x3c, 0x5a, 0x82));
+        p.drawText(QRect(0, c.y() - 30, width(), 28), Qt::AlignCenter,
+                   QStringLiteral("Sistem Administrasi Keuangan Yayasan Pendidikan"));
+
+        QFont small = font();
+        small.setPointSizeF(small.pointSizeF() * 1.1);
+        p.setFont(small);
+        p.setPen(QColor(0x44, 0x55, 0x6b));
+        const QString today = QLocale().toString(QDate::currentDate(),
+                                                 QStringLiteral("dddd, dd MMMM yyyy"));
+        QString line = today;
+        if (!m_school.isEmpty())
+            line = m_school + QStringLiteral("  \u2022  Tahun Pelajaran ") + m_year
+                   + QStringLiteral("  \u2022  ") + today;
+        p.drawText(QRect(0, c.y() + 14, width(), 24), Qt::AlignCenter, line);
+    }
+
+private:
+    QString m_school;
+    QString m_year;
+};
+
+Tfmain::Tfmain(Tfmodul &modul, const QString &exeFolder, QWidget *parent)
+    : QMainWindow(parent)
+    , frxuser(new Dataset(this))
+    , frxkop(new Dataset(this))
+    , adosserver(new Dataset(this))
+    , m_modul(modul)
+{
+    setObjectName(QStringLiteral("fmain"));
+    s_instance = this;
+    frxuser->setObjectName(QStringLiteral("frxuser"));
+    frxkop->setObjectName(QStringLiteral("frxkop"));
+    adosserver->setObjectName(QStringLiteral("adosserver"));
+
+    // exeFolder keeps a trailing separator: files are named by appending to it.
+    m_exeFolder = exeFolder.isEmpty() ? QCoreApplication::applicationDirPath() : exeFolder;
+    if (!m_exeFolder.endsWith(u'/'))
+        m_exeFolder += u'/';
+
+    setWindowTitle(TitleBase + QStringLiteral("Client]"));
+    setWindowIcon(themedIcon("x-office-spreadsheet", QStyle::SP_ComputerIcon));
+
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *top = new QWidget(central);
+    top->setObjectName(QStringLiteral("ribbonArea"));
+    top->setStyleSheet(QString::fromLatin1(RibbonStyle));
+    auto *topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(4, 2, 4, 4);
+    topLayout->setSpacing(2);
+    topLayout->addWidget(buildQuickBar());
+    buildRibbon(top);
+    topLayout->addWidget(m_ribbon);
+    column->addWidget(top);
+    m_workspace = new Workspace(central);
+    column->addWidget(m_workspace, 1);
+    setCentralWidget(central);
+    buildStatusBar();
+
+    m_smsLink = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    connect(m_smsLink, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+            [this](QAbstractSocket::SocketError) { reportError(m_smsLink->errorString()); });
+
+    refreshCommands();
+    hideCommandPages();
+    m_ribbon->setCurrentIndex(0);
+    setConnectedUi(false);
+    resize(1280, 760);
+}
+
+Tfmain::~Tfmain()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+Tfmain *Tfmain::instance()
+{
+    return s_instance;
+}
+
+const SessionContext &session()
+{
+    static const SessionContext none;
+    return Tfmain::instance() ? Tfmain::instance()->session() : none;
+}
+
+QWidget *Tfmain::buildQuickBar()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("quickBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 0, 2, 0);
+    row->setSpacing(2);
+    auto add = [&](const QString &text, const char *name, const QIcon &icon) {
+        auto *b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setIcon(icon);
+        b->setIconSize(QSize(16, 16));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        row->addWidget(b);
+        m_buttons.insert(QString::fromLatin1(name), b);
+        return b;
+    };
+    // "Update " carries its trailing blank, as the system names it.
+    auto *update = add(QStringLiteral("Update "), "btnUpdate",
+                       themedIcon("system-software-install", QStyle::SP_BrowserReload));
+    connect(update, &QToolButton::clicked, this, [this] { guarded([this] { runUpdate(); }); });
+    auto *backup = add(QStringLiteral("Backup Database"), QuickBackup,
+                       themedIcon("document-save", QStyle::SP_DialogSaveButton));
+    connect(backup, &QToolButton::clicked, this, [this] { runCommand(QString::fromLatin1(QuickBackup)); });
+    auto *restore = add(QStringLiteral("Restore Database"), QuickRestore,
+                        themedIcon("document-revert", QStyle::SP_DialogOpenButton));
+    connect(restore, &QToolButton::clicked, this,
+            [this] { runCommand(QString::fromLatin1(QuickRestore)); });
+    m_sms = new QCheckBox(QStringLiteral("SMS"), bar);
+    m_sms->setObjectName(QStringLiteral("cbSMS"));
+    row->addWidget(m_sms);
+    connect(m_sms, &QCheckBox::toggled, this, [this] { smsToggled(); });
+    auto *year = add(QStringLiteral("Thn Pelajaran"), QuickThnPelajaran,
+                     themedIcon("x-office-calendar", QStyle::SP_FileDialogDetailedView));
+    connect(year, &QToolButton::clicked, this,
+            [this] { runCommand(QString::fromLatin1(QuickThnPelajaran)); });
+    row->addStretch(1);
+    return bar;
+}
+
+void Tfmain::buildRibbon(QWidget *top)
+{
+    m_ribbon = new QTabWidget(top);
+    m_ribbon->setObjectName(QStringLiteral("AdvToolBarPager"));
+    m_ribbon->setDocumentMode(false);
+    m_ribbon->setUsesScrollButtons(true);
+    for (const RibbonPage &p : ribbonPages()) {
+        auto *page = new QWidget;
+        page->setObjectName(QString::fromLatin1(p.name));
+        page->setProperty("caption", QString::fromLatin1(p.caption));
+        auto *row = new QHBoxLayout(page);
+        row->setContentsMargins(4, 3, 4, 3);
+        row->setSpacing(0);
+        for (const RibbonCommand &c : p.commands) {
+            const QString name = QString::fromLatin1(c.toolbar);
+            auto *tb = new QFrame(page);
+            tb->setObjectName(name);
+            tb->setProperty("class", QStringLiteral("RibbonGroup"));
+            tb->setProperty("caption", QString::fromLatin1(c.caption));
+            tb->setWindowTitle(QString::fromLatin1(c.caption));
+            auto *l = new QHBoxLayout(tb);
+            l->setContentsMargins(3, 0, 3, 0);
+            auto *b = new RibbonButton(tb);
+            b->setObjectName(QStringLiteral("btn") + name);
+            b->setText(QString::fromLatin1(c.button));
+            b->setIcon(themedIcon(c.icon, c.fallback));
+            l->addWidget(b);
+            row->addWidget(tb);
+            m_toolBars.insert(name, tb);
+            m_buttons.insert(name, b);
+            if (!shellCommands().contains(name))
+                connect(b, &QToolButton::clicked, this, [this, name] { runCommand(name); });
+        }
+        row->addStretch(1);
+        m_pages.insert(page->objectName(), page);
+        m_ribbon->addTab(page, QString::fromLatin1(p.caption));
+    }
+    m_ribbon->setFixedHeight(m_ribbon->tabBar()->sizeHint().height()
+                             + m_buttons.value(QStringLiteral("AdvToolBar5"))->sizeHint().height()
+                             + 12);
+
+    // The shell's own commands.
+    connect(m_buttons.value(QStringLiteral("AdvToolBar2")), &QAbstractButton::clicked, this,
+            [this] { guarded([this] { connectDatabaseCommand(); }); });
+    connect(m_buttons.value(QStringLiteral("AdvToolBar3")), &QAbstractButton::clicked, this,
+            [this] { guarded([this] { loginCommand(); }); });
+    connect(m_buttons.value(QStringLiteral("AdvToolBar4")), &QAbstractButton::clicked, this,
+            &QWidget::close);
+    connect(m_buttons.value(QStringLiteral("AdvToolBar49")), &QAbstractButton::clicked, this,
+            [this] { guarded([this] { openInfo(); }); });
+}
+
+void Tfmain::buildStatusBar()
+{
+    m_status1 = new QLabel(this);
+    m_status1->setObjectName(QStringLiteral("statusPanel1"));
+    m_status1->setFixedWidth(300);
+    m_status2 = new QLabel(this);
+    m_status2->setObjectName(QStringLiteral("statusPanel2"));
+    m_status2->setFixedWidth(100);
+    statusBar()->addWidget(m_status1);
+    statusBar()->addWidget(m_status2);
+    statusBar()->setSizeGripEnabled(true);
+}
+
+void Tfmain::refreshCommands()
+{
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+        if (!shellCommands().contains(it.key()))
+            it.value()->setEnabled(hasCommand(it.key()));
+}
+
+void Tfmain::start()
+{
+    show();
+    tryConnect();
+    m_status1->setText(QStringLiteral("Lumbara Enterprise \u2013 Keuangan Yayasan Pendidikan"));
+}
+
+bool Tfmain::isLoggedIn() const
+{
+    return m_buttons.value(QStringLiteral("AdvToolBar3"))->text() == QStringLiteral("Logout");
+}
+
+void Tfmain::hideCommandPages()
+{
+    if (m_ribbon->count() < 3)
+        return;
+    for (int i = 1; i < m_ribbon->count() - 1; ++i)
+        m_ribbon->setTabVisible(i, false);
+}
+
+void Tfmain::showCommandPages()
+{
+    if (m_ribbon->count() < 3)
+        return;
+    for (int i = 1; i < m_ribbon->count() - 1; ++i)
+        m_ribbon->setTabVisible(i, true);
+}
+
+void Tfmain::setConnectedUi(bool connected)
+{
+    m_toolBars.value(QStringLiteral("AdvToolBar2"))->setVisible(!connected);
+    m_toolBars.value(QStringLiteral("AdvToolBar3"))->setVisible(connected);
+}
+
+void Tfmain::tryConnect()
+{
+    hideCommandPages();
+    m_ribbon->setCurrentIndex(0);
+    QString name;
+    const bool found = m_modul.readDbName(m_exeFolder, name);
+    m_dbName = name;
+    if (!found) {
+        setConnectedUi(false);
+        return;
+    }
+    m_modul.setConnectionSettings(Tfmodul::readConnectionSettings(m_exeFolder));
+    if (!m_modul.connectDatabase(m_dbName)) {
+        setConnectedUi(false);
+        return;
+    }
+    const ConnectionSettings &s = m_modul.connectionSettings();
+    m_serverHost = s.host;
+    m_serverPort = QString::number(s.port.trimmed().toInt());
+    m_serverPassword = s.password;
+    setConnectedUi(true);
+    openQuery(*adosserver, QStringLiteral("select * from tsserver where kode=1"));
+    if (prompt().confirm(QStringLiteral("Ingin Aktifkan SMS?")))
+        m_sms->setChecked(true);
+}
+
+void Tfmain::smsToggled()
+{
+    guarded([this] {
+        if (!adosserver->isOpen())
+            throw DbError(QStringLiteral("adosserver: Cannot perform this operation on a "
+                                         "closed dataset"));
+        const QString url = QStringLiteral("ws://") + adosserver->value("ipserver").toString()
+                            + u':' + QString::number(adosserver->value("port").toLongLong());
+        m_smsLink->open(QUrl(url));
+    });
+}
+
+void Tfmain::sendSms(const QString &text)
+{
+    if (m_smsLink->state() != QAbstractSocket::ConnectedState)
+        throw DbError(QStringLiteral("Koneksi SMS tidak aktif"));
+    if (m_smsLink->sendTextMessage(text) < 0)
+        throw DbError(m_smsLink->errorString());
+}
+
+void Tfmain::runCommand(const QString &command)
+{
+    const CommandFactory factory = commandFactory(command);
+    if (!factory)
+        return;
+    guarded([&] {
+        if (QDialog *dialog = factory(this))
+            openModal(dialog);
+    });
+}
+
+void Tfmain::connectDatabaseCommand()
+{
+    QString name;
+    m_modul.readDbName(m_exeFolder, name);
+    auto *dialog = new Tfconnection(name, this);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const QString typed = dialog->databaseName().trimmed();
+        guarded([&] {
+            m_modul.writeDbName(m_exeFolder, typed);
+            tryConnect();
+        });
+    });
+    openModal(dialog);
+}
+
+void Tfmain::loginCommand()
+{
+    if (isLoggedIn()) {
+        logout();
+        return;
+    }
+    openModal(new Tflogin(*this));
+}
+
+void Tfmain::openInfo()
+{
+    openModal(new Tfinfo(this));
+}
+
+void Tfmain::applyRightsRow(const QString &namamenu, bool visible)
+{
+    // Every page but the first ("System"); "Info" included.
+    for (int i = 1; i < m_ribbon->count(); ++i) {
+        QWidget *page = m_ribbon->widget(i);
+        if (page->objectName() == namamenu)
+            m_ribbon->setTabVisible(i, visible);
+        const auto bars = page->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QFrame *bar : bars)
+            if (bar->objectName() == namamenu)
+                bar->setVisible(visible);
+    }
+}
+
+void Tfmain::setLoginCaption(const QString &caption)
+{
+    m_buttons.value(QStringLiteral("AdvToolBar3"))->setText(caption);
+    m_buttons.value(QStringLiteral("AdvToolBar3"))
+        ->setIcon(caption == QStringLiteral("Logout")
+                      ? themedIcon("system-log-out", QStyle::SP_DialogCloseButton)
+                      : themedIcon("avatar-default", QStyle::SP_DialogOkButton));
+}
+
+void Tfmain::beginSession(const SessionContext &s, const QString &school, const QString &year)
+{
+    m_session = s;
+    setWindowTitle(TitleBase + school + QStringLiteral("] - Thn Pelajaran : ") + year);
+    m_workspace->setSession(school, year);
+    setLoginCaption(QStringLiteral("Logout"));
+}
+
+void Tfmain::logout()
+{
+    if (!prompt().confirm(QStringLiteral("Anda Ingin Ganti Pengguna?")))
+        return;
+    hideCommandPages();
+    setWindowTitle(TitleBase + QStringLiteral("Client] - Thn Pelajaran : ")
+                   + m_modul.adothnpelajaran1->value("thnpelajaran").toString());
+    m_workspace->setSession(QString(), QString());
+    setLoginCaption(QStringLiteral("Login"));
+}
+
+QString Tfmain::updaterFileName()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("lumbaraupd.exe");
+#else
+    return QStringLiteral("lumbaraupd");
+#endif
+}
+
+void Tfmain::runUpdate()
+{
+    // Not waited for and not checked: a missing updater still ends the client.
+    QProcess::startDetached(m_exeFolder + updaterFileName(), {}, m_exeFolder);
+    m_ending = true;
+    close();
+    emit endRequested();
+}
+
+void Tfmain::closeEvent(QCloseEvent *event)
+{
+    if (m_ending || prompt().confirm(QStringLiteral("Anda Ingin Keluar?"))) {
+        m_ending = true;
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+} // namespace lumbara

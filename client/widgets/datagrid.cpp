@@ -1,0 +1,187 @@
+#include "datagrid.h"
+
+#include "dberror.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace lumbara {
+
+const QColor DataGrid::AlternateShade = QColor(0xDB, 0xDB, 0xDB);
+
+DataGrid::DataGrid(QWidget *parent)
+    : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::AlternateBase, AlternateShade);
+    setPalette(pal);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(RowHeight);
+    verticalHeader()->setMinimumSectionSize(RowHeight);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setHighlightSections(false);
+    setWordWrap(false);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && m_dataset && m_dataset->currentRow() == index.row())
+            emit rowActivated(index.row());
+    });
+}
+
+DataGrid::DataGrid(Dataset *dataset, const QVector<ColumnSpec> &columns, QWidget *parent)
+    : DataGrid(parent)
+{
+    setDataset(dataset, columns);
+}
+
+void DataGrid::setDataset(Dataset *dataset, const QVector<ColumnSpec> &columns)
+{
+    if (m_dataset)
+        disconnect(m_dataset, nullptr, this, nullptr);
+    auto *old = m_model;
+    m_dataset = dataset;
+    m_model = new DatasetModel(dataset, columns, this);
+    setModel(m_model);
+    delete old;
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].width > 0)
+            setColumnWidth(c, columns[c].width);
+
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (!m_syncing && current.isValid())
+                    moveDataset(current.row());
+            });
+    connect(dataset, &Dataset::currentRowChanged, this, &DataGrid::followDataset);
+    // After a reset the model has been rebuilt first (it connected earlier).
+    connect(dataset, &Dataset::reset, this, [this] { followDataset(m_dataset->currentRow()); });
+    followDataset(dataset->currentRow());
+}
+
+void DataGrid::followDataset(int row)
+{
+    if (!m_model || m_syncing)
+        return;
+    m_syncing = true;
+    if (row < 0 || row >= m_model->rowCount()) {
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    } else {
+        const int col = qMax(0, currentIndex().column());
+        const QModelIndex idx = m_model->index(row, qMin(col, m_model->columnCount() - 1));
+        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect
+                                                   | QItemSelectionModel::Rows);
+        scrollTo(idx);
+    }
+    m_syncing = false;
+}
+
+void DataGrid::moveDataset(int row)
+{
+    if (!m_dataset || row == m_dataset->currentRow())
+        return;
+    const bool ok = guarded([&] { m_dataset->setCurrentRow(row); });
+    if (!ok) {
+        // The move was refused (a pending row failed to post): put the selection back.
+        QTimer::singleShot(0, this, [this] {
+            if (m_dataset)
+                followDataset(m_dataset->currentRow());
+        });
+    }
+}
+
+GridFooter::GridFooter(DataGrid *grid, QWidget *parent)
+    : QWidget(parent)
+    , m_grid(grid)
+{
+    setObjectName(QStringLiteral("gridFooter"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto repaint = [this] { update(); };
+    QHeaderView *h = grid->horizontalHeader();
+    connect(h, &QHeaderView::sectionResized, this, repaint);
+    connect(h, &QHeaderView::sectionMoved, this, repaint);
+    connect(h, &QHeaderView::geometriesChanged, this, repaint);
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+    if (auto *m = grid->model()) {
+        connect(m, &QAbstractItemModel::modelReset, this, repaint);
+        connect(m, &QAbstractItemModel::dataChanged, this, repaint);
+        connect(m, &QAbstractItemModel::rowsInserted, this, repaint);
+        connect(m, &QAbstractItemModel::rowsRemoved, this, repaint);
+    }
+}
+
+void GridFooter::setSumField(const QString &field)
+{
+    if (!m_sumFields.contains(field, Qt::CaseInsensitive))
+        m_sumFields << field;
+    update();
+}
+
+void GridFooter::setText(const QString &field, const QString &text)
+{
+    m_texts.insert(field.toLower(), text);
+    update();
+}
+
+QString GridFooter::text(const QString &field) const
+{
+    if (!m_grid || !m_grid->datasetModel())
+        return {};
+    const int c = m_grid->datasetModel()->columnOf(field);
+    return c < 0 ? m_texts.value(field.toLower()) : textFor(c);
+}
+
+QString GridFooter::textFor(int column) const
+{
+    const DatasetModel *m = m_grid->datasetModel();
+    const ColumnSpec &spec = m->column(column);
+    if (m_sumFields.contains(spec.field, Qt::CaseInsensitive)) {
+        const DisplayFormat f = spec.format == DisplayFormat::Text ? DisplayFormat::Number
+                                                                   : spec.format;
+        return formatValue(m->columnSum(column), f, QLocale());
+    }
+    return m_texts.value(spec.field.toLower());
+}
+
+QSize GridFooter::sizeHint() const
+{
+    return {100, DataGrid::RowHeight};
+}
+
+void GridFooter::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xe8, 0xee, 0xf6));
+    p.setPen(QColor(0x9a, 0xb3, 0xd5));
+    p.drawLine(rect().topLeft(), rect().topRight());
+    if (!m_grid || !m_grid->datasetModel())
+        return;
+    const QHeaderView *h = m_grid->horizontalHeader();
+    const int x0 = m_grid->frameWidth()
+                   + (m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0);
+    QFont f = font();
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setClipRect(QRect(x0, 0, width() - x0, height()));
+    for (int c = 0; c < m_grid->datasetModel()->columnCount(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        const QString t = textFor(c);
+        if (t.isEmpty())
+            continue;
+        const QRect cell(x0 + h->sectionViewportPosition(c), 0, h->sectionSize(c), height());
+        const bool numeric = m_sumFields.contains(m_grid->datasetModel()->column(c).field,
+                                                  Qt::CaseInsensitive);
+        p.drawText(cell.adjusted(4, 0, -4, 0),
+                   Qt::AlignVCenter | (numeric ? Qt::AlignRight : Qt::AlignLeft), t);
+    }
+}
+
+} // namespace lumbara

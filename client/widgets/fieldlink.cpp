@@ -1,0 +1,81 @@
+#include "fieldlink.h"
+
+#include "dberror.h"
+#include "moneyedit.h"
+
+#include <QAbstractButton>
+#include <QDateEdit>
+#include <QLineEdit>
+
+namespace lumbara {
+
+FieldLink::FieldLink(Dataset *dataset, const QString &field, QWidget *input)
+    : QObject(input)
+    , m_dataset(dataset)
+    , m_field(field)
+{
+    connect(dataset, &Dataset::currentRowChanged, this, &FieldLink::refresh);
+    connect(dataset, &Dataset::rowChanged, this, &FieldLink::refresh);
+    connect(dataset, &Dataset::reset, this, &FieldLink::refresh);
+    connect(dataset, &Dataset::stateChanged, this, &FieldLink::refresh);
+}
+
+void FieldLink::refresh()
+{
+    if (!m_dataset || !m_show || m_showing)
+        return;
+    m_showing = true;
+    m_show(m_dataset->value(m_field));
+    m_showing = false;
+}
+
+void FieldLink::write(const QVariant &value)
+{
+    if (m_showing || !m_dataset || m_dataset->state() == Dataset::Inactive
+        || m_dataset->currentRow() < 0)
+        return;
+    m_showing = true; // the row's change notice must not overwrite what is being typed
+    guarded([&] { m_dataset->setValue(m_field, value); });
+    m_showing = false;
+}
+
+FieldLink *FieldLink::bind(Dataset *dataset, const QString &field, QLineEdit *edit)
+{
+    auto *link = new FieldLink(dataset, field, edit);
+    link->m_show = [edit](const QVariant &v) { edit->setText(v.toString()); };
+    connect(edit, &QLineEdit::textEdited, link, [link](const QString &t) { link->write(t); });
+    link->refresh();
+    return link;
+}
+
+FieldLink *FieldLink::bind(Dataset *dataset, const QString &field, MoneyEdit *edit)
+{
+    auto *link = new FieldLink(dataset, field, edit);
+    link->m_show = [edit](const QVariant &v) { edit->setValue(v.toDouble()); };
+    connect(edit, &MoneyEdit::valueEdited, link, [link](double v) { link->write(v); });
+    link->refresh();
+    return link;
+}
+
+FieldLink *FieldLink::bind(Dataset *dataset, const QString &field, QAbstractButton *check)
+{
+    auto *link = new FieldLink(dataset, field, check);
+    link->m_show = [check](const QVariant &v) { check->setChecked(v.toBool()); };
+    connect(check, &QAbstractButton::clicked, link, [link](bool on) { link->write(on); });
+    link->refresh();
+    return link;
+}
+
+FieldLink *FieldLink::bind(Dataset *dataset, const QString &field, QDateEdit *edit)
+{
+    auto *link = new FieldLink(dataset, field, edit);
+    link->m_show = [edit](const QVariant &v) {
+        if (v.toDate().isValid())
+            edit->setDate(v.toDate());
+    };
+    connect(edit, &QDateEdit::userDateChanged, link, [link](QDate d) { link->write(d); });
+    link->refresh();
+    return link;
+}
+
+} // namespace lumbara

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "dataset.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QAbstractButton;
+class QDateEdit;
+class QLineEdit;
+
+namespace lumbara {
+
+class MoneyEdit;
+
+// Keeps an input on a field of a dataset's current row: the input shows the field whenever
+// the row or its values change, and what the user types is written into the row (which puts
+// a browsed dataset into Edit). Programmatic changes of the input are not written back.
+// The link is a child of the input and lives as long as it does.
+class FieldLink : public QObject
+{
+    Q_OBJECT
+public:
+    static FieldLink *bind(Dataset *dataset, const QString &field, QLineEdit *edit);
+    static FieldLink *bind(Dataset *dataset, const QString &field, MoneyEdit *edit);
+    static FieldLink *bind(Dataset *dataset, const QString &field, QAbstractButton *check);
+    static FieldLink *bind(Dataset *dataset, const QString &field, QDateEdit *edit);
+
+    QString field() const { return m_field; }
+    // Shows the field's value again.
+    void refresh();
+
+private:
+    FieldLink(Dataset *dataset, const QString &field, QWidget *input);
+    void write(const QVariant &value);
+
+    QPointer<Dataset> m_dataset;
+    QString m_field;
+    std::function<void(const QVariant &)> m_show;
+    bool m_showing = false;
+};
+
+} // namespace lumbara
