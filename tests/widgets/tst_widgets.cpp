@@ -1,0 +1,392 @@
+// The shared window pieces, driven offscreen over datasets of a real database.
+#include "datagrid.h"
+#include "dberror.h"
+#include "editorbuttonbar.h"
+#include "fieldlink.h"
+#include "lookupcombo.h"
+#include "moneyedit.h"
+#include "scriptedprompt.h"
+#include "statements.h"
+#include "testdb.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+using namespace lumbara;
+using lumbara::test::TestDatabase;
+
+Q_DECLARE_METATYPE(lumbara::Dataset::State)
+
+class TestWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void scriptedPromptRecordsAndAnswers();
+    void errorsOfHandlersReachTheErrorBox();
+    void editorStateTable_data();
+    void editorStateTable();
+    void editorBarDrivesPanelAndGrid();
+    void gridLooksAndRowNumbers();
+    void gridSelectionAndCurrentRowFollowEachOther();
+    void gridBlanksRepeatsAndSumsFooter();
+    void moneyEditTyping_data();
+    void moneyEditTyping();
+    void moneyEditKeepsCursorAmongDigits();
+    void lookupComboMovesList();
+    void lookupComboBoundToKey();
+    void fieldLinkShowsAndWritesField();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void TestWidgets::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Indonesian, QLocale::Indonesia));
+    m_db = std::make_unique<TestDatabase>(TestDatabase::Demo);
+}
+
+void TestWidgets::cleanupTestCase()
+{
+    m_db.reset();
+}
+
+void TestWidgets::scriptedPromptRecordsAndAnswers()
+{
+    ScopedScriptedPrompt p;
+    p->answerConfirm(true);
+    p->answerPassword(QStringLiteral("rahasia"));
+    QVERIFY(prompt().confirm(QStringLiteral("Anda Ingin Hapus Data?")));
+    QVERIFY(!prompt().confirm(QStringLiteral("Lagi?"))); // script ran dry: No
+    bool ok = false;
+    QCOMPARE(prompt().password(QStringLiteral("Password"), QStringLiteral("Password :"), &ok),
+             QStringLiteral("rahasia"));
+    QVERIFY(ok);
+    prompt().password(QStringLiteral("Password"), QStringLiteral("Password :"), &ok);
+    QVERIFY(!ok);
+    prompt().warning(QStringLiteral("Isikan Dahulu Kelas"));
+    QCOMPARE(p->texts(ScriptedPrompt::Confirm),
+             QStringList({QStringLiteral("Anda Ingin Hapus Data?"), QStringLiteral("Lagi?")}));
+    QCOMPARE(p->texts(ScriptedPrompt::Warning), QStringList{QStringLiteral("Isikan Dahulu Kelas")});
+    QCOMPARE(p->count(), 5);
+}
+
+void TestWidgets::errorsOfHandlersReachTheErrorBox()
+{
+    ScopedScriptedPrompt p;
+    installStandardErrorBox();
+    // A statement the server rejects, in a handler: the server's message, in the error box.
+    const bool ok = guarded([] { execSql(QStringLiteral("delete from tmkelas where kode=1")); });
+    QVERIFY(!ok);
+    QCOMPARE(p->texts(ScriptedPrompt::Error).size(), 1);
+    QVERIFY2(p->last().contains(QStringLiteral("tmkelas")), qPrintable(p->last()));
+    setErrorHandler({});
+}
+
+void TestWidgets::editorStateTable_data()
+{
+    QTest::addColumn<Dataset::State>("state");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("rows");
+    // panel, tambah visible/enabled, simpan, edit visible/enabled, batal, hapus visible/enabled,
+    // keluar, grid
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("inactive") << Dataset::Inactive << true << 0 << "0 10 0 10 0 10 1 0";
+    QTest::newRow("no connection, browse") << Dataset::Browse << false << 5 << "0 10 0 10 0 10 1 0";
+    QTest::newRow("no connection, insert") << Dataset::Insert << false << 5 << "0 10 0 10 0 10 1 0";
+    QTest::newRow("browse, empty") << Dataset::Browse << true << 0 << "0 11 0 10 0 10 1 1";
+    QTest::newRow("browse, rows") << Dataset::Browse << true << 3 << "0 11 0 11 0 11 1 1";
+    QTest::newRow("insert") << Dataset::Insert << true << 3 << "1 00 1 00 1 00 0 0";
+    QTest::newRow("edit") << Dataset::Edit << true << 3 << "1 00 1 00 1 00 0 0";
+}
+
+void TestWidgets::editorStateTable()
+{
+    QFETCH(Dataset::State, state);
+    QFETCH(bool, connected);
+    QFETCH(int, rows);
+    QFETCH(QString, expected);
+    const EditorButtonsState s = editorButtonsState(state, connected, rows);
+    auto b = [](bool v) { return v ? u'1' : u'0'; };
+    QString got;
+    got += b(s.panelOpen);
+    got += u' ';
+    got += b(s.tambahVisible);
+    got += b(s.tambahEnabled && s.tambahVisible);
+    got += u' ';
+    got += b(s.simpanVisible);
+    got += u' ';
+    got += b(s.editVisible);
+    got += b(s.editEnabled && s.editVisible);
+    got += u' ';
+    got += b(s.batalVisible);
+    got += u' ';
+    got += b(s.hapusVisible);
+    got += b(s.hapusEnabled && s.hapusVisible);
+    got += u' ';
+    got += b(s.keluarVisible);
+    got += u' ';
+    got += b(s.gridEnabled);
+    QCOMPARE(got, expected);
+}
+
+void TestWidgets::editorBarDrivesPanelAndGrid()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *panel = new QWidget(&window);
+    auto *grid = new QWidget(&window);
+    auto *bar = new EditorButtonBar(&window);
+    layout->addWidget(panel);
+    layout->addWidget(grid);
+    layout->addWidget(bar);
+    bar->setPanel(panel, 73);
+    bar->setGrid(grid);
+    window.show();
+
+    bar->applyState(Dataset::Insert, true, 2);
+    QCOMPARE(panel->height(), 73);
+    QVERIFY(!grid->isEnabled());
+    QVERIFY(bar->simpan()->isVisible() && !bar->tambah()->isVisible());
+    QVERIFY(bar->batal()->isVisible() && !bar->edit()->isVisible());
+    QVERIFY(!bar->keluar()->isVisible());
+    // Each pair shares one slot: Simpan stands where Tambah stood.
+    bar->applyState(Dataset::Browse, true, 2);
+    const QPoint tambahAt = bar->tambah()->mapTo(bar, QPoint());
+    bar->applyState(Dataset::Edit, true, 2);
+    QCOMPARE(bar->simpan()->mapTo(bar, QPoint()), tambahAt);
+
+    bar->applyState(Dataset::Browse, true, 0);
+    QCOMPARE(panel->height(), 0);
+    QVERIFY(panel->isHidden());
+    QVERIFY(grid->isEnabled());
+    QVERIFY(bar->tambah()->isEnabled());
+    QVERIFY(bar->edit()->isVisible() && !bar->edit()->isEnabled());
+    QVERIFY(bar->hapus()->isVisible() && !bar->hapus()->isEnabled());
+    QCOMPARE(bar->tambah()->text(), QStringLiteral("Tambah"));
+    QCOMPARE(bar->keluar()->text(), QStringLiteral("Keluar"));
+}
+
+void TestWidgets::gridLooksAndRowNumbers()
+{
+    Dataset ds;
+    openQuery(ds, QStringLiteral("select kode, kelas from tmkelas where kode<>0 order by kode"));
+    DataGrid grid(&ds, {{QStringLiteral("kelas"), QStringLiteral("Kelas")}});
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(ds.recordCount() >= 3);
+    QCOMPARE(grid.model()->rowCount(), ds.recordCount());
+    QCOMPARE(grid.model()->headerData(0, Qt::Vertical).toInt(), 1);
+    QCOMPARE(grid.model()->headerData(2, Qt::Vertical).toInt(), 3);
+    QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Kelas"));
+    QCOMPARE(grid.rowHeight(0), 30);
+    QCOMPARE(grid.rowHeight(2), 30);
+    QVERIFY(grid.alternatingRowColors());
+    QCOMPARE(grid.palette().color(QPalette::AlternateBase), QColor(0xDB, 0xDB, 0xDB));
+    QCOMPARE(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+void TestWidgets::gridSelectionAndCurrentRowFollowEachOther()
+{
+    Dataset ds;
+    openQuery(ds, QStringLiteral("select kode, kelas from tmkelas where kode<>0 order by kode"));
+    DataGrid grid(&ds, {{QStringLiteral("kelas"), QStringLiteral("Kelas")}});
+    grid.resize(400, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(grid.currentIndex().row(), 0);
+
+    // A click moves the dataset.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(2, 0)).center());
+    QCOMPARE(ds.currentRow(), 2);
+    QCOMPARE(ds.value("kode").toLongLong(), 3);
+    // A move of the dataset moves the selection, whole row.
+    ds.setCurrentRow(4);
+    QCOMPARE(grid.currentIndex().row(), 4);
+    QCOMPARE(grid.selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(grid.selectionModel()->selectedRows().first().row(), 4);
+    // Keyboard too.
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Up);
+    QCOMPARE(ds.currentRow(), 3);
+    // A double click on a row reports it after moving there.
+    QSignalSpy activated(&grid, &DataGrid::rowActivated);
+    const QPoint at = grid.visualRect(grid.model()->index(1, 0)).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.first().first().toInt(), 1);
+    // Reopening puts both on the first row.
+    openQuery(ds, QStringLiteral("select kode, kelas from tmkelas where kode<>0 order by kode desc"));
+    QCOMPARE(ds.currentRow(), 0);
+    QCOMPARE(grid.currentIndex().row(), 0);
+}
+
+void TestWidgets::gridBlanksRepeatsAndSumsFooter()
+{
+    Dataset ds;
+    openQuery(ds, QStringLiteral("select kode, kodesekolah, kelas, kode * 250000.0::float8 as nominal "
+                                 "from tmkelas where kode<>0 order by kodesekolah, kode"));
+    DataGrid grid(&ds, {{QStringLiteral("kodesekolah"), QStringLiteral("Sekolah"),
+                         DisplayFormat::Text, false, true},
+                        {QStringLiteral("kelas"), QStringLiteral("Kelas")},
+                        {QStringLiteral("nominal"), QStringLiteral("Nominal"), DisplayFormat::Money}});
+    GridFooter footer(&grid);
+    footer.setSumField(QStringLiteral("nominal"));
+    footer.setText(QStringLiteral("kelas"), QStringLiteral("Total"));
+    grid.show();
+    footer.show();
+
+    // Demo classes: 1..3 in school 1, 4..6 in school 2.
+    auto shown = [&](int row, int col) { return grid.model()->index(row, col).data().toString(); };
+    QCOMPARE(shown(0, 0), QStringLiteral("1"));
+    QCOMPARE(shown(1, 0), QString());
+    QCOMPARE(shown(2, 0), QString());
+    QCOMPARE(shown(3, 0), QStringLiteral("2"));
+    QCOMPARE(shown(4, 0), QString());
+    QCOMPARE(shown(0, 2), QStringLiteral("Rp250.000"));
+    const qint64 total = scalar(QStringLiteral("select sum(kode) * 250000 from tmkelas where kode<>0"))
+                             .toLongLong();
+    QCOMPARE(footer.text(QStringLiteral("nominal")),
+             QLocale().toCurrencyString(double(total), QString(), 0));
+    QCOMPARE(footer.text(QStringLiteral("nominal")), QStringLiteral("Rp5.250.000"));
+    QCOMPARE(footer.text(QStringLiteral("kelas")), QStringLiteral("Total"));
+    QCOMPARE(footer.text(QStringLiteral("kodesekolah")), QString());
+}
+
+void TestWidgets::moneyEditTyping_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("value");
+    QTest::newRow("millions") << "1200000" << "1.200.000" << 1200000.0;
+    QTest::newRow("small") << "750" << "750" << 750.0;
+    QTest::newRow("leading zeros") << "0001500" << "1.500" << 1500.0;
+    QTest::newRow("letters dropped") << "12a3b4" << "1.234" << 1234.0;
+    QTest::newRow("typed separators") << "2.500.000" << "2.500.000" << 2500000.0;
+    QTest::newRow("zero") << "0" << "0" << 0.0;
+}
+
+void TestWidgets::moneyEditTyping()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(double, value);
+    MoneyEdit edit;
+    edit.show();
+    edit.selectAll();
+    QTest::keyClicks(&edit, typed);
+    QCOMPARE(edit.text(), shown);
+    QCOMPARE(edit.value(), value);
+}
+
+void TestWidgets::moneyEditKeepsCursorAmongDigits()
+{
+    MoneyEdit edit;
+    QSignalSpy edited(&edit, &MoneyEdit::valueEdited);
+    edit.setValue(1000000);
+    QCOMPARE(edit.text(), QStringLiteral("1.000.000"));
+    QCOMPARE(edited.size(), 0); // programmatic changes are not edits
+    edit.show();
+    edit.setCursorPosition(1);
+    QTest::keyClick(&edit, Qt::Key_2);
+    QCOMPARE(edit.text(), QStringLiteral("12.000.000"));
+    QCOMPARE(edit.cursorPosition(), 2);
+    QTest::keyClick(&edit, Qt::Key_3);
+    QCOMPARE(edit.text(), QStringLiteral("123.000.000"));
+    QCOMPARE(edit.cursorPosition(), 3);
+    // Deleting the separator's neighbour digit regroups.
+    edit.setCursorPosition(edit.text().size());
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QCOMPARE(edit.text(), QStringLiteral("12.300.000"));
+    QCOMPARE(edit.value(), 12300000.0);
+    QCOMPARE(edited.last().first().toDouble(), 12300000.0);
+}
+
+void TestWidgets::lookupComboMovesList()
+{
+    Dataset list;
+    openQuery(list, QStringLiteral("select * from tmsekolah where istampil order by kode"));
+    LookupCombo combo(&list, QStringLiteral("sekolah"));
+    combo.show();
+    QCOMPARE(combo.count(), 2);
+    QCOMPARE(combo.currentIndex(), -1); // nothing chosen yet, though the list stands on row 0
+    QCOMPARE(combo.currentText(), QString());
+    QCOMPARE(list.currentRow(), 0);
+
+    QSignalSpy chosen(&combo, &LookupCombo::chosen);
+    combo.setFocus();
+    QTest::keyClick(&combo, Qt::Key_Down);
+    QTest::keyClick(&combo, Qt::Key_Down);
+    QCOMPARE(combo.currentText(), QStringLiteral("Pondok Pesantren Darul Lumbara"));
+    QCOMPARE(list.currentRow(), 1);
+    QCOMPARE(list.value("kode").toLongLong(), 2);
+    QCOMPARE(combo.currentKey().toLongLong(), 2);
+    QCOMPARE(chosen.size(), 2);
+
+    // Reopened by another window: the box is empty again.
+    openQuery(list, QStringLiteral("select * from tmsekolah where istampil order by kode"));
+    QCOMPARE(combo.currentIndex(), -1);
+    QCOMPARE(combo.currentText(), QString());
+}
+
+void TestWidgets::lookupComboBoundToKey()
+{
+    Dataset classes;
+    openQuery(classes, QStringLiteral("select * from tmkelas where kode=0 or kodesekolah=1 order by kode"));
+    Dataset settings;
+    openQuery(settings, QStringLiteral("select * from tskelas where kodesekolah=1 order by kode"));
+    QVERIFY(settings.recordCount() > 0);
+    LookupCombo combo(&classes, QStringLiteral("kelas"));
+    combo.bindKey(&settings, QStringLiteral("kodekelas"));
+    combo.show();
+    const QString expected = scalar(QStringLiteral("select kelas from tmkelas where kode=:k"),
+                                    {{QStringLiteral("k"), settings.value("kodekelas")}})
+                                 .toString();
+    QCOMPARE(combo.currentText(), expected);
+
+    // Choosing writes the key into the edited row; the row is posted by the window.
+    const int other = combo.currentIndex() == 1 ? 2 : 1;
+    combo.choose(other);
+    QCOMPARE(settings.state(), Dataset::Edit);
+    QCOMPARE(settings.value("kodekelas"), classes.valueAt(other, "kode"));
+    settings.cancel();
+    QCOMPARE(combo.currentText(), expected);
+}
+
+void TestWidgets::fieldLinkShowsAndWritesField()
+{
+    Dataset ds;
+    openQuery(ds, QStringLiteral("select * from tmkelas where kode<>0 order by kode"));
+    QLineEdit edit;
+    FieldLink::bind(&ds, QStringLiteral("kelas"), &edit);
+    edit.show();
+    QCOMPARE(edit.text(), ds.value("kelas").toString());
+    ds.setCurrentRow(1);
+    QCOMPARE(edit.text(), ds.value("kelas").toString());
+
+    edit.setFocus();
+    edit.selectAll();
+    QTest::keyClicks(&edit, QStringLiteral("XI IPA"));
+    QCOMPARE(ds.state(), Dataset::Edit);
+    QCOMPARE(ds.value("kelas").toString(), QStringLiteral("XI IPA"));
+    QCOMPARE(edit.text(), QStringLiteral("XI IPA"));
+    ds.cancel();
+    QCOMPARE(edit.text(), ds.value("kelas").toString());
+    QVERIFY(edit.text() != QStringLiteral("XI IPA"));
+}
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
