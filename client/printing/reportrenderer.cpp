@@ -1,0 +1,192 @@
+#include "reportrenderer.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include <algorithm>
+#include <map>
+
+namespace lumbara::printing {
+
+const QImage &PageRenderer::image(quint32 index)
+{
+    if (m_images.size() < m_doc.images.size())
+        m_images.resize(m_doc.images.size());
+    QImage &img = m_images[index];
+    if (img.isNull())
+        img.loadFromData(m_doc.images[index]);
+    return img;
+}
+
+PageRenderer::FontSlot &PageRenderer::font(int index, QPainter &painter, double pxPerMm)
+{
+    // Point sizes are resolved against the device's dpi, so the scale folds in both the
+    // zoom and the device resolution.
+    const double scale = pxPerMm * 25.4 / painter.device()->logicalDpiY();
+    if (scale != m_fontScale || painter.device() != m_fontDevice) {
+        m_fonts.clear();
+        m_fontScale = scale;
+        m_fontDevice = painter.device();
+    }
+    if (m_fonts.size() < m_doc.fonts.size())
+        m_fonts.resize(m_doc.fonts.size());
+    FontSlot &slot = m_fonts[size_t(index)];
+    if (!slot.metrics) {
+        const FontSpec &spec = m_doc.fonts[size_t(index)];
+        slot.font = spec.toFont();
+        slot.font.setPointSizeF(std::max(0.5, spec.pointSize * scale));
+        slot.metrics = std::make_unique<QFontMetricsF>(slot.font, painter.device());
+    }
+    return slot;
+}
+
+void PageRenderer::render(QPainter &painter, int pageIndex, const QPointF &origin,
+                          double pxPerMm, const std::vector<int> &highlights, int current)
+{
+    if (pageIndex < 0 || pageIndex >= m_doc.pageCount())
+        return;
+    const PreparedPage &page = m_doc.pages[size_t(pageIndex)];
+    auto rect = [&](float x, float y, float w, float h) {
+        return QRectF(origin.x() + x * pxPerMm, origin.y() + y * pxPerMm, w * pxPerMm,
+                      h * pxPerMm);
+    };
+    const float pad = 0.5f;
+
+    for (const FillItem &f : page.fills)
+        painter.fillRect(rect(f.x, f.y, f.w, f.h), QColor::fromRgba(f.color));
+    for (int i : highlights) {
+        if (i < 0 || i >= int(page.texts.size()))
+            continue;
+        const TextItem &t = page.texts[size_t(i)];
+        painter.fillRect(rect(t.x, t.y, t.w, t.h),
+                         i == current ? QColor(255, 140, 0, 160) : QColor(255, 235, 0, 130));
+    }
+    for (const ImageItem &img : page.images) {
+        if (img.image < m_doc.images.size())
+            painter.drawImage(rect(img.x, img.y, img.w, img.h), image(img.image));
+    }
+
+    painter.setPen(Qt::black);
+    int currentFont = -1;
+    for (const TextItem &t : page.texts) {
+        FontSlot &slot = font(t.font, painter, pxPerMm);
+        if (t.font != currentFont) {
+            painter.setFont(slot.font);
+            currentFont = t.font;
+        }
+        const QRectF box = rect(t.x + pad, t.y + pad, t.w - 2 * pad, t.h - 2 * pad);
+        if (t.flags & WordWrap) {
+            int flags = Qt::TextWordWrap;
+            flags |= t.hAlign() == AlignRight     ? Qt::AlignRight
+                     : t.hAlign() == AlignHCenter ? Qt::AlignHCenter
+                                                  : Qt::AlignLeft;
+            flags |= t.vAlign() == AlignBottom    ? Qt::AlignBottom
+                     : t.vAlign() == AlignVCenter ? Qt::AlignVCenter
+                                                  : Qt::AlignTop;
+            painter.drawText(box, flags, t.text);
+            continue;
+        }
+        const QFontMetricsF &fm = *slot.metrics;
+        double x = box.left();
+        if (t.hAlign() != AlignLeft) {
+            const double advance = fm.horizontalAdvance(t.text);
+            x = t.hAlign() == AlignRight ? box.right() - advance
+                                         : box.center().x() - advance / 2;
+        }
+        double y;
+        switch (t.vAlign()) {
+        case AlignBottom:
+            y = box.bottom() - fm.descent();
+            break;
+        case AlignVCenter:
+            y = box.center().y() - (fm.ascent() + fm.descent()) / 2 + fm.ascent();
+            break;
+        default:
+            y = box.top() + fm.ascent();
+        }
+        painter.drawText(QPointF(x, y), t.text);
+    }
+
+    // One drawLines call per pen.
+    std::map<std::pair<float, quint32>, QList<QLineF>> batches;
+    for (const LineItem &l : page.lines)
+        batches[{l.width, l.color}].append(
+            QLineF(origin.x() + l.x1 * pxPerMm, origin.y() + l.y1 * pxPerMm,
+                   origin.x() + l.x2 * pxPerMm, origin.y() + l.y2 * pxPerMm));
+    for (const auto &[pen, lines] : batches) {
+        painter.setPen(QPen(QColor::fromRgba(pen.second), std::max(1.0, pen.first * pxPerMm),
+                            Qt::SolidLine, Qt::SquareCap));
+        painter.drawLines(lines);
+    }
+}
+
+QPageLayout pageLayoutOf(const PreparedDocument &doc)
+{
+    QSizeF size(210, 297);
+    if (!doc.pages.empty())
+        size = QSizeF(doc.pages.front().width, doc.pages.front().height);
+    const bool landscape = size.width() > size.height();
+    const QSizeF portrait = landscape ? size.transposed() : size;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+bool exportPdf(const PreparedDocument &doc, const QString &path, QString *error)
+{
+    {
+        // QPdfWriter reports no open errors of its own.
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            if (error)
+                *error = probe.errorString();
+            return false;
+        }
+    }
+    QPdfWriter writer(path);
+    writer.setCreator(QStringLiteral("Lumbara Enterprise"));
+    writer.setTitle(doc.title);
+    writer.setPageLayout(pageLayoutOf(doc));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        if (error)
+            *error = QStringLiteral("PDF tidak dapat dibuat");
+        return false;
+    }
+    PageRenderer renderer(doc);
+    const double pxPerMm = writer.resolution() / 25.4;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        renderer.render(painter, p, QPointF(0, 0), pxPerMm);
+    }
+    return painter.end();
+}
+
+void printDocument(const PreparedDocument &doc, QPrinter &printer)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(pageLayoutOf(doc));
+    if (printer.docName().isEmpty())
+        printer.setDocName(doc.title);
+    int from = 1, to = doc.pageCount();
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(1, printer.fromPage());
+        to = std::min(doc.pageCount(), printer.toPage() > 0 ? printer.toPage() : to);
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    PageRenderer renderer(doc);
+    const double pxPerMm = printer.resolution() / 25.4;
+    for (int p = from; p <= to; ++p) {
+        if (p > from)
+            printer.newPage();
+        renderer.render(painter, p - 1, QPointF(0, 0), pxPerMm);
+    }
+}
+
+} // namespace lumbara::printing

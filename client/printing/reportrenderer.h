@@ -1,0 +1,56 @@
+#pragma once
+
+#include "prepareddocument.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPointF>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPrinter;
+class QPageLayout;
+
+namespace lumbara::printing {
+
+// Draws the pages of a prepared document with QPainter; the same code serves the preview,
+// the printer and PDF. Text is drawn at a point (only wrapped text is laid out in its box)
+// and the lines of a page go out as one batch per pen, which keeps PDF export fast.
+class PageRenderer
+{
+public:
+    explicit PageRenderer(const PreparedDocument &doc) : m_doc(doc) {}
+
+    // Draws page `page` with its top-left paper corner at `origin` (device pixels) and
+    // `pxPerMm` device pixels per millimetre. `highlights` are indices of texts to mark;
+    // `current` is marked more strongly.
+    void render(QPainter &painter, int page, const QPointF &origin, double pxPerMm,
+                const std::vector<int> &highlights = {}, int current = -1);
+
+private:
+    struct FontSlot
+    {
+        QFont font;
+        std::unique_ptr<QFontMetricsF> metrics;
+    };
+    const QImage &image(quint32 index);
+    FontSlot &font(int index, QPainter &painter, double pxPerMm);
+
+    const PreparedDocument &m_doc;
+    std::vector<QImage> m_images;
+    std::vector<FontSlot> m_fonts;
+    double m_fontScale = 0;
+    const void *m_fontDevice = nullptr;
+};
+
+// The paper of the document's first page, in the orientation it lies.
+QPageLayout pageLayoutOf(const PreparedDocument &doc);
+
+bool exportPdf(const PreparedDocument &doc, const QString &path, QString *error = nullptr);
+// Prints the printer's page range (all pages when none is set).
+void printDocument(const PreparedDocument &doc, QPrinter &printer);
+
+} // namespace lumbara::printing

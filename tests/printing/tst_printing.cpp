@@ -1,0 +1,683 @@
+// Report engine: prepared pages compared with expected listings, exports read back by
+// independent programs, save and open, and the preview window driven offscreen.
+
+#include "prepareddocument.h"
+#include "report.h"
+#include "reportdata.h"
+#include "reportexport.h"
+#include "reportformat.h"
+#include "reportpreview.h"
+#include "reportrenderer.h"
+#include "standardpieces.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QProcess>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace lumbara::printing;
+
+namespace {
+
+const QDate kToday(2015, 3, 5);
+
+QByteArray jpegLogo()
+{
+    QImage img(80, 60, QImage::Format_RGB32);
+    img.fill(QColor(20, 90, 160));
+    QPainter p(&img);
+    p.fillRect(20, 15, 40, 30, Qt::yellow);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPG");
+    return bytes;
+}
+
+std::shared_ptr<TableSource> letterhead(const QByteArray &logo = {})
+{
+    auto kop = standard::letterheadRow(QStringLiteral("YAYASAN PENDIDIKAN LUMBARA"),
+                                       QStringLiteral("SMA Lumbara"),
+                                       QStringLiteral("Jl. Merdeka 10"),
+                                       QStringLiteral("0361-123456"), QStringLiteral("Denpasar"),
+                                       logo);
+    return kop;
+}
+
+// Twenty students over three classes; one name long enough to wrap.
+std::shared_ptr<TableSource> studentRows(int count = 20)
+{
+    auto rows = std::make_shared<TableSource>(
+        QStringList{QStringLiteral("noinduk"), QStringLiteral("nama"), QStringLiteral("skelas"),
+                    QStringLiteral("besar")});
+    for (int i = 1; i <= count; ++i) {
+        const QString kelas = i <= 7    ? QStringLiteral("X-A")
+                              : i <= 14 ? QStringLiteral("X-B")
+                                        : QStringLiteral("XI-A");
+        const QString nama = i == 3 ? QStringLiteral("Ni Luh Putu Ayu Kadek Sri Wahyuni Lestari")
+                                    : QStringLiteral("Siswa %1").arg(i);
+        rows->addRow({QStringLiteral("%1").arg(1000 + i), nama, kelas, 100000.0 * i});
+    }
+    return rows;
+}
+
+// A framed list on a small page, so that a few rows make several pages.
+Report listReport(int rows = 20)
+{
+    ReportTemplate t;
+    t.title = QStringLiteral("Daftar Siswa");
+    t.page = {QSizeF(120, 100), 5, 5, 5, 5};
+    Band &ph = t.addBand(BandKind::PageHeader, 10);
+    ph.text(0, 0, 70, 5, QStringLiteral("[kop.sekolah]")).bold();
+    ph.text(70, 0, 40, 5, QStringLiteral("Hal. [Page#] / [TotalPages#]")).right();
+    Band &rh = t.addBand(BandKind::ReportHeader, 8);
+    rh.text(0, 0, 110, 6, QStringLiteral("DAFTAR SISWA")).center().bold().underline().size(10);
+    Band &ch = t.addBand(BandKind::ColumnHeader, 5);
+    const double x[] = {0, 8, 26, 66, 80, 110};
+    const char *heads[] = {"No.", "No. Induk", "Nama", "Kelas", "Besar"};
+    for (int i = 0; i < 5; ++i)
+        ch.text(x[i], 0, x[i + 1] - x[i], 5, QString::fromLatin1(heads[i])).center().bold().framed();
+    Band &d = t.addBand(BandKind::Detail, 7);
+    d.text(x[0], 0, 8, 7, QStringLiteral("[Line#]")).center().framed();
+    d.text(x[1], 0, 18, 7, QStringLiteral("[noinduk]")).framed();
+    d.text(x[2], 0, 40, 7, QStringLiteral("[nama]")).wrapped().framed();
+    d.text(x[3], 0, 14, 7, QStringLiteral("[skelas]")).center().suppressRepeats().framed();
+    d.text(x[4], 0, 30, 7, QStringLiteral("[besar]")).money().framed();
+    Band &rf = t.addBand(BandKind::ReportFooter, 6);
+    rf.text(0, 0, 80, 6, QStringLiteral("Total : ")).right().bold().framed();
+    rf.text(80, 0, 30, 6, QStringLiteral("[SUM(besar)]")).money().bold().framed();
+    Band &pf = t.addBand(BandKind::PageFooter, 5);
+    pf.text(0, 0, 110, 5, QStringLiteral("Dicetak [Date|dd-mm-yy]")).size(7);
+
+    Report report(std::move(t));
+    report.setSource({}, studentRows(rows));
+    report.setSource(QStringLiteral("kop"), letterhead());
+    report.setToday(kToday);
+    return report;
+}
+
+// One letter per student: grouped by noinduk, each group on a new page.
+Report billReport()
+{
+    ReportTemplate t;
+    t.title = QStringLiteral("Tagihan");
+    t.page = {QSizeF(120, 130), 5, 5, 5, 5};
+    const double w = t.printableWidth();
+    const int g = t.addGroup(QStringLiteral("noinduk"), true, QStringLiteral("[noinduk] [nama]"));
+    Band &gh = t.addGroupHeader(g, 24);
+    gh.text(0, 0, w, 6, QStringLiteral("TAGIHAN PEMBAYARAN")).center().bold();
+    gh.text(0, 7, w, 5, QStringLiteral("Orang Tua Wali dari [nama]"));
+    gh.text(0, 13, w, 5, QStringLiteral("No. Induk : [noinduk]"));
+    gh.text(0, 19, 10, 5, QStringLiteral("No.")).center().framed();
+    gh.text(10, 19, 60, 5, QStringLiteral("Pembayaran")).center().framed();
+    gh.text(70, 19, 40, 5, QStringLiteral("Besar Tagihan")).center().framed();
+    Band &d = t.addBand(BandKind::Detail, 5);
+    d.text(0, 0, 10, 5, QStringLiteral("[Line#]")).center().framed();
+    d.text(10, 0, 60, 5, QStringLiteral(" [ket]")).framed();
+    d.text(70, 0, 40, 5, QStringLiteral("[besar]")).money().framed();
+    Band &gf = t.addGroupFooter(g, 5);
+    gf.text(0, 0, 70, 5, QStringLiteral("Total : ")).right().framed();
+    gf.text(70, 0, 40, 5, QStringLiteral("[SUM(besar)]")).money().framed();
+    standard::addSignatureBlock(t.addGroupFooter(g, 0), w);
+    Band &rf = t.addBand(BandKind::ReportFooter, 6);
+    rf.text(0, 0, w, 6, QStringLiteral("Jumlah semua tagihan [SUM(besar)]")).format(kMoneyFormat);
+
+    auto rows = std::make_shared<TableSource>(
+        QStringList{QStringLiteral("noinduk"), QStringLiteral("nama"), QStringLiteral("ket"),
+                    QStringLiteral("besar")});
+    rows->addRow({QStringLiteral("1001"), QStringLiteral("Andi"), QStringLiteral("SPP Juli"), 150000});
+    rows->addRow({QStringLiteral("1001"), QStringLiteral("Andi"), QStringLiteral("SPP Agustus"), 150000});
+    rows->addRow({QStringLiteral("1002"), QStringLiteral("Budi"), QStringLiteral("SPP Juli"), 150000});
+    rows->addRow({QStringLiteral("1002"), QStringLiteral("Budi"), QStringLiteral("Buku"), 75000});
+    rows->addRow({QStringLiteral("1002"), QStringLiteral("Budi"), QStringLiteral("Seragam"), 250000});
+    rows->addRow({QStringLiteral("1003"), QStringLiteral("Citra"), QStringLiteral("Buku"), 75000});
+    Report report(std::move(t));
+    report.setSource({}, rows);
+    report.setSource(QStringLiteral("kop"), letterhead());
+    report.setSource(QStringLiteral("user"), standard::userRow(QStringLiteral("Made Kasir")));
+    report.setToday(kToday);
+    return report;
+}
+
+// Monthly payments per student; months arrive out of calendar order on purpose.
+std::shared_ptr<TableSource> recapRows()
+{
+    auto rows = std::make_shared<TableSource>(
+        QStringList{QStringLiteral("noinduk"), QStringLiteral("nama"), QStringLiteral("skelas"),
+                    QStringLiteral("bulan"), QStringLiteral("besar"), QStringLiteral("tgl")});
+    auto add = [&](const char *no, const char *nama, const char *bulan, double besar, QDate tgl) {
+        rows->addRow({QString::fromLatin1(no), QString::fromLatin1(nama), QStringLiteral("X-A"),
+                      QString::fromLatin1(bulan), besar, tgl});
+    };
+    add("1001", "Andi", "Juli", 150000, QDate(2014, 7, 3));
+    add("1001", "Andi", "September", 150000, QDate(2014, 9, 2));
+    add("1002", "Budi", "Agustus", 150000, QDate(2014, 8, 11));
+    add("1002", "Budi", "Juli", 100000, QDate(2014, 7, 9));
+    add("1002", "Budi", "Juli", 50000, QDate(2014, 7, 20)); // a second payment, summed
+    add("1003", "Citra", "Oktober", 150000, QDate(2014, 10, 1));
+    add("1003", "Citra", "November", 150000, QDate(2014, 11, 4));
+    add("1004", "Dewi", "Juli", 150000, QDate(2014, 7, 5));
+    return rows;
+}
+
+Report recapReport(CrossTab::Aggregate aggregate)
+{
+    ReportTemplate t;
+    t.title = QStringLiteral("Rekap");
+    t.page = {QSizeF(120, 60), 5, 5, 5, 5};
+    Band &rh = t.addBand(BandKind::ReportHeader, 7);
+    rh.text(0, 0, 110, 6, QStringLiteral("REKAP PEMBAYARAN BULANAN")).center().bold();
+    CrossTab ct;
+    ct.rowHeadings = {{QStringLiteral("noinduk"), QStringLiteral("No. Induk"), 15, Align::Left, {}},
+                      {QStringLiteral("nama"), QStringLiteral("Nama"), 30, Align::Left, {}},
+                      {QStringLiteral("skelas"), QStringLiteral("Kelas"), 12, Align::Center, {}}};
+    ct.columnField = QStringLiteral("bulan");
+    ct.columnTitle = QStringLiteral("Bulan");
+    ct.columnWidth = 17;
+    ct.aggregate = aggregate;
+    ct.valueField = aggregate == CrossTab::Sum ? QStringLiteral("besar") : QStringLiteral("tgl");
+    ct.valueFormat = aggregate == CrossTab::Sum ? kMoneyFormat : QStringLiteral("dd-mm-yy");
+    t.setCrossTab(ct);
+    Report report(std::move(t));
+    report.setSource({}, recapRows());
+    return report;
+}
+
+// The savings receipt on its 95 x 140 mm paper.
+Report receiptReport()
+{
+    ReportTemplate t;
+    t.title = QStringLiteral("Bukti Pembayaran");
+    t.page = PageSetup::receipt95x140();
+    const FontSpec tahoma{QStringLiteral("Tahoma"), 8};
+    Band &h = t.addBand(BandKind::ReportHeader, 38);
+    h.text(0, 0, 85, 4, QStringLiteral("[kop.namayayasan]")).withFont(tahoma).bold().center();
+    h.text(0, 4, 85, 4, QStringLiteral("[kop.sekolah]")).withFont(tahoma).bold().center();
+    h.text(0, 8, 85, 4, QStringLiteral("[kop.alamat]")).withFont(tahoma).size(7).center();
+    h.text(0, 17, 85, 5, QStringLiteral("Bukti Pembayaran")).withFont(tahoma).center();
+    h.text(0, 22, 85, 3, QStringLiteral("No. : [siswa.nokwitansi]")).withFont(tahoma).center();
+    h.text(0, 25, 85, 9,
+           QStringLiteral("Sudah Diterima Dari [siswa.noinduk] [siswa.nama] [siswa.skelas]"))
+        .withFont(tahoma)
+        .wrapped();
+    h.text(0, 34, 85, 4, QStringLiteral("Untuk Pembayaran :")).withFont(tahoma);
+    Band &d = t.addBand(BandKind::Detail, 9);
+    d.text(0, 0, 6, 9, QStringLiteral("[Line#]")).center();
+    d.text(6, 0, 55, 9, QStringLiteral("[ket1]"));
+    d.text(61, 0, 24, 9, QStringLiteral("[total]")).right();
+    Band &f = t.addBand(BandKind::ReportFooter, 29);
+    f.text(0, 0, 61, 6, QStringLiteral("Total :")).right().sides(false, true, false, false);
+    f.text(61, 0, 24, 6, QStringLiteral("[SUM(total)]")).money().sides(false, true, false, false);
+    f.text(0, 8, 85, 5, QStringLiteral("[kop.kota], [Date|dd mmmm yyyy]")).right();
+    f.text(60, 13, 25, 5, QStringLiteral("Petugas,")).center();
+    f.text(60, 23, 25, 5, QStringLiteral("[user.nama]")).center();
+
+    auto siswa = std::make_shared<TableSource>(
+        QStringList{QStringLiteral("noinduk"), QStringLiteral("nama"), QStringLiteral("skelas"),
+                    QStringLiteral("nokwitansi")},
+        std::vector<QVariantList>{{QStringLiteral("1002"), QStringLiteral("Budi Santoso"),
+                                   QStringLiteral("X-B"), QStringLiteral("KW-0305-0007")}});
+    auto lines = std::make_shared<TableSource>(
+        QStringList{QStringLiteral("ket1"), QStringLiteral("total")},
+        std::vector<QVariantList>{{QStringLiteral("SPP Maret"), 150000},
+                                  {QStringLiteral("Uang Buku"), 75000}});
+    Report report(std::move(t));
+    report.setSource({}, lines);
+    report.setSource(QStringLiteral("siswa"), siswa);
+    report.setSource(QStringLiteral("kop"), letterhead());
+    report.setSource(QStringLiteral("user"), standard::userRow(QStringLiteral("Made Kasir")));
+    report.setToday(kToday);
+    return report;
+}
+
+void compareGolden(const QString &name, const QString &actual)
+{
+    const QString path = QStringLiteral(LUMBARA_GOLDEN_DIR "/") + name;
+    if (qEnvironmentVariableIsSet("LUMBARA_UPDATE_GOLDEN")) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(actual.toUtf8());
+        qWarning("wrote %s", qPrintable(path));
+        return;
+    }
+    QFile in(path);
+    QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(QStringLiteral("missing ") + path));
+    const QStringList expected = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+    const QStringList got = actual.split(QLatin1Char('\n'));
+    for (int i = 0; i < std::max(expected.size(), got.size()); ++i) {
+        const QString e = expected.value(i, QStringLiteral("<end>"));
+        const QString g = got.value(i, QStringLiteral("<end>"));
+        if (e != g)
+            QFAIL(qPrintable(QStringLiteral("%1 line %2\n expected: %3\n actual:   %4")
+                                 .arg(name)
+                                 .arg(i + 1)
+                                 .arg(e, g)));
+    }
+}
+
+QStringList textsOf(const PreparedPage &page)
+{
+    QStringList out;
+    for (const TextItem &t : page.texts)
+        out << t.text;
+    return out;
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        qWarning() << program << args << p.readAllStandardError();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestPrinting : public QObject
+{
+    Q_OBJECT
+private slots:
+    void formats_data();
+    void formats();
+    void listRepeatsHeadersOverPages();
+    void groupsStartNewPages();
+    void crossTabKeepsArrivalOrderAndSplits();
+    void crossTabFirstValue();
+    void receiptOnItsPaper();
+    void letterheadAndSignature();
+    void variablesAndComputedSums();
+    void cancelStopsPreparation();
+    void saveThenOpenGivesSamePages();
+    void pdfReadByPdftotext();
+    void rtfReadByUnrtf();
+    void xlsxReadByXlsx2csv();
+    void previewNavigatesFindsAndZooms();
+    void previewPageSetupPreparesAgain();
+};
+
+void TestPrinting::formats_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isNumber");
+
+    QTest::newRow("money") << QVariant(1200000.0) << kMoneyFormat << "Rp1.200.000" << true;
+    QTest::newRow("money rounds") << QVariant(1499.6) << kMoneyFormat << "Rp1.500" << true;
+    QTest::newRow("money zero") << QVariant(0) << kMoneyFormat << "Rp0" << true;
+    QTest::newRow("money from numeric text")
+        << QVariant(QStringLiteral("250000.00")) << kMoneyFormat << "Rp250.000" << true;
+    QTest::newRow("long date") << QVariant(QDate(2015, 3, 5)) << "dd mmmm yyyy" << "05 Maret 2015"
+                               << false;
+    QTest::newRow("short date") << QVariant(QDate(2015, 3, 5)) << "dd-mm-yy" << "05-03-15"
+                                << false;
+    QTest::newRow("date from text") << QVariant(QStringLiteral("2014-12-01")) << "dd mmmm yyyy"
+                                    << "01 Desember 2014" << false;
+    QTest::newRow("grouped") << QVariant(1234567) << "#,###" << "1.234.567" << true;
+    QTest::newRow("grouped zero is blank") << QVariant(0.0) << "#,###" << "" << true;
+    QTest::newRow("plain double") << QVariant(150000.0) << "" << "150000" << true;
+    QTest::newRow("plain fraction") << QVariant(2.5) << "" << "2.5" << true;
+    QTest::newRow("null") << QVariant() << kMoneyFormat << "" << false;
+    QTest::newRow("text kept") << QVariant(QStringLiteral("X-A")) << "" << "X-A" << false;
+}
+
+void TestPrinting::formats()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QFETCH(bool, isNumber);
+    const FormattedValue v = formatValue(value, format);
+    QCOMPARE(v.text, text);
+    QCOMPARE(v.isNumber, isNumber);
+}
+
+void TestPrinting::listRepeatsHeadersOverPages()
+{
+    const PreparedDocument doc = listReport().prepare();
+    QCOMPARE(doc.pageCount(), 3);
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const QStringList texts = textsOf(doc.pages[size_t(p)]);
+        QVERIFY(texts.contains(QStringLiteral("SMA Lumbara")));
+        QVERIFY(texts.contains(QStringLiteral("Hal. %1 / 3").arg(p + 1)));
+        QVERIFY(texts.contains(QStringLiteral("No. Induk")));
+        QVERIFY(texts.contains(QStringLiteral("Dicetak 05-03-15")));
+    }
+    // Total of 100000 * (1 + ... + 20).
+    QVERIFY(textsOf(doc.pages.back()).contains(QStringLiteral("Rp21.000.000")));
+    compareGolden(QStringLiteral("list.txt"), doc.dump(false));
+}
+
+void TestPrinting::groupsStartNewPages()
+{
+    const PreparedDocument doc = billReport().prepare();
+    QCOMPARE(doc.pageCount(), 3);
+    // Each letter numbers its lines from 1 and totals only its own lines.
+    const QStringList budi = textsOf(doc.pages[1]);
+    QVERIFY(budi.contains(QStringLiteral("Orang Tua Wali dari Budi")));
+    QVERIFY(budi.contains(QStringLiteral("3")));
+    QVERIFY(!budi.contains(QStringLiteral("4")));
+    QVERIFY(budi.contains(QStringLiteral("Rp475.000")));
+    QVERIFY(!budi.contains(QStringLiteral("Orang Tua Wali dari Andi")));
+    QCOMPARE(doc.outline.size(), size_t(3));
+    QCOMPARE(doc.outline[2].title, QStringLiteral("1003 Citra"));
+    QCOMPARE(doc.outline[2].page, 2);
+    compareGolden(QStringLiteral("bills.txt"), doc.dump(false));
+}
+
+void TestPrinting::crossTabKeepsArrivalOrderAndSplits()
+{
+    const PreparedDocument doc = recapReport(CrossTab::Sum).prepare();
+    // Five months at three per page: two column sets.
+    QCOMPARE(doc.pageCount(), 2);
+    const QStringList first = textsOf(doc.pages[0]);
+    const qsizetype juli = first.indexOf(QStringLiteral("Juli"));
+    const qsizetype september = first.indexOf(QStringLiteral("September"));
+    const qsizetype agustus = first.indexOf(QStringLiteral("Agustus"));
+    QVERIFY(juli >= 0 && september > juli && agustus > september);
+    QVERIFY(!first.contains(QStringLiteral("Oktober")));
+    const QStringList second = textsOf(doc.pages[1]);
+    QVERIFY(second.contains(QStringLiteral("Oktober")));
+    QVERIFY(second.contains(QStringLiteral("Dewi"))); // row headings repeat
+    compareGolden(QStringLiteral("crosstab.txt"), doc.dump(true));
+}
+
+void TestPrinting::crossTabFirstValue()
+{
+    const PreparedDocument doc = recapReport(CrossTab::First).prepare();
+    const QStringList texts = textsOf(doc.pages[0]);
+    // Budi paid July twice: the first date is shown, nothing is added up.
+    QVERIFY(texts.contains(QStringLiteral("09-07-14")));
+    QVERIFY(!texts.contains(QStringLiteral("20-07-14")));
+}
+
+void TestPrinting::receiptOnItsPaper()
+{
+    const PreparedDocument doc = receiptReport().prepare();
+    QCOMPARE(doc.pageCount(), 1);
+    QCOMPARE(doc.pages[0].width, 95.0f);
+    QCOMPARE(doc.pages[0].height, 140.0f);
+    compareGolden(QStringLiteral("receipt.txt"), doc.dump(true));
+}
+
+void TestPrinting::letterheadAndSignature()
+{
+    ReportTemplate t;
+    t.page = PageSetup::a4Portrait();
+    standard::addLetterhead(t);
+    standard::addSignatureBlock(t);
+    Report report(std::move(t));
+    report.setSource(QStringLiteral("kop"), letterhead(jpegLogo()));
+    report.setSource(QStringLiteral("user"), standard::userRow(QStringLiteral("Made Kasir")));
+    report.setToday(kToday);
+    const PreparedDocument doc = report.prepare();
+    QCOMPARE(doc.images.size(), size_t(1));
+    compareGolden(QStringLiteral("letterhead.txt"), doc.dump(true));
+
+    // Without a school logo the foundation's is used.
+    auto kop = std::make_shared<TableSource>(
+        QStringList{QStringLiteral("namayayasan"), QStringLiteral("logo"),
+                    QStringLiteral("logoyayasan")},
+        std::vector<QVariantList>{{QStringLiteral("Y"), QVariant(), jpegLogo()}});
+    report.setSource(QStringLiteral("kop"), kop);
+    QCOMPARE(report.prepare().pages[0].images.size(), size_t(1));
+}
+
+void TestPrinting::variablesAndComputedSums()
+{
+    ReportTemplate t;
+    t.page = PageSetup::a4Portrait();
+    t.addSum(QStringLiteral("saldo"),
+             [](const RowView &r) { return r.number(QStringLiteral("debet")) - r.number(QStringLiteral("kredit")); });
+    Band &h = t.addBand(BandKind::ReportHeader, 6);
+    h.text(0, 0, 100, 6, QStringLiteral("[tanggal]"));
+    h.text(100, 0, 50, 6, QStringLiteral("[judul]/[lainnya]/[dapur]"));
+    Band &d = t.addBand(BandKind::Detail, 5);
+    d.text(0, 0, 30, 5, QStringLiteral("[norek]")).suppressRepeats();
+    d.text(30, 0, 30, 5, QStringLiteral("[debet]"));
+    Band &f = t.addBand(BandKind::ReportFooter, 6);
+    f.text(0, 0, 60, 6, QStringLiteral("[SUM(debet)]|[SUM(kredit)]|[saldo|%2.0m]"));
+    Report report(std::move(t));
+    report.setSource({}, std::make_shared<TableSource>(
+                             QStringList{QStringLiteral("norek"), QStringLiteral("debet"),
+                                         QStringLiteral("kredit"), QStringLiteral("dapur")},
+                             std::vector<QVariantList>{{QStringLiteral("111"), 500, 0, QStringLiteral("Dapur A")},
+                                                       {QStringLiteral("111"), 250, 100, QStringLiteral("Dapur B")},
+                                                       {QStringLiteral("112"), 0, 300, QStringLiteral("Dapur B")}}));
+    QStringList asked;
+    report.setVariableHandler([&](const QString &name) -> std::optional<QVariant> {
+        asked << name;
+        if (name.compare(QStringLiteral("tanggal"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Tgl 01/03/15 Sampai Tgl 05/03/15");
+        return std::nullopt;
+    });
+    report.setVariable(QStringLiteral("JUDUL"), QStringLiteral("Kas"));
+    const PreparedDocument doc = report.prepare();
+    const QStringList texts = textsOf(doc.pages[0]);
+    QVERIFY(texts.contains(QStringLiteral("Tgl 01/03/15 Sampai Tgl 05/03/15")));
+    // A report variable, an unknown name left blank, and a field of the first row.
+    QVERIFY(texts.contains(QStringLiteral("Kas//Dapur A")));
+    QVERIFY(asked.contains(QStringLiteral("lainnya")));
+    QVERIFY(texts.contains(QStringLiteral("750|400|Rp350")));
+    QCOMPARE(texts.count(QStringLiteral("111")), 1);
+    QCOMPARE(texts.count(QStringLiteral("112")), 1);
+}
+
+void TestPrinting::cancelStopsPreparation()
+{
+    Report report = listReport(1000);
+    int calls = 0;
+    int totalSeen = 0;
+    bool cancelled = false;
+    const PreparedDocument doc = report.prepare(
+        [&](int done, int total, int) {
+            ++calls;
+            totalSeen = total;
+            return done < 300;
+        },
+        &cancelled);
+    QVERIFY(cancelled);
+    QCOMPARE(totalSeen, 1000);
+    QVERIFY(calls >= 2);
+    QVERIFY(doc.pageCount() < 40);
+    QVERIFY(!doc.find(QStringLiteral("Siswa 300")).empty());
+    QVERIFY(doc.find(QStringLiteral("Siswa 900")).empty());
+}
+
+void TestPrinting::saveThenOpenGivesSamePages()
+{
+    Report report = billReport();
+    report.setSource(QStringLiteral("kop"), letterhead(jpegLogo()));
+    report.layout().bands.front().image(80, 0, 30, 6, QStringList{QStringLiteral("kop.logo")});
+    const PreparedDocument doc = report.prepare();
+    QVERIFY(!doc.images.empty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tagihan.lrp"));
+    QString error;
+    QVERIFY2(doc.save(path, &error), qPrintable(error));
+    const auto loaded = PreparedDocument::load(path, &error);
+    QVERIFY2(loaded, qPrintable(error));
+    QVERIFY(*loaded == doc);
+    QCOMPARE(loaded->dump(), doc.dump());
+
+    // Something else, or a damaged file, is refused rather than drawn.
+    QFile broken(path);
+    QVERIFY(broken.open(QIODevice::ReadWrite));
+    QByteArray bytes = broken.readAll();
+    bytes.truncate(bytes.size() / 2);
+    QVERIFY(PreparedDocument::fromBytes(bytes, &error) == std::nullopt);
+    QVERIFY(PreparedDocument::fromBytes("not a report", &error) == std::nullopt);
+}
+
+void TestPrinting::pdfReadByPdftotext()
+{
+    const PreparedDocument doc = listReport().prepare();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("daftar.pdf"));
+    QString error;
+    QVERIFY2(exportPdf(doc, pdf, &error), qPrintable(error));
+    QVERIFY(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    QVERIFY(pages.size() >= 3);
+    // A row reads left to right as on paper.
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("2\\s+1002\\s+Siswa 2\\s+Rp200.000"))),
+             qPrintable(text));
+    QVERIFY(pages[2].contains(QStringLiteral("Rp21.000.000")));
+    QVERIFY(pages[1].contains(QStringLiteral("Hal. 2 / 3")));
+    QVERIFY(pages[1].contains(QStringLiteral("No. Induk")));
+}
+
+void TestPrinting::rtfReadByUnrtf()
+{
+    const PreparedDocument doc = listReport().prepare();
+    QTemporaryDir dir;
+    const QString rtf = dir.filePath(QStringLiteral("daftar.rtf"));
+    QString error;
+    QVERIFY2(exportRtf(doc, rtf, &error), qPrintable(error));
+    const QString text = run(QStringLiteral("unrtf"), {QStringLiteral("--text"), rtf});
+    QVERIFY2(text.contains(QStringLiteral("DAFTAR SISWA")), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("5\\s+1005\\s+Siswa 5\\s+Rp500.000"))),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Ni Luh Putu Ayu Kadek Sri Wahyuni Lestari")));
+    QVERIFY(text.contains(QStringLiteral("Rp21.000.000")));
+}
+
+void TestPrinting::xlsxReadByXlsx2csv()
+{
+    const PreparedDocument doc = listReport().prepare();
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("daftar.xlsx"));
+    QString error;
+    QVERIFY2(exportXlsx(doc, xlsx, &error), qPrintable(error));
+    const QString csv = run(QStringLiteral("xlsx2csv"), {xlsx});
+    QVERIFY2(!csv.isEmpty(), "xlsx2csv read nothing");
+    const QStringList lines = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The page header once (the page number sits over the last columns), the heads once,
+    // then one sheet row per student, the amount as the number rather than the "Rp" text,
+    // and a suppressed class blank as on paper.
+    const QStringList expectedStart{
+        QStringLiteral("SMA Lumbara,,,Hal. 1 / 3,"),
+        QStringLiteral("DAFTAR SISWA,,,,"),
+        QStringLiteral("No.,No. Induk,Nama,Kelas,Besar"),
+        QStringLiteral("1,1001,Siswa 1,X-A,100000"),
+        QStringLiteral("2,1002,Siswa 2,,200000"),
+        QStringLiteral("3,1003,Ni Luh Putu Ayu Kadek Sri Wahyuni Lestari,,300000"),
+    };
+    QCOMPARE(lines.mid(0, expectedStart.size()), expectedStart);
+    QCOMPARE(lines.count(QStringLiteral("No.,No. Induk,Nama,Kelas,Besar")), 1);
+    QCOMPARE(lines.value(3 + 19), QStringLiteral("20,1020,Siswa 20,,2000000"));
+    QCOMPARE(lines.value(3 + 20), QStringLiteral("Total : ,,,,21000000"));
+    QCOMPARE(lines.size(), 3 + 21);
+}
+
+void TestPrinting::previewNavigatesFindsAndZooms()
+{
+    Report report = listReport();
+    ReportPreview preview;
+    QVERIFY(preview.prepare(report));
+    preview.resize(900, 700);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+
+    auto act = [&](const char *name) { return preview.findChild<QAction *>(QLatin1String(name)); };
+    auto *pageCount = preview.findChild<QLabel *>(QStringLiteral("pageCount"));
+    auto *pageSpin = preview.findChild<QSpinBox *>(QStringLiteral("page"));
+    QCOMPARE(pageCount->text(), QStringLiteral("dari 3"));
+    QVERIFY(!act("actPrior")->isEnabled());
+    act("actNext")->trigger();
+    QCOMPARE(preview.currentPage(), 1);
+    QCOMPARE(pageSpin->value(), 2);
+    act("actLast")->trigger();
+    QCOMPARE(preview.currentPage(), 2);
+    QVERIFY(!act("actNext")->isEnabled());
+    act("actFirst")->trigger();
+    QCOMPARE(preview.currentPage(), 0);
+    pageSpin->setValue(3);
+    QCOMPARE(preview.currentPage(), 2);
+
+    // Find: "Siswa 1" matches Siswa 1 and Siswa 10..19, on pages 1 to 3.
+    QVERIFY(preview.findNext(QStringLiteral("siswa 1")));
+    QCOMPARE(preview.hitCount(), 11);
+    QCOMPARE(preview.currentPage(), 2); // from the page on screen
+    QVERIFY(preview.findNext(QStringLiteral("siswa 1")));
+    QCOMPARE(preview.currentPage(), 0); // wrapped round
+    QVERIFY(!preview.findNext(QStringLiteral("tidak ada")));
+    QCOMPARE(preview.hitCount(), 0);
+
+    // The highlight is painted: the hit's cell turns from white to yellow on screen.
+    QVERIFY(preview.findNext(QStringLiteral("Siswa 2")));
+    const SearchHit hit = preview.document().find(QStringLiteral("Siswa 2")).front();
+    const TextItem &t = preview.document().pages[size_t(hit.page)].texts[size_t(hit.text)];
+    PageView *view = preview.pageView();
+    const QImage shot = view->grab().toImage();
+    const QRectF paper = view->paperRect();
+    const double k = view->pixelsPerMm();
+    const QColor marked = shot.pixelColor(int(paper.x() + (t.x + t.w - 2) * k),
+                                          int(paper.y() + (t.y + 1.5) * k));
+    QVERIFY2(marked.red() > 200 && marked.green() > 120 && marked.blue() < 160,
+             qPrintable(marked.name()));
+
+    auto *scroll = preview.findChild<QScrollArea *>(QStringLiteral("scroll"));
+    preview.setZoom(ReportPreview::WholePage);
+    QVERIFY(view->paperRect().height() <= scroll->viewport()->height());
+    QVERIFY(view->paperRect().height() > scroll->viewport()->height() * 0.8);
+    preview.setZoom(ReportPreview::PageWidth);
+    QVERIFY(view->paperRect().width() <= scroll->viewport()->width());
+    QVERIFY(view->paperRect().width() > scroll->viewport()->width() * 0.85);
+    preview.setZoom(ReportPreview::Percent, 200);
+    QCOMPARE(view->pixelsPerMm(), view->logicalDpiX() / 25.4 * 2);
+    auto *zoom = preview.findChild<QComboBox *>(QStringLiteral("zoom"));
+    QCOMPARE(zoom->currentText(), QStringLiteral("200%"));
+
+    if (qEnvironmentVariableIsSet("LUMBARA_PREVIEW_SHOT")) {
+        Report bills = billReport();
+        bills.setSource(QStringLiteral("kop"), letterhead(jpegLogo()));
+        ReportPreview shotPreview;
+        shotPreview.prepare(bills);
+        shotPreview.resize(1000, 720);
+        shotPreview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shotPreview));
+        shotPreview.findNext(QStringLiteral("Budi"));
+        shotPreview.grab().save(qEnvironmentVariable("LUMBARA_PREVIEW_SHOT"));
+    }
+}
+
+void TestPrinting::previewPageSetupPreparesAgain()
+{
+    Report report = listReport();
+    ReportPreview preview;
+    QVERIFY(preview.prepare(report));
+    QCOMPARE(preview.document().pageCount(), 3);
+    // Taller paper: everything fits on one page.
+    QVERIFY(preview.applyPageSetup({QSizeF(120, 300), 5, 5, 5, 5}));
+    QCOMPARE(preview.document().pageCount(), 1);
+    QCOMPARE(preview.document().pages[0].height, 300.0f);
+
+    // Save, then open in another preview: same pages, and no page setup without a template.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.lrp"));
+    QVERIFY(preview.saveTo(path));
+    ReportPreview other;
+    QVERIFY(other.openFrom(path));
+    QVERIFY(other.document() == preview.document());
+    QVERIFY(!other.findChild<QAction *>(QStringLiteral("actPageSetup"))->isEnabled());
+}
+
+QTEST_MAIN(TestPrinting)
+#include "tst_printing.moc"
