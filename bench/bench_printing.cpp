@@ -1,0 +1,175 @@
+// Report engine speed: a 10,000-line A4 list (8 framed columns, 40 lines a page) under the
+// standard letterhead, prepared and exported to PDF. Lines per second are the items/s column;
+// peak memory (VmHWM) and the prepared bytes per page are reported as counters.
+
+#include "prepareddocument.h"
+#include "report.h"
+#include "reportdata.h"
+#include "reportformat.h"
+#include "reportrenderer.h"
+#include "standardpieces.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+using namespace lumbara::printing;
+
+namespace {
+
+constexpr int kLines = 10'000;
+
+QByteArray logo()
+{
+    QImage img(300, 300, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setBrush(QColor(20, 90, 160));
+    p.drawEllipse(10, 10, 280, 280);
+    p.setBrush(Qt::yellow);
+    p.drawRect(100, 80, 100, 140);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPG", 85);
+    return bytes;
+}
+
+Report listReport(int lines)
+{
+    ReportTemplate t;
+    t.title = QStringLiteral("Laporan Pembayaran");
+    t.page = PageSetup::a4Portrait();
+    standard::addLetterhead(t);
+    Band &title = t.addBand(BandKind::ReportHeader, 8);
+    title.text(0, 0, 200, 7, QStringLiteral("LAPORAN PEMBAYARAN")).center().bold().underline();
+    const double x[] = {0, 10, 32, 52, 107, 124, 154, 179, 200};
+    const char *heads[] = {"No.",  "Tanggal",    "No. Induk", "Nama",
+                           "Kelas", "Keterangan", "Besar",     "Opt"};
+    const char *fields[] = {"[Line#]", "[tgl|dd-mm-yy]", "[noinduk]", "[nama]",
+                            "[skelas]", "[ket3]",        "[total]",   "[opt]"};
+    Band &heads_ = t.addBand(BandKind::ColumnHeader, 6);
+    Band &detail = t.addBand(BandKind::Detail, 6.2);
+    for (int i = 0; i < 8; ++i) {
+        heads_.text(x[i], 0, x[i + 1] - x[i], 6, QLatin1String(heads[i])).center().bold().framed();
+        Cell &c = detail.text(x[i], 0, x[i + 1] - x[i], 6.2, QLatin1String(fields[i])).framed();
+        if (i == 0 || i == 4)
+            c.center();
+        if (i == 6)
+            c.money();
+    }
+    Band &footer = t.addBand(BandKind::ReportFooter, 6);
+    footer.text(0, 0, 154, 6, QStringLiteral("Total : ")).right().bold().framed();
+    footer.text(154, 0, 46, 6, QStringLiteral("[SUM(total)]")).money().bold().framed();
+    standard::addSignatureBlock(t);
+    Band &pf = t.addBand(BandKind::PageFooter, 5);
+    pf.text(0, 0, 200, 5, QStringLiteral("Halaman [Page#] dari [TotalPages#]")).right().size(7);
+
+    auto rows = std::make_shared<TableSource>(
+        QStringList{QStringLiteral("tgl"), QStringLiteral("noinduk"), QStringLiteral("nama"),
+                    QStringLiteral("skelas"), QStringLiteral("ket3"), QStringLiteral("total"),
+                    QStringLiteral("opt")});
+    const QDate start(2014, 7, 1);
+    for (int i = 0; i < lines; ++i) {
+        rows->addRow({start.addDays(i % 300), QString::number(10000 + i % 900),
+                      QStringLiteral("Siswa Nomor %1").arg(i % 900),
+                      QStringLiteral("X-%1").arg(QChar('A' + i % 5)),
+                      QStringLiteral("SPP Bulan %1").arg(1 + i % 12), 150000.0 + (i % 7) * 25000,
+                      QStringLiteral("adm")});
+    }
+    Report report(std::move(t));
+    report.setSource({}, rows);
+    report.setSource(QStringLiteral("kop"),
+                     standard::letterheadRow(QStringLiteral("YAYASAN PENDIDIKAN LUMBARA"),
+                                             QStringLiteral("SMA Lumbara"),
+                                             QStringLiteral("Jl. Merdeka 10, Denpasar"),
+                                             QStringLiteral("0361-123456"),
+                                             QStringLiteral("Denpasar"), logo()));
+    report.setSource(QStringLiteral("user"), standard::userRow(QStringLiteral("Made Kasir")));
+    return report;
+}
+
+double peakMemoryMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+QString pdfPath()
+{
+    return QDir::temp().filePath(QStringLiteral("bench_printing.pdf"));
+}
+
+void setCounters(benchmark::State &state, const PreparedDocument &doc)
+{
+    state.SetItemsProcessed(state.iterations() * kLines);
+    state.counters["pages"] = doc.pageCount();
+    state.counters["bytes_per_page"] = double(doc.approximateBytes()) / doc.pageCount();
+    state.counters["peak_MB"] = peakMemoryMb();
+}
+
+void BM_Prepare(benchmark::State &state)
+{
+    const Report report = listReport(kLines);
+    PreparedDocument doc;
+    for (auto _ : state) {
+        doc = report.prepare();
+        benchmark::DoNotOptimize(doc.pages.data());
+    }
+    setCounters(state, doc);
+}
+
+void BM_ExportPdf(benchmark::State &state)
+{
+    const PreparedDocument doc = listReport(kLines).prepare();
+    for (auto _ : state) {
+        if (!exportPdf(doc, pdfPath()))
+            state.SkipWithError("PDF export failed");
+    }
+    setCounters(state, doc);
+    state.counters["pdf_MB"] = QFile(pdfPath()).size() / 1048576.0;
+}
+
+void BM_PrepareAndPdf(benchmark::State &state)
+{
+    const Report report = listReport(kLines);
+    PreparedDocument doc;
+    for (auto _ : state) {
+        doc = report.prepare();
+        if (!exportPdf(doc, pdfPath()))
+            state.SkipWithError("PDF export failed");
+    }
+    setCounters(state, doc);
+}
+
+BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PrepareAndPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QFile::remove(pdfPath());
+    return 0;
+}
