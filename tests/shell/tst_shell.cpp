@@ -1,0 +1,873 @@
+// The shell driven offscreen: start-up and configuration, connection, the command map,
+// login and logout with menu rights, the SMS link and the way out.
+#include "clientsetup.h"
+#include "commandmap.h"
+#include "commands.h"
+#include "dberror.h"
+#include "fconnection.h"
+#include "finfo.h"
+#include "flogin.h"
+#include "fmain.h"
+#include "fmodul.h"
+#include "lookupcombo.h"
+#include "modal.h"
+#include "passwordhash.h"
+#include "scriptedprompt.h"
+#include "statements.h"
+#include "testdb.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace lumbara;
+using lumbara::test::TestDatabase;
+
+namespace {
+const QString EmptyNameWarning =
+    QStringLiteral("Peringatan !\r\nAlamat IP Server kosong ! \r\n"
+                   "Mohon cek kembali alamat ip server postgresql di Menu KoneksiDB.");
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+} // namespace
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void firstStartWithoutConfigFolder();
+    void emptyNameGivesThreeLineWarning();
+    void otherKeysOfTheFileSurvive();
+    void batalLeavesFileUntouched();
+    void wrongDatabaseThenRetry();
+    void isConnectedNoticesLostServer();
+
+    void ribbonPagesAndToolbars();
+    void ribbonMatchesRightsRowsOfTheDemo();
+    void hideAndShowCommandPages();
+    void commandsOpenRegisteredWindowsOnly();
+    void infoWindowBeforeLogin();
+
+    void loginCases_data();
+    void loginCases();
+    void emptyBoxesMoveFocusOnly();
+    void titlesSessionAndReportDatasets();
+    void schoolsNotShownCannotBeChosen();
+    void superUserSessionAndLetterhead();
+    void rightsHideAndShowPagesAndToolbars();
+    void rightsRowsMissingAndInfoPage();
+
+    void smsCheckBoxConnectsOnEveryChange();
+    void smsConnectFailureShowsErrorBox();
+    void smsBeforeConnectionReportsClosedQuery();
+    void closeAsksFirst();
+    void updateStartsUpdaterAndEnds();
+
+private:
+    QString configPath() const { return Tfmodul::configFile(m_dir->path()); }
+    void writeConfig(const QByteArray &content) { writeFile(configPath(), content); }
+    void start();
+    void startConnected();
+    QDialog *lastOpened() const { return m_opened.isEmpty() ? nullptr : m_opened.last().data(); }
+    void click(const QString &command);
+    Tflogin *openLogin();
+    // Fills the login window and presses "Login"; yearRow -1 leaves the year unchosen.
+    void login(int schoolRow, int yearRow, const QString &user, const QString &password);
+    bool tabVisible(const QString &page) const;
+    bool shown(const QString &toolbar) const { return !m_main->toolBar(toolbar)->isHidden(); }
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScopedScriptedPrompt> m_scope;
+    ScriptedPrompt *m_prompt = nullptr;
+    std::unique_ptr<Tfmodul> m_modul;
+    std::unique_ptr<Tfmain> m_main;
+    QList<QPointer<QDialog>> m_opened;
+};
+
+void TestShell::initTestCase()
+{
+    setUpClient();
+    m_db = std::make_unique<TestDatabase>(TestDatabase::Demo);
+    // The workstation defaults point at the test server, so that a file holding only
+    // "dbfile" connects.
+    ConnectionSettings s;
+    s.host = TestDatabase::host();
+    s.port = QString::number(TestDatabase::port());
+    s.user = TestDatabase::user();
+    s.password = TestDatabase::password();
+    Tfmodul::setDefaultSettings(s);
+    setModalRunner([this](QDialog *d) {
+        m_opened << d;
+        d->show();
+    });
+    // A user whose name and password carry quotes, and one with a few rights rows only.
+    execSql(QStringLiteral("insert into tuser (kode, usr, nama, pwd, kodesekolah) values "
+                           "(90, :u, 'Pak O''Brien', :p, 1), (91, 'sebagian', 'Sebagian', :p2, 1)"),
+            {{QStringLiteral("u"), QStringLiteral("o'brien")},
+             {QStringLiteral("p"), hashLoginPassword(QStringLiteral("pa'ss"))},
+             {QStringLiteral("p2"), hashLoginPassword(QStringLiteral("sebagian"))}});
+    execSql(QStringLiteral("insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
+                           "select coalesce(max(kode),0)+1, 91, 'AdvPage9', 'INFO', 0, false from tmenu"));
+    execSql(QStringLiteral("insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
+                           "select coalesce(max(kode),0)+1, 91, 'AdvToolBar5', 'Kelas', 1, false from tmenu"));
+    execSql(QStringLiteral("insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
+                           "select coalesce(max(kode),0)+1, 91, 'AdvPage2', 'MASTER', 0, true from tmenu"));
+}
+
+void TestShell::cleanupTestCase()
+{
+    setModalRunner({});
+    m_db.reset();
+}
+
+void TestShell::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_scope = std::make_unique<ScopedScriptedPrompt>();
+    m_prompt = &**m_scope;
+    installStandardErrorBox();
+    m_opened.clear();
+    // A test may have pointed the connection elsewhere; helpers below need the test database.
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    db.close();
+    db.setHostName(TestDatabase::host());
+    db.setPort(TestDatabase::port());
+    db.setUserName(TestDatabase::user());
+    db.setPassword(TestDatabase::password());
+    db.setDatabaseName(m_db->name());
+    QVERIFY(db.open());
+    execSql(QStringLiteral("update tsserver set ipserver='localhost', port=8181 where kode=1"));
+}
+
+void TestShell::cleanup()
+{
+    m_main.reset();
+    m_modul.reset();
+    m_prompt = nullptr;
+    m_scope.reset();
+    m_dir.reset();
+}
+
+void TestShell::start()
+{
+    m_modul = std::make_unique<Tfmodul>();
+    m_main = std::make_unique<Tfmain>(*m_modul, m_dir->path());
+    m_main->start();
+}
+
+void TestShell::startConnected()
+{
+    writeConfig("[config]\ndbfile=" + m_db->name().toUtf8() + "\n");
+    start();
+    QVERIFY(m_modul->connection().isOpen());
+}
+
+void TestShell::click(const QString &command)
+{
+    QAbstractButton *b = m_main->commandButton(command);
+    QVERIFY2(b, qPrintable(command));
+    QVERIFY2(b->isEnabled(), qPrintable(command));
+    b->click();
+}
+
+Tflogin *TestShell::openLogin()
+{
+    const int before = int(m_opened.size());
+    click(QStringLiteral("AdvToolBar3"));
+    if (m_opened.size() != before + 1)
+        return nullptr;
+    return qobject_cast<Tflogin *>(lastOpened());
+}
+
+void TestShell::login(int schoolRow, int yearRow, const QString &user, const QString &password)
+{
+    Tflogin *dlg = openLogin();
+    QVERIFY(dlg);
+    dlg->schoolBox()->choose(schoolRow);
+    if (yearRow >= 0)
+        dlg->yearBox()->choose(yearRow);
+    QTest::keyClicks(dlg->userBox(), user);
+    QTest::keyClicks(dlg->passwordBox(), password);
+    dlg->findChild<QPushButton *>(QStringLiteral("btnLogin"))->click();
+}
+
+bool TestShell::tabVisible(const QString &page) const
+{
+    return m_main->ribbon()->isTabVisible(m_main->ribbon()->indexOf(m_main->page(page)));
+}
+
+void TestShell::firstStartWithoutConfigFolder()
+{
+    QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
+    start();
+    QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/config")));
+    QCOMPARE(m_prompt->count(), 0); // no message on a new workstation
+    QVERIFY(shown(QStringLiteral("AdvToolBar2")));
+    QVERIFY(!shown(QStringLiteral("AdvToolBar3")));
+    QVERIFY(shown(QStringLiteral("AdvToolBar4")));
+    QCOMPARE(m_main->commandButton(QStringLiteral("AdvToolBar2"))->text(),
+             QStringLiteral("Connect Database"));
+    QCOMPARE(m_main->ribbon()->currentIndex(), 0);
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("Lumbara Enterprise Yayasan [Client]"));
+    QVERIFY(!m_modul->connection().isOpen());
+
+    click(QStringLiteral("AdvToolBar2"));
+    auto *dlg = qobject_cast<Tfconnection *>(lastOpened());
+    QVERIFY(dlg);
+    QCOMPARE(dlg->windowTitle(), QStringLiteral("Connect Database"));
+    QCOMPARE(dlg->nameEdit()->text(), QString());
+    QTest::keyClicks(dlg->nameEdit(), QStringLiteral("  ") + m_db->name() + QStringLiteral("   "));
+    dlg->findChild<QPushButton *>(QStringLiteral("btnConnect"))->click();
+
+    // The folder and the file with the one key, trimmed; readable by the owner only.
+    QCOMPARE(readFile(configPath()), "[config]\ndbfile=" + m_db->name().toUtf8() + "\n");
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                      | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(configPath()) & others, QFile::Permissions());
+    QCOMPARE(QFile::permissions(QFileInfo(configPath()).path()) & others, QFile::Permissions());
+    // Then connected: "Login" instead of "Connect Database", and the SMS question.
+    QVERIFY(m_modul->connection().isOpen());
+    QVERIFY(!shown(QStringLiteral("AdvToolBar2")));
+    QVERIFY(shown(QStringLiteral("AdvToolBar3")));
+    QVERIFY(shown(QStringLiteral("AdvToolBar4")));
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Confirm), QStringList{QStringLiteral("Ingin Aktifkan SMS?")});
+    QCOMPARE(m_prompt->count(), 1);
+    QVERIFY(!m_main->smsCheck()->isChecked());
+    QCOMPARE(m_main->dbName(), m_db->name()); // as read back from the file
+    QCOMPARE(m_main->serverHost(), TestDatabase::host());
+    QCOMPARE(m_main->serverPort(), QString::number(TestDatabase::port()));
+    QCOMPARE(m_main->serverPassword(), TestDatabase::password());
+    QVERIFY(m_main->exeFolder().endsWith(u'/'));
+}
+
+void TestShell::emptyNameGivesThreeLineWarning()
+{
+    // A file whose key is empty: the warning at start, not connected.
+    writeConfig("[config]\ndbfile=\n");
+    start();
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Warning), QStringList{EmptyNameWarning});
+    QVERIFY(shown(QStringLiteral("AdvToolBar2")));
+    QVERIFY(!shown(QStringLiteral("AdvToolBar3")));
+
+    // A name of blanks only is stored empty and warns again.
+    m_prompt->clear();
+    click(QStringLiteral("AdvToolBar2"));
+    auto *dlg = qobject_cast<Tfconnection *>(lastOpened());
+    QVERIFY(dlg);
+    dlg->nameEdit()->clear();
+    QTest::keyClicks(dlg->nameEdit(), QStringLiteral("    "));
+    dlg->findChild<QPushButton *>(QStringLiteral("btnConnect"))->click();
+    QCOMPARE(readFile(configPath()), QByteArray("[config]\ndbfile=\n"));
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Warning), QStringList{EmptyNameWarning});
+    QVERIFY(!m_modul->connection().isOpen());
+    QVERIFY(shown(QStringLiteral("AdvToolBar2")));
+}
+
+void TestShell::otherKeysOfTheFileSurvive()
+{
+    // The file's own server keys are used (the defaults would fail) and survive the write.
+    ConnectionSettings bogus;
+    bogus.host = QStringLiteral("127.0.0.1");
+    bogus.port = QStringLiteral("1");
+    bogus.user = QStringLiteral("nobody");
+    const ConnectionSettings saved = Tfmodul::defaultSettings();
+    Tfmodul::setDefaultSettings(bogus);
+    const QByteArray before = "; workstation settings\r\n[config]\r\nhost=" + TestDatabase::host().toUtf8()
+                              + "\r\nport=" + QByteArray::number(TestDatabase::port())
+                              + "\r\nuser=" + TestDatabase::user().toUtf8()
+                              + "\r\npwd=" + TestDatabase::password().toUtf8()
+                              + "\r\n\r\n[update]\r\nfolder=C:\\lumbara\r\n";
+    writeConfig(before);
+    start();
+    QVERIFY(shown(QStringLiteral("AdvToolBar2"))); // no dbfile yet: the empty-name warning
+    click(QStringLiteral("AdvToolBar2"));
+    auto *dlg = qobject_cast<Tfconnection *>(lastOpened());
+    QVERIFY(dlg);
+    QTest::keyClicks(dlg->nameEdit(), m_db->name());
+    dlg->findChild<QPushButton *>(QStringLiteral("btnConnect"))->click();
+    Tfmodul::setDefaultSettings(saved);
+
+    QByteArray expected = before;
+    expected.replace("\r\n\r\n[update]", "\r\ndbfile=" + m_db->name().toUtf8() + "\r\n\r\n[update]");
+    QCOMPARE(readFile(configPath()), expected);
+    QVERIFY(m_modul->connection().isOpen());
+    QVERIFY(shown(QStringLiteral("AdvToolBar3")));
+    QCOMPARE(m_main->serverPassword(), TestDatabase::password());
+
+    // Writing again replaces only the one line.
+    QVERIFY(m_modul->writeDbName(m_dir->path(), QStringLiteral("lain")));
+    expected.replace("dbfile=" + m_db->name().toUtf8(), "dbfile=lain");
+    QCOMPARE(readFile(configPath()), expected);
+}
+
+void TestShell::batalLeavesFileUntouched()
+{
+    const QByteArray before = "[config]\nhost=nowhere\ndbfile=tidakada\n";
+    writeConfig(before);
+    start();
+    m_prompt->clear();
+    click(QStringLiteral("AdvToolBar2"));
+    auto *dlg = qobject_cast<Tfconnection *>(lastOpened());
+    QVERIFY(dlg);
+    QCOMPARE(dlg->nameEdit()->text(), QStringLiteral("tidakada"));
+    dlg->nameEdit()->setText(m_db->name());
+    dlg->findChild<QPushButton *>(QStringLiteral("btnBatal"))->click();
+    QCOMPARE(readFile(configPath()), before);
+    QCOMPARE(m_prompt->count(), 0);
+    QVERIFY(shown(QStringLiteral("AdvToolBar2")));
+}
+
+void TestShell::wrongDatabaseThenRetry()
+{
+    writeConfig("[config]\ndbfile=lumbara_tidak_ada\n");
+    start();
+    const QStringList warnings = m_prompt->texts(ScriptedPrompt::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY(warnings.first().startsWith(QStringLiteral("Peringatan !\r\n")));
+    QVERIFY2(warnings.first().contains(QStringLiteral("lumbara_tidak_ada")), qPrintable(warnings.first()));
+    QVERIFY(shown(QStringLiteral("AdvToolBar2")));
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Confirm), QStringList()); // no SMS question
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        click(QStringLiteral("AdvToolBar2"));
+        auto *dlg = qobject_cast<Tfconnection *>(lastOpened());
+        QVERIFY(dlg);
+        dlg->nameEdit()->setText(attempt == 0 ? QStringLiteral("juga_tidak_ada") : m_db->name());
+        dlg->findChild<QPushButton *>(QStringLiteral("btnConnect"))->click();
+    }
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Warning).size(), 2);
+    QVERIFY(m_modul->connection().isOpen());
+    QCOMPARE(m_modul->connection().databaseName(), m_db->name());
+    QVERIFY(shown(QStringLiteral("AdvToolBar3")));
+}
+
+void TestShell::isConnectedNoticesLostServer()
+{
+    startConnected();
+    m_prompt->clear();
+    QVERIFY(m_modul->isConnected());
+    // The server ends this session, as a restart or a network failure would.
+    QSqlDatabase other = m_db->openConnection(QStringLiteral("killer"));
+    QSqlQuery kill(other);
+    QVERIFY(kill.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                     "where datname=current_database() and pid<>pg_backend_pid()")));
+    QVERIFY(!m_modul->isConnected());
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Information),
+             QStringList{QStringLiteral("Koneksi Database Terputus")});
+    other.close();
+}
+
+void TestShell::ribbonPagesAndToolbars()
+{
+    start();
+    const QStringList captions = {"System",   "Master",  "Data Siswa", "Transaksi", "Tabungan",
+                                  "Keuangan", "Absensi", "Admin",      "Info"};
+    QTabWidget *ribbon = m_main->ribbon();
+    QCOMPARE(ribbon->count(), 9);
+    QSet<QString> toolbars;
+    for (int i = 0; i < 9; ++i) {
+        QCOMPARE(ribbon->widget(i)->objectName(), QStringLiteral("AdvPage%1").arg(i + 1));
+        QCOMPARE(ribbon->tabText(i), captions[i]);
+        for (QObject *child : ribbon->widget(i)->children())
+            if (child->objectName().startsWith(QStringLiteral("AdvToolBar")))
+                toolbars << child->objectName();
+    }
+    QSet<QString> expected;
+    for (int n = 2; n <= 52; ++n)
+        expected << QStringLiteral("AdvToolBar%1").arg(n);
+    QCOMPARE(toolbars, expected);
+    // Captions that differ from their buttons stay as they are.
+    QCOMPARE(m_main->toolBar(QStringLiteral("AdvToolBar41"))->windowTitle(), QStringLiteral("Dapur"));
+    QCOMPARE(m_main->commandButton(QStringLiteral("AdvToolBar41"))->text(),
+             QStringLiteral("Setting Pembayaran Per Siswa"));
+    QCOMPARE(m_main->commandButton(QStringLiteral("AdvToolBar44"))->text(),
+             QStringLiteral("Cetak Rekap Absensi "));
+    QCOMPARE(m_main->commandButton(QStringLiteral("AdvToolBar49"))->text(), QStringLiteral("Info"));
+    // Quick-access bar and status bar.
+    QCOMPARE(m_main->commandButton(QStringLiteral("btnUpdate"))->text(), QStringLiteral("Update "));
+    QCOMPARE(m_main->commandButton(QString::fromLatin1(QuickBackup))->text(), QStringLiteral("Backup Database"));
+    QCOMPARE(m_main->commandButton(QString::fromLatin1(QuickRestore))->text(), QStringLiteral("Restore Database"));
+    QCOMPARE(m_main->commandButton(QString::fromLatin1(QuickThnPelajaran))->text(), QStringLiteral("Thn Pelajaran"));
+    QCOMPARE(m_main->smsCheck()->text(), QStringLiteral("SMS"));
+    QCOMPARE(m_main->statusPanel(0)->width(), 300);
+    QCOMPARE(m_main->statusPanel(1)->width(), 100);
+    QVERIFY(!m_main->statusPanel(0)->text().isEmpty());
+    QVERIFY(m_main->statusPanel(1)->text().isEmpty());
+}
+
+void TestShell::ribbonMatchesRightsRowsOfTheDemo()
+{
+    // The demo data created user 2's rights rows as the rights editor does; they name every
+    // page and toolbar of the command pages with their captions, in ribbon order.
+    start();
+    Dataset rows;
+    openQuery(rows, QStringLiteral("select * from tmenu where kodeuser=2 order by kode"));
+    QTabWidget *ribbon = m_main->ribbon();
+    int pageIndex = 0;
+    int toolbarsSeen = 0;
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        const QString name = rows.valueAt(r, "namamenu").toString();
+        const QString caption = rows.valueAt(r, "captionmenu").toString();
+        if (rows.valueAt(r, "lvl").toInt() == 0) {
+            ++pageIndex;
+            QCOMPARE(ribbon->widget(pageIndex)->objectName(), name);
+            QCOMPARE(ribbon->tabText(pageIndex).toUpper(), caption);
+        } else {
+            QWidget *bar = m_main->toolBar(name);
+            QVERIFY2(bar, qPrintable(name));
+            QCOMPARE(bar->parentWidget(), ribbon->widget(pageIndex));
+            QCOMPARE(bar->windowTitle(), caption);
+            ++toolbarsSeen;
+        }
+    }
+    QCOMPARE(pageIndex, 7);
+    int toolbarsOnCommandPages = 0;
+    for (int i = 1; i <= 7; ++i)
+        toolbarsOnCommandPages += int(ribbonPages().at(i).commands.size());
+    QCOMPARE(toolbarsSeen, toolbarsOnCommandPages);
+}
+
+void TestShell::hideAndShowCommandPages()
+{
+    start();
+    QTabWidget *ribbon = m_main->ribbon();
+    auto tabs = [&] {
+        QString s;
+        for (int i = 0; i < ribbon->count(); ++i)
+            s += ribbon->isTabVisible(i) ? u'1' : u'0';
+        return s;
+    };
+    QCOMPARE(tabs(), QStringLiteral("100000001"));
+    m_main->showCommandPages();
+    QCOMPARE(tabs(), QStringLiteral("111111111"));
+    ribbon->setTabVisible(8, false);
+    m_main->hideCommandPages();
+    QCOMPARE(tabs(), QStringLiteral("100000000")); // the last page is not theirs
+    m_main->showCommandPages();
+    QCOMPARE(tabs(), QStringLiteral("111111110"));
+}
+
+void TestShell::commandsOpenRegisteredWindowsOnly()
+{
+    registerCommand(QStringLiteral("AdvToolBar5"), [](QWidget *parent) {
+        auto *d = new QDialog(parent);
+        d->setObjectName(QStringLiteral("fmkelas"));
+        d->setWindowTitle(QStringLiteral("Master Kelas"));
+        return d;
+    });
+    registerCommand(QString::fromLatin1(QuickThnPelajaran), [](QWidget *parent) {
+        auto *d = new QDialog(parent);
+        d->setObjectName(QStringLiteral("fmthnpelajaran"));
+        return d;
+    });
+    registerCommand(QStringLiteral("AdvToolBar6"), [](QWidget *) -> QDialog * {
+        throw DbError(QStringLiteral("relation \"tmjurusan\" does not exist"));
+    });
+    startConnected();
+    m_prompt->clear();
+
+    // Without a window the command is there but disabled.
+    QVERIFY(shown(QStringLiteral("AdvToolBar7")));
+    QVERIFY(!m_main->commandButton(QStringLiteral("AdvToolBar7"))->isEnabled());
+    QVERIFY(!m_main->commandButton(QString::fromLatin1(QuickBackup))->isEnabled());
+    QVERIFY(m_main->commandButton(QStringLiteral("btnUpdate"))->isEnabled());
+
+    click(QStringLiteral("AdvToolBar5"));
+    QPointer<QDialog> kelas = lastOpened();
+    QVERIFY(kelas);
+    QCOMPARE(kelas->objectName(), QStringLiteral("fmkelas"));
+    QCOMPARE(kelas->windowModality(), Qt::ApplicationModal);
+    QVERIFY(kelas->isVisible());
+    kelas->close();
+    QTRY_VERIFY(kelas.isNull()); // destroyed when it closes
+
+    click(QString::fromLatin1(QuickThnPelajaran)); // before login too
+    QCOMPARE(lastOpened()->objectName(), QStringLiteral("fmthnpelajaran"));
+
+    const int opened = int(m_opened.size());
+    click(QStringLiteral("AdvToolBar6"));
+    QCOMPARE(int(m_opened.size()), opened);
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Error),
+             QStringList{QStringLiteral("relation \"tmjurusan\" does not exist")});
+    QVERIFY(m_main->isVisible());
+
+    unregisterCommand(QStringLiteral("AdvToolBar5"));
+    unregisterCommand(QStringLiteral("AdvToolBar6"));
+    unregisterCommand(QString::fromLatin1(QuickThnPelajaran));
+    m_main->refreshCommands();
+    QVERIFY(!m_main->commandButton(QStringLiteral("AdvToolBar5"))->isEnabled());
+}
+
+void TestShell::infoWindowBeforeLogin()
+{
+    start();
+    QVERIFY(tabVisible(QStringLiteral("AdvPage9")));
+    click(QStringLiteral("AdvToolBar49"));
+    QPointer<QDialog> info = qobject_cast<Tfinfo *>(lastOpened());
+    QVERIFY(info);
+    QCOMPARE(info->windowTitle(), QStringLiteral("Info"));
+    bool line = false;
+    for (QLabel *l : info->findChildren<QLabel *>())
+        line = line || l->text() == QStringLiteral("Info Software");
+    QVERIFY(line);
+    info->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    QTRY_VERIFY(info.isNull());
+}
+
+void TestShell::loginCases_data()
+{
+    QTest::addColumn<int>("schoolRow");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("outcome"); // user, super or none
+    QTest::addColumn<int>("kodeuser");
+
+    QTest::newRow("user of the school") << 0 << "kasir" << "kasir" << "user" << 1;
+    QTest::newRow("case and blanks ignored") << 0 << "  KaSiR " << " KASIR  " << "user" << 1;
+    QTest::newRow("wrong password") << 0 << "kasir" << "kasir2" << "none" << 0;
+    QTest::newRow("user of another school") << 0 << "kasir2" << "kasir2" << "none" << 0;
+    QTest::newRow("same user, own school") << 1 << "kasir2" << "kasir2" << "user" << 3;
+    QTest::newRow("super-user, any school") << 1 << "admin" << "admin123" << "super" << 0;
+    QTest::newRow("super-user, case and blanks") << 0 << " ADMIN" << "Admin123 " << "super" << 0;
+    QTest::newRow("super-user, wrong password") << 0 << "admin" << "admin" << "none" << 0;
+    QTest::newRow("quotes in the user box") << 0 << "kasir' or '1'='1" << "x' or '1'='1" << "none" << 0;
+    QTest::newRow("quote in the password box") << 0 << "kasir" << "kasir'--" << "none" << 0;
+    QTest::newRow("quotes are data") << 0 << "O'Brien" << "PA'SS" << "user" << 90;
+}
+
+void TestShell::loginCases()
+{
+    QFETCH(int, schoolRow);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, outcome);
+    QFETCH(int, kodeuser);
+    startConnected();
+    m_prompt->clear();
+    login(schoolRow, 2, user, password);
+    QVERIFY(m_opened.size() == 1);
+    Tflogin *dlg = qobject_cast<Tflogin *>(lastOpened());
+    QCOMPARE(m_prompt->count(), 0); // no message either way, and no server error
+    if (outcome == QStringLiteral("none")) {
+        QVERIFY(dlg && dlg->isVisible());
+        QCOMPARE(dlg->userBox()->text(), QString());
+        QCOMPARE(dlg->passwordBox()->text(), QString());
+        QCOMPARE(dlg->focusWidget(), dlg->userBox());
+        QVERIFY(!m_main->isLoggedIn());
+        QCOMPARE(m_main->commandButton(QStringLiteral("AdvToolBar3"))->text(), QStringLiteral("Login"));
+        QVERIFY(!tabVisible(QStringLiteral("AdvPage4")));
+        return;
+    }
+    QTRY_VERIFY(!dlg || !dlg->isVisible());
+    QVERIFY(m_main->isLoggedIn());
+    QCOMPARE(m_main->commandButton(QStringLiteral("AdvToolBar3"))->text(), QStringLiteral("Logout"));
+    QCOMPARE(m_main->session().kodeuser, kodeuser);
+    QCOMPARE(m_main->session().kodesekolah, schoolRow + 1);
+    QCOMPARE(m_main->session().kodethnpelajaran, 2);
+    QCOMPARE(session().kodesekolah, schoolRow + 1);
+    if (outcome == QStringLiteral("super")) {
+        for (int i = 1; i < 8; ++i)
+            QVERIFY(m_main->ribbon()->isTabVisible(i));
+    }
+}
+
+void TestShell::emptyBoxesMoveFocusOnly()
+{
+    startConnected();
+    m_prompt->clear();
+    Tflogin *dlg = openLogin();
+    QVERIFY(dlg);
+    QCOMPARE(dlg->windowTitle(), QStringLiteral("Login"));
+    QCOMPARE(dlg->focusWidget(), dlg->userBox());
+    auto *loginButton = dlg->findChild<QPushButton *>(QStringLiteral("btnLogin"));
+    QTest::keyClicks(dlg->userBox(), QStringLiteral("kasir"));
+    QTest::keyClicks(dlg->passwordBox(), QStringLiteral("kasir"));
+    loginButton->click();
+    QCOMPARE(dlg->focusWidget(), dlg->schoolBox());
+    dlg->schoolBox()->choose(0);
+    dlg->userBox()->setText(QStringLiteral("   "));
+    loginButton->click();
+    QCOMPARE(dlg->focusWidget(), dlg->userBox());
+    dlg->userBox()->setText(QStringLiteral("kasir"));
+    dlg->passwordBox()->clear();
+    loginButton->click();
+    QCOMPARE(dlg->focusWidget(), dlg->passwordBox());
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(dlg->userBox()->text(), QStringLiteral("kasir"));
+    QCOMPARE(m_prompt->count(), 0);
+    QVERIFY(!m_main->isLoggedIn());
+}
+
+void TestShell::titlesSessionAndReportDatasets()
+{
+    startConnected();
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("Lumbara Enterprise Yayasan [Client]"));
+    QCOMPARE(m_main->session().kodeuser, 0);
+    login(0, 2, QStringLiteral("kasir"), QStringLiteral("kasir"));
+    QCOMPARE(m_main->windowTitle(),
+             QStringLiteral("Lumbara Enterprise Yayasan [SMA Lumbara Nusantara] - Thn Pelajaran : 2026/2027"));
+    QCOMPARE(m_main->frxuser->recordCount(), 1);
+    QCOMPARE(m_main->frxuser->value("nama").toString(), QStringLiteral("Siti Nurjanah"));
+    QCOMPARE(m_main->frxkop->recordCount(), 1);
+    QCOMPARE(m_main->frxkop->value("sekolah").toString(), QStringLiteral("SMA Lumbara Nusantara"));
+    QCOMPARE(m_main->frxkop->value("namayayasan").toString(),
+             scalar(QStringLiteral("select nama from tidentitas where kode=1")).toString());
+
+    // Logout asks; No changes nothing.
+    m_prompt->answerConfirm(false);
+    click(QStringLiteral("AdvToolBar3"));
+    QCOMPARE(m_prompt->last(), QStringLiteral("Anda Ingin Ganti Pengguna?"));
+    QVERIFY(m_main->isLoggedIn());
+    m_prompt->answerConfirm(true);
+    const int opened = int(m_opened.size());
+    click(QStringLiteral("AdvToolBar3"));
+    QVERIFY(!m_main->isLoggedIn());
+    QCOMPARE(int(m_opened.size()), opened); // the login window is not opened by a logout
+    QCOMPARE(m_main->windowTitle(),
+             QStringLiteral("Lumbara Enterprise Yayasan [Client] - Thn Pelajaran : 2026/2027"));
+    QCOMPARE(m_main->session().kodeuser, 1); // kept until the next login
+    QCOMPARE(m_main->session().kodesekolah, 1);
+
+    // No year chosen: the first of the list, the lowest key.
+    login(1, -1, QStringLiteral("kasir2"), QStringLiteral("kasir2"));
+    QVERIFY(m_main->isLoggedIn());
+    QCOMPARE(qint64(m_main->session().kodethnpelajaran),
+             scalar(QStringLiteral("select min(kode) from tmthnpelajaran")).toLongLong());
+    QCOMPARE(m_main->windowTitle(),
+             QStringLiteral("Lumbara Enterprise Yayasan [Pondok Pesantren Darul Lumbara] - Thn Pelajaran : ")
+                 + scalar(QStringLiteral("select thnpelajaran from tmthnpelajaran order by kode limit 1")).toString());
+    QCOMPARE(m_main->frxuser->value("nama").toString(), QStringLiteral("Aisyah Rahmawati"));
+}
+
+void TestShell::schoolsNotShownCannotBeChosen()
+{
+    execSql(QStringLiteral("update tmsekolah set istampil=false where kode=2"));
+    startConnected();
+    Tflogin *dlg = openLogin();
+    execSql(QStringLiteral("update tmsekolah set istampil=true where kode=2"));
+    QVERIFY(dlg);
+    QCOMPARE(dlg->schoolBox()->count(), 1);
+    QCOMPARE(dlg->schoolBox()->itemText(0), QStringLiteral("SMA Lumbara Nusantara"));
+    QCOMPARE(dlg->yearBox()->count(),
+             scalar(QStringLiteral("select count(*) from tmthnpelajaran")).toInt());
+    QCOMPARE(dlg->schoolBox()->currentText(), QString());
+}
+
+void TestShell::superUserSessionAndLetterhead()
+{
+    startConnected();
+    login(0, 1, QStringLiteral("kasir"), QStringLiteral("kasir"));
+    QCOMPARE(m_main->session().kodeuser, 1);
+    m_prompt->answerConfirm(true);
+    click(QStringLiteral("AdvToolBar3"));
+    login(1, 2, QStringLiteral("admin"), QStringLiteral("admin123"));
+    QVERIFY(m_main->isLoggedIn());
+    QCOMPARE(m_main->session().kodeuser, 0);
+    QCOMPARE(m_main->session().kodesekolah, 2);
+    QCOMPARE(m_main->windowTitle(),
+             QStringLiteral("Lumbara Enterprise Yayasan [Pondok Pesantren Darul Lumbara] - Thn Pelajaran : 2026/2027"));
+    // The chosen school's letterhead, and not the earlier cashier as the clerk.
+    QCOMPARE(m_main->frxkop->value("sekolah").toString(), QStringLiteral("Pondok Pesantren Darul Lumbara"));
+    QCOMPARE(m_main->frxuser->value("kode").toLongLong(), 0);
+    QVERIFY(m_main->frxuser->value("nama").toString() != QStringLiteral("Siti Nurjanah"));
+}
+
+void TestShell::rightsHideAndShowPagesAndToolbars()
+{
+    startConnected();
+    login(0, 2, QStringLiteral("kasir"), QStringLiteral("kasir"));
+    QVERIFY(m_main->isLoggedIn());
+    // Every rights row of the cashier decides its page tab or toolbar.
+    Dataset rows;
+    openQuery(rows, QStringLiteral("select * from tmenu where kodeuser=1 order by kode"));
+    QVERIFY(rows.recordCount() > 40);
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        const QString name = rows.valueAt(r, "namamenu").toString();
+        const bool on = rows.valueAt(r, "isstatus").toBool();
+        if (rows.valueAt(r, "lvl").toInt() == 0)
+            QVERIFY2(tabVisible(name) == on, qPrintable(name));
+        else
+            QVERIFY2(shown(name) == on, qPrintable(name));
+    }
+    QVERIFY(tabVisible(QStringLiteral("AdvPage4")) && !tabVisible(QStringLiteral("AdvPage2")));
+    QVERIFY(shown(QStringLiteral("AdvToolBar12")) && !shown(QStringLiteral("AdvToolBar8")));
+    // The first page is never touched; "Info" stays as no row names it.
+    QVERIFY(shown(QStringLiteral("AdvToolBar3")) && shown(QStringLiteral("AdvToolBar4")));
+    QVERIFY(tabVisible(QStringLiteral("AdvPage9")));
+
+    // Logout hides the command pages but leaves toolbars as they are...
+    m_prompt->answerConfirm(true);
+    click(QStringLiteral("AdvToolBar3"));
+    for (int i = 1; i < 8; ++i)
+        QVERIFY(!m_main->ribbon()->isTabVisible(i));
+    QVERIFY(tabVisible(QStringLiteral("AdvPage9")));
+    QVERIFY(!shown(QStringLiteral("AdvToolBar8")));
+    // ...even for a super-user, who gets every page tab.
+    login(0, 2, QStringLiteral("admin"), QStringLiteral("admin123"));
+    QVERIFY(tabVisible(QStringLiteral("AdvPage2")) && tabVisible(QStringLiteral("AdvPage3")));
+    QVERIFY(!shown(QStringLiteral("AdvToolBar8")));
+    QVERIFY(!shown(QStringLiteral("AdvToolBar5")));
+    // A user whose rows show them brings them back.
+    m_prompt->answerConfirm(true);
+    click(QStringLiteral("AdvToolBar3"));
+    login(0, 2, QStringLiteral("tu"), QStringLiteral("tu"));
+    QCOMPARE(m_main->session().kodeuser, 2);
+    QVERIFY(shown(QStringLiteral("AdvToolBar8")));
+    QVERIFY(shown(QStringLiteral("AdvToolBar5")));
+    for (int i = 1; i < 9; ++i)
+        QVERIFY(m_main->ribbon()->isTabVisible(i));
+}
+
+void TestShell::rightsRowsMissingAndInfoPage()
+{
+    // User 91 has three rows only: "Info" hidden, "Master" shown, "Kelas" hidden.
+    startConnected();
+    login(0, 2, QStringLiteral("sebagian"), QStringLiteral("sebagian"));
+    QVERIFY(m_main->isLoggedIn());
+    QVERIFY(!tabVisible(QStringLiteral("AdvPage9")));
+    QVERIFY(tabVisible(QStringLiteral("AdvPage2")));
+    QVERIFY(!shown(QStringLiteral("AdvToolBar5")));
+    QVERIFY(shown(QStringLiteral("AdvToolBar6"))); // no row: as it was
+    QVERIFY(!tabVisible(QStringLiteral("AdvPage3"))); // hidden at start, no row
+    m_prompt->answerConfirm(true);
+    click(QStringLiteral("AdvToolBar3"));
+    QVERIFY(!tabVisible(QStringLiteral("AdvPage9"))); // logout does not bring "Info" back
+}
+
+void TestShell::smsCheckBoxConnectsOnEveryChange()
+{
+    QWebSocketServer server(QStringLiteral("sms"), QWebSocketServer::NonSecureMode);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    execSql(QStringLiteral("update tsserver set ipserver='127.0.0.1', port=:p where kode=1"),
+            {{QStringLiteral("p"), server.serverPort()}});
+    QList<QWebSocket *> peers;
+    QStringList received;
+    connect(&server, &QWebSocketServer::newConnection, this, [&] {
+        QWebSocket *s = server.nextPendingConnection();
+        peers << s;
+        connect(s, &QWebSocket::textMessageReceived, this,
+                [&](const QString &m) { received << m; });
+    });
+
+    // Yes to "Ingin Aktifkan SMS?" ticks the box, which connects once.
+    m_prompt->answerConfirm(true);
+    startConnected();
+    QVERIFY(m_main->smsCheck()->isChecked());
+    QTRY_COMPARE(peers.size(), 1);
+    QTRY_COMPARE(m_main->smsLink()->state(), QAbstractSocket::ConnectedState);
+    m_main->sendSms(QStringLiteral("0812#Pembayaran diterima"));
+    QTRY_COMPARE(received, QStringList{QStringLiteral("0812#Pembayaran diterima")});
+
+    // Clearing connects again; it does not merely disconnect.
+    m_main->smsCheck()->click();
+    QVERIFY(!m_main->smsCheck()->isChecked());
+    QTRY_COMPARE(peers.size(), 2);
+    m_main->smsCheck()->click();
+    QTRY_COMPARE(peers.size(), 3);
+    QTRY_COMPARE(m_main->smsLink()->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Error), QStringList());
+    QCOMPARE(m_main->smsLink()->requestUrl().toString(),
+             QStringLiteral("ws://127.0.0.1:%1").arg(server.serverPort()));
+}
+
+void TestShell::smsConnectFailureShowsErrorBox()
+{
+    quint16 port;
+    {
+        QTcpServer probe; // a port that nothing listens on once it is closed
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    execSql(QStringLiteral("update tsserver set ipserver='127.0.0.1', port=:p where kode=1"),
+            {{QStringLiteral("p"), port}});
+    startConnected();
+    m_prompt->clear();
+    m_main->smsCheck()->click();
+    QTRY_COMPARE(m_prompt->texts(ScriptedPrompt::Error).size(), 1);
+    QVERIFY(!m_prompt->last().isEmpty());
+    QVERIFY(m_main->smsCheck()->isChecked()); // keeps its new state
+    QVERIFY_THROWS_EXCEPTION(DbError, m_main->sendSms(QStringLiteral("x")));
+}
+
+void TestShell::smsBeforeConnectionReportsClosedQuery()
+{
+    start(); // no configuration: not connected, the SMS-server query closed
+    m_main->smsCheck()->click();
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Error).size(), 1);
+    QVERIFY(m_prompt->last().contains(QStringLiteral("closed")));
+    QCOMPARE(m_main->smsLink()->state(), QAbstractSocket::UnconnectedState);
+}
+
+void TestShell::closeAsksFirst()
+{
+    start();
+    m_prompt->answerConfirm(false);
+    QVERIFY(!m_main->close());
+    QVERIFY(m_main->isVisible());
+    QCOMPARE(m_prompt->last(), QStringLiteral("Anda Ingin Keluar?"));
+    m_prompt->answerConfirm(true);
+    click(QStringLiteral("AdvToolBar4")); // "Keluar"
+    QVERIFY(!m_main->isVisible());
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Confirm).size(), 2);
+}
+
+void TestShell::updateStartsUpdaterAndEnds()
+{
+    // An updater that leaves a mark, in the client's folder.
+    const QString updater = m_dir->path() + u'/' + Tfmain::updaterFileName();
+    const QString mark = m_dir->path() + QStringLiteral("/updater-ran");
+    writeFile(updater, "#!/bin/sh\ntouch \"" + mark.toUtf8() + "\"\n");
+    QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    start();
+    QSignalSpy ending(m_main.get(), &Tfmain::endRequested);
+    click(QStringLiteral("btnUpdate"));
+    QCOMPARE(ending.size(), 1);
+    QVERIFY(!m_main->isVisible());
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Confirm), QStringList()); // no exit question
+    QTRY_VERIFY(QFileInfo::exists(mark));
+
+    // A missing updater still ends the client, silently.
+    QFile::remove(updater);
+    cleanup();
+    init();
+    start();
+    QSignalSpy ending2(m_main.get(), &Tfmain::endRequested);
+    click(QStringLiteral("btnUpdate"));
+    QCOMPARE(ending2.size(), 1);
+    QVERIFY(!m_main->isVisible());
+    QCOMPARE(m_prompt->count(), 0);
+}
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
