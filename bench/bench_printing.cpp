@@ -50,10 +50,10 @@ Report listReport(int lines)
     Band &title = t.addBand(BandKind::ReportHeader, 8);
     title.text(0, 0, 200, 7, QStringLiteral("LAPORAN PEMBAYARAN")).center().bold().underline();
     const double x[] = {0, 10, 32, 52, 107, 124, 154, 179, 200};
-    const char *heads[] = {"No.",  "Tanggal",    "No. Induk", "Nama",
-                           "Kelas", "Keterangan", "Besar",     "Opt"};
-    const char *fields[] = {"[Line#]", "[tgl|dd-mm-yy]", "[noinduk]", "[nama]",
-                            "[skelas]", "[ket3]",        "[total]",   "[opt]"};
+    const char *heads[]
+        = {"No.", "Tanggal", "No. Induk", "Nama", "Kelas", "Keterangan", "Besar", "Opt"};
+    const char *fields[] = {"[Line#]",  "[tgl|dd-mm-yy]", "[noinduk]", "[nama]",
+                            "[skelas]", "[ket3]",         "[total]",   "[opt]"};
     Band &heads_ = t.addBand(BandKind::ColumnHeader, 6);
     Band &detail = t.addBand(BandKind::Detail, 6.2);
     for (int i = 0; i < 8; ++i) {
@@ -86,11 +86,10 @@ Report listReport(int lines)
     Report report(std::move(t));
     report.setSource({}, rows);
     report.setSource(QStringLiteral("kop"),
-                     standard::letterheadRow(QStringLiteral("YAYASAN PENDIDIKAN LUMBARA"),
-                                             QStringLiteral("SMA Lumbara"),
-                                             QStringLiteral("Jl. Merdeka 10, Denpasar"),
-                                             QStringLiteral("0361-123456"),
-                                             QStringLiteral("Denpasar"), logo()));
+                     standard::letterheadRow(
+                         QStringLiteral("YAYASAN PENDIDIKAN LUMBARA"),
+                         QStringLiteral("SMA Lumbara"), QStringLiteral("Jl. Merdeka 10, Denpasar"),
+                         QStringLiteral("0361-123456"), QStringLiteral("Denpasar"), logo()));
     report.setSource(QStringLiteral("user"), standard::userRow(QStringLiteral("Made Kasir")));
     return report;
 }
@@ -170,6 +169,8 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QFile::remove(pdfPath());
+    // LUMBARA_KEEP_PDF keeps the last export for a look at the pages.
+    if (!qEnvironmentVariableIsSet("LUMBARA_KEEP_PDF"))
+        QFile::remove(pdfPath());
     return 0;
 }

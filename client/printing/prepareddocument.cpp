@@ -21,7 +21,7 @@ QDataStream &operator>>(QDataStream &s, FontSpec &f)
     return s >> f.family >> f.pointSize >> f.bold >> f.italic >> f.underline;
 }
 
-template<typename T, typename Write>
+template <typename T, typename Write>
 void writeVector(QDataStream &s, const std::vector<T> &v, Write write)
 {
     s << quint32(v.size());
@@ -29,7 +29,7 @@ void writeVector(QDataStream &s, const std::vector<T> &v, Write write)
         write(item);
 }
 
-template<typename T, typename Read>
+template <typename T, typename Read>
 bool readVector(QDataStream &s, std::vector<T> &v, Read read)
 {
     quint32 n = 0;
@@ -96,8 +96,8 @@ QFont FontSpec::toFont() const
 bool PreparedDocument::operator==(const PreparedDocument &o) const
 {
     return title == o.title && marginLeft == o.marginLeft && marginTop == o.marginTop
-           && marginRight == o.marginRight && marginBottom == o.marginBottom && fonts == o.fonts
-           && images == o.images && pages == o.pages && outline == o.outline;
+        && marginRight == o.marginRight && marginBottom == o.marginBottom && fonts == o.fonts
+        && images == o.images && pages == o.pages && outline == o.outline;
 }
 
 int PreparedDocument::fontIndex(const FontSpec &font)
@@ -137,7 +137,8 @@ QByteArray PreparedDocument::toBytes() const
         writeVector(s, images, [&](const QByteArray &b) { s << b; });
         writeVector(s, pages, [&](const PreparedPage &p) {
             s << p.width << p.height;
-            writeVector(s, p.fills, [&](const FillItem &f) { s << f.x << f.y << f.w << f.h << f.color; });
+            writeVector(s, p.fills,
+                        [&](const FillItem &f) { s << f.x << f.y << f.w << f.h << f.color; });
             writeVector(s, p.images, [&](const ImageItem &i) {
                 s << i.x << i.y << i.w << i.h << i.image << i.flags;
             });
@@ -165,8 +166,7 @@ QByteArray PreparedDocument::toBytes() const
     return out;
 }
 
-std::optional<PreparedDocument> PreparedDocument::fromBytes(const QByteArray &bytes,
-                                                            QString *error)
+std::optional<PreparedDocument> PreparedDocument::fromBytes(const QByteArray &bytes, QString *error)
 {
     auto fail = [error](const QString &why) -> std::optional<PreparedDocument> {
         if (error)
@@ -190,41 +190,42 @@ std::optional<PreparedDocument> PreparedDocument::fromBytes(const QByteArray &by
     s.setVersion(QDataStream::Qt_6_0);
     s.setFloatingPointPrecision(QDataStream::SinglePrecision);
     s >> d.title >> d.marginLeft >> d.marginTop >> d.marginRight >> d.marginBottom;
-    bool ok = readVector(s, d.fonts, [&](FontSpec &f) { s >> f; })
-              && readVector(s, d.images, [&](QByteArray &b) { s >> b; })
-              && readVector(s, d.pages, [&](PreparedPage &p) {
-                     s >> p.width >> p.height;
-                     bool inner
-                         = readVector(s, p.fills,
-                                      [&](FillItem &f) { s >> f.x >> f.y >> f.w >> f.h >> f.color; })
-                           && readVector(s, p.images,
-                                         [&](ImageItem &i) {
-                                             s >> i.x >> i.y >> i.w >> i.h >> i.image >> i.flags;
-                                         })
-                           && readVector(s, p.texts,
-                                         [&](TextItem &t) {
-                                             s >> t.x >> t.y >> t.w >> t.h >> t.text >> t.font
-                                                 >> t.flags;
-                                             if (t.flags & HasNumber) {
-                                                 s.setFloatingPointPrecision(
-                                                     QDataStream::DoublePrecision);
-                                                 s >> t.number;
-                                                 s.setFloatingPointPrecision(
-                                                     QDataStream::SinglePrecision);
-                                             }
-                                         })
-                           && readVector(s, p.lines, [&](LineItem &l) {
-                                  s >> l.x1 >> l.y1 >> l.x2 >> l.y2 >> l.width >> l.color;
-                              });
-                     if (!inner)
-                         s.setStatus(QDataStream::ReadCorruptData);
-                 })
-              && readVector(s, d.outline, [&](OutlineEntry &e) {
-                     qint32 level = 0, page = 0;
-                     s >> e.title >> level >> page >> e.y;
-                     e.level = level;
-                     e.page = page;
-                 });
+    bool ok
+        = readVector(s, d.fonts, [&](FontSpec &f) { s >> f; })
+        && readVector(s, d.images, [&](QByteArray &b) { s >> b; })
+        && readVector(
+              s, d.pages,
+              [&](PreparedPage &p) {
+                  s >> p.width >> p.height;
+                  bool inner
+                      = readVector(s, p.fills,
+                                   [&](FillItem &f) { s >> f.x >> f.y >> f.w >> f.h >> f.color; })
+                      && readVector(s, p.images,
+                                    [&](ImageItem &i) {
+                                        s >> i.x >> i.y >> i.w >> i.h >> i.image >> i.flags;
+                                    })
+                      && readVector(
+                            s, p.texts,
+                            [&](TextItem &t) {
+                                s >> t.x >> t.y >> t.w >> t.h >> t.text >> t.font >> t.flags;
+                                if (t.flags & HasNumber) {
+                                    s.setFloatingPointPrecision(QDataStream::DoublePrecision);
+                                    s >> t.number;
+                                    s.setFloatingPointPrecision(QDataStream::SinglePrecision);
+                                }
+                            })
+                      && readVector(s, p.lines, [&](LineItem &l) {
+                             s >> l.x1 >> l.y1 >> l.x2 >> l.y2 >> l.width >> l.color;
+                         });
+                  if (!inner)
+                      s.setStatus(QDataStream::ReadCorruptData);
+              })
+        && readVector(s, d.outline, [&](OutlineEntry &e) {
+               qint32 level = 0, page = 0;
+               s >> e.title >> level >> page >> e.y;
+               e.level = level;
+               e.page = page;
+           });
     if (!ok)
         return fail(QStringLiteral("File laporan rusak"));
     // References must point inside the document, or drawing it would read past the tables.
@@ -293,14 +294,14 @@ QString PreparedDocument::dump(bool withLines) const
         const PreparedPage &page = pages[p];
         ts << "page " << p + 1 << ' ' << mm(page.width) << 'x' << mm(page.height) << "\n";
         for (const FillItem &f : page.fills)
-            ts << "  fill " << mm(f.x) << ',' << mm(f.y) << ' ' << mm(f.w) << 'x' << mm(f.h)
-               << " #" << QString::number(f.color, 16) << "\n";
+            ts << "  fill " << mm(f.x) << ',' << mm(f.y) << ' ' << mm(f.w) << 'x' << mm(f.h) << " #"
+               << QString::number(f.color, 16) << "\n";
         for (const ImageItem &i : page.images)
-            ts << "  image " << i.image << ' ' << mm(i.x) << ',' << mm(i.y) << ' ' << mm(i.w)
-               << 'x' << mm(i.h) << "\n";
+            ts << "  image " << i.image << ' ' << mm(i.x) << ',' << mm(i.y) << ' ' << mm(i.w) << 'x'
+               << mm(i.h) << "\n";
         for (const TextItem &t : page.texts) {
-            ts << "  text " << mm(t.x) << ',' << mm(t.y) << ' ' << mm(t.w) << 'x' << mm(t.h)
-               << " f" << t.font << ' ' << alignCode(t.flags) << " \"" << t.text << '"';
+            ts << "  text " << mm(t.x) << ',' << mm(t.y) << ' ' << mm(t.w) << 'x' << mm(t.h) << " f"
+               << t.font << ' ' << alignCode(t.flags) << " \"" << t.text << '"';
             if (t.flags & HasNumber)
                 ts << " =" << QString::number(t.number, 'g', 15);
             ts << "\n";

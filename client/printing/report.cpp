@@ -3,10 +3,10 @@
 #include "reportdata.h"
 #include "reportformat.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
-#include <QBuffer>
 #include <QRegularExpression>
 #include <QTime>
 #include <QtDebug>
@@ -92,8 +92,7 @@ public:
             double widest = 0;
             for (char c = 32; c < 127; ++c)
                 widest = std::max(widest, fm.horizontalAdvance(QLatin1Char(c)));
-            slot = std::make_unique<Metrics>(
-                Metrics{fm, toMm(widest), toMm(fm.height())});
+            slot = std::make_unique<Metrics>(Metrics{fm, toMm(widest), toMm(fm.height())});
         }
         return *slot;
     }
@@ -163,7 +162,7 @@ struct CompiledBand
 
 struct SumDef
 {
-    int field = -1;                                // a field of the main source
+    int field = -1; // a field of the main source
     std::function<double(const RowView &)> value; // or a computed value
 };
 
@@ -180,7 +179,7 @@ class Engine
 public:
     Engine(const Report &report, const ProgressHandler &progress)
         : m_report(report), m_layout(report.layout()), m_progress(progress)
-    {}
+    { }
 
     PreparedDocument run(bool *cancelled);
 
@@ -552,8 +551,8 @@ double Engine::bandHeight(const CompiledBand &band)
         if (Measurer::surelyFits(m, m_scratch[i].text, inner)) {
             needed = m.lineHeight;
         } else {
-            const QRectF bounds = m.fm.boundingRect(
-                QRectF(0, 0, Measurer::toPx(inner), 1e7), Qt::TextWordWrap, m_scratch[i].text);
+            const QRectF bounds = m.fm.boundingRect(QRectF(0, 0, Measurer::toPx(inner), 1e7),
+                                                    Qt::TextWordWrap, m_scratch[i].text);
             needed = Measurer::toMm(bounds.height());
         }
         height = std::max(height, r.top() + needed + 2 * kPadding);
@@ -660,12 +659,11 @@ void Engine::flushSegments()
     for (const Segment &r : runs)
         bottom = std::max(bottom, r.y1);
     for (const Segment &r : runs) {
-        const bool drawnAbove = std::any_of(m_previousBottom.begin(), m_previousBottom.end(),
-                                            [&](const Segment &p) {
-                                                return p.y1 == r.y1 && p.width == r.width
-                                                       && p.x1 <= r.x1 + 0.001f
-                                                       && p.x2 >= r.x2 - 0.001f;
-                                            });
+        const bool drawnAbove
+            = std::any_of(m_previousBottom.begin(), m_previousBottom.end(), [&](const Segment &p) {
+                  return p.y1 == r.y1 && p.width == r.width && p.x1 <= r.x1 + 0.001f
+                      && p.x2 >= r.x2 - 0.001f;
+              });
         if (!drawnAbove)
             lines.push_back({r.x1, r.y1, r.x2, r.y2, r.width});
     }
@@ -712,8 +710,7 @@ void Engine::placeImage(const CompiledImage &img, double top)
         const QSize size = reader.size();
         if (!size.isValid())
             return;
-        it = m_imageCache.insert(bytes.constData(),
-                                 {m_doc.imageIndex(bytes), QSizeF(size)});
+        it = m_imageCache.insert(bytes.constData(), {m_doc.imageIndex(bytes), QSizeF(size)});
     }
     const QRectF cell = img.image->rect;
     QRectF r(m_layout.page.left + cell.x(), top + cell.y(), cell.width(), cell.height());
@@ -749,8 +746,8 @@ void Engine::emitBand(const CompiledBand &band, double top, double height, bool 
         if (height > b.height && cell.rect.bottom() >= b.height - kEpsilon)
             r.setBottom(top + height);
         if (cell.fill.isValid())
-            page.fills.push_back({float(r.x()), float(r.y()), float(r.width()),
-                                  float(r.height()), cell.fill.rgba()});
+            page.fills.push_back({float(r.x()), float(r.y()), float(r.width()), float(r.height()),
+                                  cell.fill.rgba()});
         FormattedValue &v = m_scratch[i];
         if (cell.suppressRepeated) {
             auto last = m_lastValues.find(&cell);
@@ -838,8 +835,8 @@ void Engine::printDetail()
             if (m_groupOutlines[g].cell || !m_groupOutlines[g].pieces.empty()) {
                 const QString title = evaluate(m_groupOutlines[g]).text;
                 if (!title.isEmpty())
-                    m_doc.outline.push_back({title, int(g), int(m_doc.pages.size() - 1),
-                                             float(m_y)});
+                    m_doc.outline.push_back(
+                        {title, int(g), int(m_doc.pages.size() - 1), float(m_y)});
             }
             printBands(m_groupHeaders[g], Scope::Group, int(g));
         }
@@ -974,9 +971,8 @@ void Engine::printCrossTab()
             for (int c = first; c < last; ++c) {
                 const auto v = values.constFind((qint64(r) << 32) | quint32(c));
                 if (v != values.constEnd())
-                    emitText(x, m_y, ct.columnWidth, ct.rowHeight,
-                             formatValue(*v, ct.valueFormat), font,
-                             alignFlags(ct.valueAlign) | AlignVCenter);
+                    emitText(x, m_y, ct.columnWidth, ct.rowHeight, formatValue(*v, ct.valueFormat),
+                             font, alignFlags(ct.valueAlign) | AlignVCenter);
                 addFrame(x, m_y, ct.columnWidth, ct.rowHeight, frame);
                 x += ct.columnWidth;
             }
@@ -1032,8 +1028,8 @@ PreparedDocument Engine::run(bool *cancelled)
                 qWarning("Report: band of unknown group %d", band.group);
                 break;
             }
-            (band.kind == BandKind::GroupHeader ? m_groupHeaders : m_groupFooters)[size_t(
-                                                                                     band.group)]
+            (band.kind == BandKind::GroupHeader ? m_groupHeaders
+                                                : m_groupFooters)[size_t(band.group)]
                 .push_back(std::move(cb));
             break;
         }

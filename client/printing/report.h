@@ -35,7 +35,7 @@ class Report
 {
 public:
     Report() = default;
-    explicit Report(ReportTemplate layout) : m_layout(std::move(layout)) {}
+    explicit Report(ReportTemplate layout) : m_layout(std::move(layout)) { }
 
     ReportTemplate &layout() { return m_layout; }
     const ReportTemplate &layout() const { return m_layout; }
@@ -53,8 +53,7 @@ public:
 
     int mainRowCount() const;
 
-    PreparedDocument prepare(const ProgressHandler &progress = {},
-                             bool *cancelled = nullptr) const;
+    PreparedDocument prepare(const ProgressHandler &progress = {}, bool *cancelled = nullptr) const;
 
     // Used by the engine.
     std::optional<QVariant> variable(const QString &name) const;
@@ -62,7 +61,7 @@ public:
 private:
     ReportTemplate m_layout;
     QHash<QString, std::shared_ptr<const ReportDataSource>> m_sources; // by lower-case name
-    QHash<QString, QVariant> m_variables;                              // by lower-case name
+    QHash<QString, QVariant> m_variables; // by lower-case name
     VariableHandler m_variableHandler;
     QDate m_today;
 };

@@ -18,7 +18,7 @@ int ReportDataSource::fieldIndex(const QString &name) const
 
 TableSource::TableSource(QStringList fields, std::vector<QVariantList> rows)
     : m_fields(std::move(fields)), m_rows(std::move(rows))
-{}
+{ }
 
 QVariant TableSource::value(int row, int field) const
 {

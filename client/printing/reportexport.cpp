@@ -92,10 +92,10 @@ QByteArray toRtf(const PreparedDocument &doc)
     const float width = doc.pages.empty() ? 210 : doc.pages.front().width;
     const float height = doc.pages.empty() ? 297 : doc.pages.front().height;
     out += "\\paperw" + QByteArray::number(twips(width)) + "\\paperh"
-           + QByteArray::number(twips(height)) + "\\margl" + QByteArray::number(twips(doc.marginLeft))
-           + "\\margr" + QByteArray::number(twips(doc.marginRight)) + "\\margt"
-           + QByteArray::number(twips(doc.marginTop)) + "\\margb"
-           + QByteArray::number(twips(doc.marginBottom));
+        + QByteArray::number(twips(height)) + "\\margl" + QByteArray::number(twips(doc.marginLeft))
+        + "\\margr" + QByteArray::number(twips(doc.marginRight)) + "\\margt"
+        + QByteArray::number(twips(doc.marginTop)) + "\\margb"
+        + QByteArray::number(twips(doc.marginBottom));
     if (width > height)
         out += "\\landscape";
     out += "\n";
@@ -143,7 +143,7 @@ QByteArray toRtf(const PreparedDocument &doc)
             }
             const FontSpec &f = doc.fonts[t->font];
             body += "{\\f" + QByteArray::number(std::max(0, int(families.indexOf(f.family))))
-                    + "\\fs" + QByteArray::number(int(std::lround(f.pointSize * 2)));
+                + "\\fs" + QByteArray::number(int(std::lround(f.pointSize * 2)));
             if (f.bold)
                 body += "\\b";
             if (f.italic)
@@ -176,8 +176,8 @@ namespace {
 class Workbook
 {
 public:
-    explicit Workbook(const QString &path) : m_book(workbook_new(path.toLocal8Bit().constData()))
-    {}
+    explicit Workbook(const QString &path)
+        : m_book(workbook_new(path.toLocal8Bit().constData())) { }
     ~Workbook()
     {
         if (m_book)
@@ -242,8 +242,8 @@ bool exportXlsx(const PreparedDocument &doc, const QString &path, QString *error
 
     std::map<std::tuple<int, quint16>, lxw_format *> formats;
     auto formatFor = [&](const TextItem &t) {
-        const quint16 keyFlags = t.flags & (HorizontalMask | WordWrap | HasNumber | MoneyNumber
-                                            | GroupedNumber);
+        const quint16 keyFlags
+            = t.flags & (HorizontalMask | WordWrap | HasNumber | MoneyNumber | GroupedNumber);
         auto &slot = formats[{t.font, keyFlags}];
         if (slot)
             return slot;
@@ -326,10 +326,10 @@ bool exportXlsx(const PreparedDocument &doc, const QString &path, QString *error
             options.x_scale = (img.w / 25.4 * 96) / px.width();
             options.y_scale = (img.h / 25.4 * 96) / px.height();
             options.object_position = LXW_OBJECT_MOVE_DONT_SIZE;
-            worksheet_insert_image_buffer_opt(sheet, row, lxw_col_t(columnOf(img.x)),
-                                              reinterpret_cast<const unsigned char *>(
-                                                  bytes.constData()),
-                                              size_t(bytes.size()), &options);
+            worksheet_insert_image_buffer_opt(
+                sheet, row, lxw_col_t(columnOf(img.x)),
+                reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()),
+                &options);
         }
     }
 

@@ -60,8 +60,8 @@ PercentFormat parsePercent(const QString &format)
 bool looksLikeDatePattern(const QString &format)
 {
     return format.contains(QLatin1Char('y'), Qt::CaseInsensitive)
-           || format.contains(QLatin1Char('d'), Qt::CaseInsensitive)
-           || format.contains(QLatin1String("hh"), Qt::CaseInsensitive);
+        || format.contains(QLatin1Char('d'), Qt::CaseInsensitive)
+        || format.contains(QLatin1String("hh"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -104,8 +104,8 @@ FormattedValue formatValue(const QVariant &value, const QString &format)
             r.isNumber = true;
             r.number = value.toDouble();
             r.text = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float
-                         ? plainNumber(r.number)
-                         : value.toString();
+                ? plainNumber(r.number)
+                : value.toString();
         } else if (value.typeId() == QMetaType::QDate) {
             r.text = reportLocale().toString(value.toDate(), QLocale::ShortFormat);
         } else if (value.typeId() == QMetaType::QDateTime) {

@@ -25,6 +25,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -39,8 +40,7 @@ constexpr int kProgressRows = 2000;
 
 QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(QLatin1String(name),
-                            QApplication::style()->standardIcon(fallback));
+    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
 }
 
 } // namespace
@@ -105,7 +105,7 @@ void PageView::updateSize()
     const QSize needed(int(std::ceil(p.width * m_pxPerMm)) + 2 * kMargin,
                        int(std::ceil(p.height * m_pxPerMm)) + 2 * kMargin);
     setMinimumSize(needed);
-    resize(std::max(needed.width(), width()), needed.height());
+    resize(needed);
 }
 
 void PageView::paintEvent(QPaintEvent *)
@@ -157,10 +157,9 @@ PageSetupDialog::PageSetupDialog(const PageSetup &setup, QWidget *parent) : QDia
             chosen = m_paper->count() - 1;
     }
     if (chosen < 0) {
-        m_paper->addItem(QStringLiteral("Kustom (%1 x %2 mm)")
-                             .arg(portrait.width())
-                             .arg(portrait.height()),
-                         portrait);
+        m_paper->addItem(
+            QStringLiteral("Kustom (%1 x %2 mm)").arg(portrait.width()).arg(portrait.height()),
+            portrait);
         chosen = m_paper->count() - 1;
     }
     m_paper->setCurrentIndex(chosen);
@@ -236,8 +235,8 @@ void ReportPreview::buildUi()
     m_pageSetup = action(QStringLiteral("Halaman"), "actPageSetup",
                          themeIcon("document-properties", QStyle::SP_FileDialogDetailedView),
                          [this] { onPageSetup(); });
-    action(QStringLiteral("Buka"), "actOpen", themeIcon("document-open", QStyle::SP_DialogOpenButton),
-           [this] { onOpen(); });
+    action(QStringLiteral("Buka"), "actOpen",
+           themeIcon("document-open", QStyle::SP_DialogOpenButton), [this] { onOpen(); });
     action(QStringLiteral("Simpan"), "actSave",
            themeIcon("document-save", QStyle::SP_DialogSaveButton), [this] { onSave(); });
     action(QStringLiteral("PDF"), "actPdf", themeIcon("application-pdf", QStyle::SP_FileIcon),
@@ -280,16 +279,23 @@ void ReportPreview::buildUi()
     m_last = action(QStringLiteral("Akhir"), "actLast",
                     themeIcon("go-last", QStyle::SP_MediaSkipForward),
                     [this] { goToPage(m_doc.pageCount() - 1); });
+    // The arrows speak for themselves; their captions stay as tooltips to save room.
+    for (QAction *a : {m_first, m_prev, m_next, m_last}) {
+        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     bar->addSeparator();
 
     m_findEdit = new QLineEdit(bar);
     m_findEdit->setObjectName(QStringLiteral("find"));
     m_findEdit->setPlaceholderText(QStringLiteral("Cari teks"));
     m_findEdit->setClearButtonEnabled(true);
-    m_findEdit->setMaximumWidth(160);
+    m_findEdit->setMinimumWidth(120);
+    m_findEdit->setMaximumWidth(180);
     connect(m_findEdit, &QLineEdit::returnPressed, this, [this] { findNext(m_findEdit->text()); });
     bar->addWidget(m_findEdit);
-    action(QStringLiteral("Cari"), "actFind", themeIcon("edit-find", QStyle::SP_FileDialogContentsView),
+    action(QStringLiteral("Cari"), "actFind",
+           themeIcon("edit-find", QStyle::SP_FileDialogContentsView),
            [this] { findNext(m_findEdit->text()); });
     bar->addSeparator();
     action(QStringLiteral("Tutup"), "actClose",
@@ -298,12 +304,10 @@ void ReportPreview::buildUi()
     m_outline = new QTreeWidget(this);
     m_outline->setObjectName(QStringLiteral("outline"));
     m_outline->setHeaderLabel(QStringLiteral("Daftar Isi"));
-    connect(m_outline, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
-        goToPage(item->data(0, Qt::UserRole).toInt());
-    });
-    connect(m_outline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        goToPage(item->data(0, Qt::UserRole).toInt());
-    });
+    connect(m_outline, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem *item) { goToPage(item->data(0, Qt::UserRole).toInt()); });
+    connect(m_outline, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { goToPage(item->data(0, Qt::UserRole).toInt()); });
 
     m_view = new PageView;
     m_scroll = new QScrollArea(this);
@@ -349,7 +353,8 @@ bool ReportPreview::prepare(Report &report)
         doc = report.prepare(
             [&](int done, int total, int pages) {
                 progress.setMaximum(total);
-                progress.setLabelText(QStringLiteral("Menyiapkan laporan... halaman %1").arg(pages));
+                progress.setLabelText(
+                    QStringLiteral("Menyiapkan laporan... halaman %1").arg(pages));
                 progress.setValue(done);
                 return !progress.wasCanceled();
             },
@@ -414,10 +419,8 @@ void ReportPreview::refreshPage()
     QString status = QStringLiteral("Halaman %1 dari %2").arg(page + 1).arg(count);
     if (!m_findText.isEmpty()) {
         status += m_hits.empty()
-                      ? QStringLiteral("   \"%1\" tidak ditemukan").arg(m_findText)
-                      : QStringLiteral("   Ditemukan %1 dari %2")
-                            .arg(m_currentHit + 1)
-                            .arg(m_hits.size());
+            ? QStringLiteral("   \"%1\" tidak ditemukan").arg(m_findText)
+            : QStringLiteral("   Ditemukan %1 dari %2").arg(m_currentHit + 1).arg(m_hits.size());
     }
     m_status->setText(status);
 }
@@ -472,23 +475,34 @@ void ReportPreview::updateZoom()
     if (m_doc.pages.empty())
         return;
     const PreparedPage &page = m_doc.pages[size_t(m_view->page())];
-    const QSize room = m_scroll->viewport()->size() - QSize(2 * PageView::kMargin + 4,
-                                                             2 * PageView::kMargin + 4);
+    // Measured from the scroll area itself, so that the answer does not depend on whether
+    // its scroll bars happen to be showing.
+    const int frame = 2 * m_scroll->frameWidth();
+    const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const double roomW = m_scroll->width() - frame - 2 * PageView::kMargin - 4;
+    const double roomH = m_scroll->height() - frame - 2 * PageView::kMargin - 4;
     double pxPerMm;
     switch (m_zoomMode) {
     case WholePage:
-        pxPerMm = std::min(room.width() / double(page.width), room.height() / double(page.height));
+        pxPerMm = std::min(roomW / page.width, roomH / page.height);
         break;
     case PageWidth:
         // Leave room for the vertical scroll bar that this zoom brings.
-        pxPerMm = (room.width() - m_scroll->verticalScrollBar()->sizeHint().width())
-                  / double(page.width);
+        pxPerMm = (roomW - bar) / page.width;
         break;
     default:
         pxPerMm = logicalDpiX() / 25.4 * m_zoomPercent / 100.0;
     }
+    // The fitted zooms fit by construction; stale scroll bars from a larger zoom would
+    // otherwise keep each other showing.
+    m_scroll->setHorizontalScrollBarPolicy(m_zoomMode == Percent ? Qt::ScrollBarAsNeeded
+                                                                 : Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(m_zoomMode == WholePage ? Qt::ScrollBarAlwaysOff
+                                                                 : Qt::ScrollBarAsNeeded);
     m_view->setPixelsPerMm(std::max(0.2, pxPerMm));
-    m_view->resize(std::max(m_view->minimumWidth(), m_scroll->viewport()->width()),
+    // As wide as the visible area (less a vertical scroll bar) so that the page stays centred
+    // without bringing up a horizontal scroll bar.
+    m_view->resize(std::max(m_view->minimumWidth(), m_scroll->width() - frame - bar),
                    m_view->minimumHeight());
 }
 
@@ -654,8 +668,7 @@ void ReportPreview::onOpen()
 
 void ReportPreview::onExport(ExportFormat format)
 {
-    static const char *filters[] = {"PDF (*.pdf)", "Rich Text Format (*.rtf)",
-                                    "Excel (*.xlsx)"};
+    static const char *filters[] = {"PDF (*.pdf)", "Rich Text Format (*.rtf)", "Excel (*.xlsx)"};
     static const char *suffixes[] = {".pdf", ".rtf", ".xlsx"};
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Ekspor Laporan"),
                                                 m_doc.title + QLatin1String(suffixes[format]),

@@ -43,15 +43,14 @@ PageRenderer::FontSlot &PageRenderer::font(int index, QPainter &painter, double 
     return slot;
 }
 
-void PageRenderer::render(QPainter &painter, int pageIndex, const QPointF &origin,
-                          double pxPerMm, const std::vector<int> &highlights, int current)
+void PageRenderer::render(QPainter &painter, int pageIndex, const QPointF &origin, double pxPerMm,
+                          const std::vector<int> &highlights, int current)
 {
     if (pageIndex < 0 || pageIndex >= m_doc.pageCount())
         return;
     const PreparedPage &page = m_doc.pages[size_t(pageIndex)];
     auto rect = [&](float x, float y, float w, float h) {
-        return QRectF(origin.x() + x * pxPerMm, origin.y() + y * pxPerMm, w * pxPerMm,
-                      h * pxPerMm);
+        return QRectF(origin.x() + x * pxPerMm, origin.y() + y * pxPerMm, w * pxPerMm, h * pxPerMm);
     };
     const float pad = 0.5f;
 
@@ -80,12 +79,12 @@ void PageRenderer::render(QPainter &painter, int pageIndex, const QPointF &origi
         const QRectF box = rect(t.x + pad, t.y + pad, t.w - 2 * pad, t.h - 2 * pad);
         if (t.flags & WordWrap) {
             int flags = Qt::TextWordWrap;
-            flags |= t.hAlign() == AlignRight     ? Qt::AlignRight
-                     : t.hAlign() == AlignHCenter ? Qt::AlignHCenter
-                                                  : Qt::AlignLeft;
-            flags |= t.vAlign() == AlignBottom    ? Qt::AlignBottom
-                     : t.vAlign() == AlignVCenter ? Qt::AlignVCenter
-                                                  : Qt::AlignTop;
+            flags |= t.hAlign() == AlignRight ? Qt::AlignRight
+                : t.hAlign() == AlignHCenter  ? Qt::AlignHCenter
+                                              : Qt::AlignLeft;
+            flags |= t.vAlign() == AlignBottom ? Qt::AlignBottom
+                : t.vAlign() == AlignVCenter   ? Qt::AlignVCenter
+                                               : Qt::AlignTop;
             painter.drawText(box, flags, t.text);
             continue;
         }
@@ -93,8 +92,7 @@ void PageRenderer::render(QPainter &painter, int pageIndex, const QPointF &origi
         double x = box.left();
         if (t.hAlign() != AlignLeft) {
             const double advance = fm.horizontalAdvance(t.text);
-            x = t.hAlign() == AlignRight ? box.right() - advance
-                                         : box.center().x() - advance / 2;
+            x = t.hAlign() == AlignRight ? box.right() - advance : box.center().x() - advance / 2;
         }
         double y;
         switch (t.vAlign()) {

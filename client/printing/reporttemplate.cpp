@@ -74,8 +74,7 @@ Band &ReportTemplate::addBand(BandKind kind, double height)
     return bands.back();
 }
 
-int ReportTemplate::addGroup(const QString &keyField, bool startNewPage,
-                             const QString &outlineText)
+int ReportTemplate::addGroup(const QString &keyField, bool startNewPage, const QString &outlineText)
 {
     groups.push_back({keyField, startNewPage, outlineText});
     return int(groups.size() - 1);

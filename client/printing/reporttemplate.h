@@ -109,21 +109,21 @@ struct LineShape
 };
 
 enum class BandKind {
-    PageHeader,   // top of every page
+    PageHeader, // top of every page
     ReportHeader, // once, at the start
     ColumnHeader, // after the report header, repeated at the top of following pages
-    GroupHeader,  // when the group's key changes
-    Detail,       // once per row of the main source
-    GroupFooter,  // after the group's last row
+    GroupHeader, // when the group's key changes
+    Detail, // once per row of the main source
+    GroupFooter, // after the group's last row
     ReportFooter, // once, after the last row
-    PageFooter,   // bottom of every page
+    PageFooter, // bottom of every page
 };
 
 class Band
 {
 public:
-    Band(BandKind kind, double height, int group = -1) : kind(kind), group(group), height(height)
-    {}
+    Band(BandKind kind, double height, int group = -1)
+        : kind(kind), group(group), height(height) { }
 
     BandKind kind;
     int group;
@@ -184,7 +184,7 @@ class RowView
 public:
     RowView(const ReportDataSource *source, int row, QHash<QString, int> *fieldCache)
         : m_source(source), m_row(row), m_cache(fieldCache)
-    {}
+    { }
     QVariant value(const QString &field) const;
     double number(const QString &field) const { return value(field).toDouble(); }
 

@@ -5,8 +5,8 @@ namespace lumbara::printing::standard {
 void addLetterhead(Band &band, double width, const QString &source, double top)
 {
     const QString s = source + QLatin1Char('.');
-    band.image(0, top + 1, 22, 21, QStringList{s + QStringLiteral("logo"),
-                                               s + QStringLiteral("logoyayasan")});
+    band.image(0, top + 1, 22, 21,
+               QStringList{s + QStringLiteral("logo"), s + QStringLiteral("logoyayasan")});
     const double x = 25;
     const double w = width - x;
     band.text(x, top + 1, w, 7, QStringLiteral("[%1namayayasan]").arg(s)).bold().size(14);

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -48,11 +49,10 @@ QByteArray jpegLogo()
 
 std::shared_ptr<TableSource> letterhead(const QByteArray &logo = {})
 {
-    auto kop = standard::letterheadRow(QStringLiteral("YAYASAN PENDIDIKAN LUMBARA"),
-                                       QStringLiteral("SMA Lumbara"),
-                                       QStringLiteral("Jl. Merdeka 10"),
-                                       QStringLiteral("0361-123456"), QStringLiteral("Denpasar"),
-                                       logo);
+    auto kop
+        = standard::letterheadRow(QStringLiteral("YAYASAN PENDIDIKAN LUMBARA"),
+                                  QStringLiteral("SMA Lumbara"), QStringLiteral("Jl. Merdeka 10"),
+                                  QStringLiteral("0361-123456"), QStringLiteral("Denpasar"), logo);
     return kop;
 }
 
@@ -63,9 +63,9 @@ std::shared_ptr<TableSource> studentRows(int count = 20)
         QStringList{QStringLiteral("noinduk"), QStringLiteral("nama"), QStringLiteral("skelas"),
                     QStringLiteral("besar")});
     for (int i = 1; i <= count; ++i) {
-        const QString kelas = i <= 7    ? QStringLiteral("X-A")
-                              : i <= 14 ? QStringLiteral("X-B")
-                                        : QStringLiteral("XI-A");
+        const QString kelas = i <= 7 ? QStringLiteral("X-A")
+            : i <= 14                ? QStringLiteral("X-B")
+                                     : QStringLiteral("XI-A");
         const QString nama = i == 3 ? QStringLiteral("Ni Luh Putu Ayu Kadek Sri Wahyuni Lestari")
                                     : QStringLiteral("Siswa %1").arg(i);
         rows->addRow({QStringLiteral("%1").arg(1000 + i), nama, kelas, 100000.0 * i});
@@ -88,7 +88,10 @@ Report listReport(int rows = 20)
     const double x[] = {0, 8, 26, 66, 80, 110};
     const char *heads[] = {"No.", "No. Induk", "Nama", "Kelas", "Besar"};
     for (int i = 0; i < 5; ++i)
-        ch.text(x[i], 0, x[i + 1] - x[i], 5, QString::fromLatin1(heads[i])).center().bold().framed();
+        ch.text(x[i], 0, x[i + 1] - x[i], 5, QString::fromLatin1(heads[i]))
+            .center()
+            .bold()
+            .framed();
     Band &d = t.addBand(BandKind::Detail, 7);
     d.text(x[0], 0, 8, 7, QStringLiteral("[Line#]")).center().framed();
     d.text(x[1], 0, 18, 7, QStringLiteral("[noinduk]")).framed();
@@ -113,16 +116,20 @@ Report billReport()
 {
     ReportTemplate t;
     t.title = QStringLiteral("Tagihan");
-    t.page = {QSizeF(120, 130), 5, 5, 5, 5};
+    t.page = {QSizeF(120, 150), 5, 5, 5, 5};
     const double w = t.printableWidth();
     const int g = t.addGroup(QStringLiteral("noinduk"), true, QStringLiteral("[noinduk] [nama]"));
-    Band &gh = t.addGroupHeader(g, 24);
-    gh.text(0, 0, w, 6, QStringLiteral("TAGIHAN PEMBAYARAN")).center().bold();
-    gh.text(0, 7, w, 5, QStringLiteral("Orang Tua Wali dari [nama]"));
-    gh.text(0, 13, w, 5, QStringLiteral("No. Induk : [noinduk]"));
-    gh.text(0, 19, 10, 5, QStringLiteral("No.")).center().framed();
-    gh.text(10, 19, 60, 5, QStringLiteral("Pembayaran")).center().framed();
-    gh.text(70, 19, 40, 5, QStringLiteral("Besar Tagihan")).center().framed();
+    // Each letter opens with the letterhead, so it sits in the group header.
+    Band &gh = t.addGroupHeader(g, 0);
+    standard::addLetterhead(gh, w);
+    const double y = standard::kLetterheadHeight;
+    gh.text(0, y, w, 6, QStringLiteral("TAGIHAN PEMBAYARAN")).center().bold();
+    gh.text(0, y + 7, w, 5, QStringLiteral("Orang Tua Wali dari [nama]"));
+    gh.text(0, y + 13, w, 5, QStringLiteral("No. Induk : [noinduk]"));
+    gh.text(0, y + 19, 10, 5, QStringLiteral("No.")).center().framed();
+    gh.text(10, y + 19, 60, 5, QStringLiteral("Pembayaran")).center().framed();
+    gh.text(70, y + 19, 40, 5, QStringLiteral("Besar Tagihan")).center().framed();
+    gh.height = y + 24;
     Band &d = t.addBand(BandKind::Detail, 5);
     d.text(0, 0, 10, 5, QStringLiteral("[Line#]")).center().framed();
     d.text(10, 0, 60, 5, QStringLiteral(" [ket]")).framed();
@@ -137,11 +144,15 @@ Report billReport()
     auto rows = std::make_shared<TableSource>(
         QStringList{QStringLiteral("noinduk"), QStringLiteral("nama"), QStringLiteral("ket"),
                     QStringLiteral("besar")});
-    rows->addRow({QStringLiteral("1001"), QStringLiteral("Andi"), QStringLiteral("SPP Juli"), 150000});
-    rows->addRow({QStringLiteral("1001"), QStringLiteral("Andi"), QStringLiteral("SPP Agustus"), 150000});
-    rows->addRow({QStringLiteral("1002"), QStringLiteral("Budi"), QStringLiteral("SPP Juli"), 150000});
+    rows->addRow(
+        {QStringLiteral("1001"), QStringLiteral("Andi"), QStringLiteral("SPP Juli"), 150000});
+    rows->addRow(
+        {QStringLiteral("1001"), QStringLiteral("Andi"), QStringLiteral("SPP Agustus"), 150000});
+    rows->addRow(
+        {QStringLiteral("1002"), QStringLiteral("Budi"), QStringLiteral("SPP Juli"), 150000});
     rows->addRow({QStringLiteral("1002"), QStringLiteral("Budi"), QStringLiteral("Buku"), 75000});
-    rows->addRow({QStringLiteral("1002"), QStringLiteral("Budi"), QStringLiteral("Seragam"), 250000});
+    rows->addRow(
+        {QStringLiteral("1002"), QStringLiteral("Budi"), QStringLiteral("Seragam"), 250000});
     rows->addRow({QStringLiteral("1003"), QStringLiteral("Citra"), QStringLiteral("Buku"), 75000});
     Report report(std::move(t));
     report.setSource({}, rows);
@@ -308,6 +319,7 @@ private slots:
     void xlsxReadByXlsx2csv();
     void previewNavigatesFindsAndZooms();
     void previewPageSetupPreparesAgain();
+    void previewOutlineAndLongPreparation();
 };
 
 void TestPrinting::formats_data()
@@ -322,18 +334,23 @@ void TestPrinting::formats_data()
     QTest::newRow("money zero") << QVariant(0) << kMoneyFormat << "Rp0" << true;
     QTest::newRow("money from numeric text")
         << QVariant(QStringLiteral("250000.00")) << kMoneyFormat << "Rp250.000" << true;
-    QTest::newRow("long date") << QVariant(QDate(2015, 3, 5)) << "dd mmmm yyyy" << "05 Maret 2015"
-                               << false;
-    QTest::newRow("short date") << QVariant(QDate(2015, 3, 5)) << "dd-mm-yy" << "05-03-15"
-                                << false;
+    QTest::newRow("long date") << QVariant(QDate(2015, 3, 5)) << "dd mmmm yyyy"
+                               << "05 Maret 2015" << false;
+    QTest::newRow("short date") << QVariant(QDate(2015, 3, 5)) << "dd-mm-yy"
+                                << "05-03-15" << false;
     QTest::newRow("date from text") << QVariant(QStringLiteral("2014-12-01")) << "dd mmmm yyyy"
                                     << "01 Desember 2014" << false;
-    QTest::newRow("grouped") << QVariant(1234567) << "#,###" << "1.234.567" << true;
-    QTest::newRow("grouped zero is blank") << QVariant(0.0) << "#,###" << "" << true;
-    QTest::newRow("plain double") << QVariant(150000.0) << "" << "150000" << true;
-    QTest::newRow("plain fraction") << QVariant(2.5) << "" << "2.5" << true;
+    QTest::newRow("grouped") << QVariant(1234567) << "#,###"
+                             << "1.234.567" << true;
+    QTest::newRow("grouped zero is blank") << QVariant(0.0) << "#,###"
+                                           << "" << true;
+    QTest::newRow("plain double") << QVariant(150000.0) << ""
+                                  << "150000" << true;
+    QTest::newRow("plain fraction") << QVariant(2.5) << ""
+                                    << "2.5" << true;
     QTest::newRow("null") << QVariant() << kMoneyFormat << "" << false;
-    QTest::newRow("text kept") << QVariant(QStringLiteral("X-A")) << "" << "X-A" << false;
+    QTest::newRow("text kept") << QVariant(QStringLiteral("X-A")) << ""
+                               << "X-A" << false;
 }
 
 void TestPrinting::formats()
@@ -442,8 +459,9 @@ void TestPrinting::variablesAndComputedSums()
 {
     ReportTemplate t;
     t.page = PageSetup::a4Portrait();
-    t.addSum(QStringLiteral("saldo"),
-             [](const RowView &r) { return r.number(QStringLiteral("debet")) - r.number(QStringLiteral("kredit")); });
+    t.addSum(QStringLiteral("saldo"), [](const RowView &r) {
+        return r.number(QStringLiteral("debet")) - r.number(QStringLiteral("kredit"));
+    });
     Band &h = t.addBand(BandKind::ReportHeader, 6);
     h.text(0, 0, 100, 6, QStringLiteral("[tanggal]"));
     h.text(100, 0, 50, 6, QStringLiteral("[judul]/[lainnya]/[dapur]"));
@@ -453,12 +471,14 @@ void TestPrinting::variablesAndComputedSums()
     Band &f = t.addBand(BandKind::ReportFooter, 6);
     f.text(0, 0, 60, 6, QStringLiteral("[SUM(debet)]|[SUM(kredit)]|[saldo|%2.0m]"));
     Report report(std::move(t));
-    report.setSource({}, std::make_shared<TableSource>(
-                             QStringList{QStringLiteral("norek"), QStringLiteral("debet"),
-                                         QStringLiteral("kredit"), QStringLiteral("dapur")},
-                             std::vector<QVariantList>{{QStringLiteral("111"), 500, 0, QStringLiteral("Dapur A")},
-                                                       {QStringLiteral("111"), 250, 100, QStringLiteral("Dapur B")},
-                                                       {QStringLiteral("112"), 0, 300, QStringLiteral("Dapur B")}}));
+    report.setSource(
+        {},
+        std::make_shared<TableSource>(
+            QStringList{QStringLiteral("norek"), QStringLiteral("debet"), QStringLiteral("kredit"),
+                        QStringLiteral("dapur")},
+            std::vector<QVariantList>{{QStringLiteral("111"), 500, 0, QStringLiteral("Dapur A")},
+                                      {QStringLiteral("111"), 250, 100, QStringLiteral("Dapur B")},
+                                      {QStringLiteral("112"), 0, 300, QStringLiteral("Dapur B")}}));
     QStringList asked;
     report.setVariableHandler([&](const QString &name) -> std::optional<QVariant> {
         asked << name;
@@ -531,8 +551,10 @@ void TestPrinting::pdfReadByPdftotext()
     const QString pdf = dir.filePath(QStringLiteral("daftar.pdf"));
     QString error;
     QVERIFY2(exportPdf(doc, pdf, &error), qPrintable(error));
-    QVERIFY(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(run(QStringLiteral("pdfinfo"), {pdf})
+                .contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
+    const QString text
+        = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     const QStringList pages = text.split(QLatin1Char('\f'));
     QVERIFY(pages.size() >= 3);
     // A row reads left to right as on paper.
@@ -541,6 +563,19 @@ void TestPrinting::pdfReadByPdftotext()
     QVERIFY(pages[2].contains(QStringLiteral("Rp21.000.000")));
     QVERIFY(pages[1].contains(QStringLiteral("Hal. 2 / 3")));
     QVERIFY(pages[1].contains(QStringLiteral("No. Induk")));
+
+    // The printer goes through the same renderer; a PDF printer stands in for paper.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = dir.filePath(QStringLiteral("cetak.pdf"));
+    printer.setOutputFileName(printed);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    printDocument(doc, printer);
+    const QString printedText = run(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")});
+    QVERIFY(printedText.contains(QStringLiteral("Hal. 2 / 3")));
+    QVERIFY(!printedText.contains(QStringLiteral("Hal. 1 / 3")));
+    QVERIFY(printedText.contains(QStringLiteral("Siswa 20")));
 }
 
 void TestPrinting::rtfReadByUnrtf()
@@ -628,8 +663,8 @@ void TestPrinting::previewNavigatesFindsAndZooms()
     const QImage shot = view->grab().toImage();
     const QRectF paper = view->paperRect();
     const double k = view->pixelsPerMm();
-    const QColor marked = shot.pixelColor(int(paper.x() + (t.x + t.w - 2) * k),
-                                          int(paper.y() + (t.y + 1.5) * k));
+    const QColor marked
+        = shot.pixelColor(int(paper.x() + (t.x + t.w - 2) * k), int(paper.y() + (t.y + 1.5) * k));
     QVERIFY2(marked.red() > 200 && marked.green() > 120 && marked.blue() < 160,
              qPrintable(marked.name()));
 
@@ -645,7 +680,9 @@ void TestPrinting::previewNavigatesFindsAndZooms()
     auto *zoom = preview.findChild<QComboBox *>(QStringLiteral("zoom"));
     QCOMPARE(zoom->currentText(), QStringLiteral("200%"));
 
+    // Pictures to look at: LUMBARA_PREVIEW_SHOT names a folder.
     if (qEnvironmentVariableIsSet("LUMBARA_PREVIEW_SHOT")) {
+        const QDir out(qEnvironmentVariable("LUMBARA_PREVIEW_SHOT"));
         Report bills = billReport();
         bills.setSource(QStringLiteral("kop"), letterhead(jpegLogo()));
         ReportPreview shotPreview;
@@ -654,7 +691,10 @@ void TestPrinting::previewNavigatesFindsAndZooms()
         shotPreview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&shotPreview));
         shotPreview.findNext(QStringLiteral("Budi"));
-        shotPreview.grab().save(qEnvironmentVariable("LUMBARA_PREVIEW_SHOT"));
+        shotPreview.grab().save(out.filePath(QStringLiteral("preview-bills.png")));
+        preview.setZoom(ReportPreview::WholePage);
+        preview.goToPage(0);
+        preview.grab().save(out.filePath(QStringLiteral("preview-list.png")));
     }
 }
 
@@ -677,6 +717,30 @@ void TestPrinting::previewPageSetupPreparesAgain()
     QVERIFY(other.openFrom(path));
     QVERIFY(other.document() == preview.document());
     QVERIFY(!other.findChild<QAction *>(QStringLiteral("actPageSetup"))->isEnabled());
+}
+
+void TestPrinting::previewOutlineAndLongPreparation()
+{
+    Report bills = billReport();
+    ReportPreview preview;
+    QVERIFY(preview.prepare(bills));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QTreeWidget *outline = preview.outlineTree();
+    QVERIFY(outline->isVisible());
+    QCOMPARE(outline->topLevelItemCount(), 3);
+    QTreeWidgetItem *citra = outline->topLevelItem(2);
+    QCOMPARE(citra->text(0), QStringLiteral("1003 Citra"));
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {},
+                      outline->visualItemRect(citra).center());
+    QCOMPARE(preview.currentPage(), 2);
+
+    // Enough rows for the progress window; the report still comes out whole.
+    Report big = listReport(3000);
+    ReportPreview longPreview;
+    QVERIFY(longPreview.prepare(big));
+    QVERIFY(!longPreview.document().find(QStringLiteral("Siswa 3000")).empty());
+    QVERIFY(!longPreview.outlineTree()->isVisibleTo(&longPreview));
 }
 
 QTEST_MAIN(TestPrinting)
