@@ -53,7 +53,7 @@ Tflogin::Tflogin(Tfmain &main)
     form->addRow(QStringLiteral("User/Pengguna :"), m_user);
     form->addRow(QStringLiteral("Password :"), m_password);
 
-    auto *loginButton = new QPushButton(themedIcon("avatar-default", QStyle::SP_DialogOkButton),
+    auto *loginButton = new QPushButton(themedIcon("system-switch-user", QStyle::SP_DialogOkButton),
                                         QStringLiteral("Login"), this);
     loginButton->setObjectName(QStringLiteral("btnLogin"));
     loginButton->setDefault(true);

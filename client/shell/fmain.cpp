@@ -24,6 +24,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProcess>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -161,7 +162,7 @@ Tfmain::Tfmain(Tfmodul &modul, const QString &exeFolder, QWidget *parent)
     column->setSpacing(0);
     auto *top = new QWidget(central);
     top->setObjectName(QStringLiteral("ribbonArea"));
-    top->setStyleSheet(QString::fromLatin1(RibbonStyle));
+    setStyleSheet(QString::fromLatin1(RibbonStyle));
     auto *topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(4, 2, 4, 4);
     topLayout->setSpacing(2);
@@ -318,9 +319,12 @@ void Tfmain::refreshCommands()
 
 void Tfmain::start()
 {
-    show();
+    // Maximized; where no window manager maximizes (a bare X server) it still fills the screen.
+    if (QScreen *sc = screen())
+        setGeometry(sc->availableGeometry());
+    showMaximized();
     tryConnect();
-    m_status1->setText(QStringLiteral("Lumbara Enterprise \u2013 Keuangan Yayasan Pendidikan"));
+    m_status1->setText(QStringLiteral("Lumbara Enterprise \u2013 Keuangan Yayasan"));
 }
 
 bool Tfmain::isLoggedIn() const
@@ -456,7 +460,7 @@ void Tfmain::setLoginCaption(const QString &caption)
     m_buttons.value(QStringLiteral("AdvToolBar3"))
         ->setIcon(caption == QStringLiteral("Logout")
                       ? themedIcon("system-log-out", QStyle::SP_DialogCloseButton)
-                      : themedIcon("avatar-default", QStyle::SP_DialogOkButton));
+                      : themedIcon("system-switch-user", QStyle::SP_DialogOkButton));
 }
 
 void Tfmain::beginSession(const SessionContext &s, const QString &school, const QString &year)

@@ -8,7 +8,6 @@ namespace lumbara {
 
 namespace {
 constexpr int IconSize = 32;
-constexpr int MaxTextWidth = 92;
 constexpr int Pad = 4;
 } // namespace
 
@@ -24,11 +23,20 @@ RibbonButton::RibbonButton(QWidget *parent)
 
 QSize RibbonButton::sizeHint() const
 {
+    // The narrowest width at which the caption fits on two lines.
     const QFontMetrics fm = fontMetrics();
-    const int oneLine = fm.horizontalAdvance(text());
-    const int w = qMax(IconSize + 16, qMin(oneLine, MaxTextWidth) + 2 * Pad + 6);
-    const int textHeight = 2 * fm.lineSpacing();
-    return {w, Pad + IconSize + 4 + textHeight + Pad};
+    const int twoLines = 2 * fm.lineSpacing();
+    int textWidth = fm.horizontalAdvance(text());
+    for (int w = 48; w < textWidth; w += 4) {
+        const QRect r =
+            fm.boundingRect(QRect(0, 0, w, 1000), Qt::AlignHCenter | Qt::TextWordWrap, text());
+        if (r.height() <= twoLines && r.width() <= w) {
+            textWidth = w;
+            break;
+        }
+    }
+    const int w = qMax(IconSize + 16, textWidth + 2 * Pad + 6);
+    return {w, Pad + IconSize + 4 + twoLines + Pad};
 }
 
 void RibbonButton::paintEvent(QPaintEvent *)
