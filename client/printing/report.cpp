@@ -248,7 +248,13 @@ private:
     std::vector<Segment> m_segments;
     std::vector<Segment> m_previousBottom;
     double m_previousBottomY = -1;
-    QHash<const char *, std::pair<int, QSizeF>> m_imageCache;
+    struct CachedImage
+    {
+        QByteArray bytes; // held so that its address cannot be reused by other bytes
+        int index;
+        QSizeF size;
+    };
+    QHash<const char *, CachedImage> m_imageCache;
     mutable std::vector<FormattedValue> m_scratch;
 };
 
@@ -710,12 +716,12 @@ void Engine::placeImage(const CompiledImage &img, double top)
         const QSize size = reader.size();
         if (!size.isValid())
             return;
-        it = m_imageCache.insert(bytes.constData(), {m_doc.imageIndex(bytes), QSizeF(size)});
+        it = m_imageCache.insert(bytes.constData(), {bytes, m_doc.imageIndex(bytes), QSizeF(size)});
     }
     const QRectF cell = img.image->rect;
     QRectF r(m_layout.page.left + cell.x(), top + cell.y(), cell.width(), cell.height());
     if (img.image->keepAspect) {
-        const QSizeF fitted = it->second.scaled(cell.size(), Qt::KeepAspectRatio);
+        const QSizeF fitted = it->size.scaled(cell.size(), Qt::KeepAspectRatio);
         // Logos sit at the left of their box, centred vertically.
         r = QRectF(r.x(), r.y() + (r.height() - fitted.height()) / 2, fitted.width(),
                    fitted.height());
@@ -725,7 +731,7 @@ void Engine::placeImage(const CompiledImage &img, double top)
     item.y = float(r.y());
     item.w = float(r.width());
     item.h = float(r.height());
-    item.image = quint32(it->first);
+    item.image = quint32(it->index);
     m_doc.pages.back().images.push_back(item);
 }
 

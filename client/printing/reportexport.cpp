@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QMap>
 #include <QSaveFile>
 
 #include <xlsxwriter.h>

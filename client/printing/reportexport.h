@@ -26,7 +26,8 @@ std::vector<FlowRow> flowRows(const PreparedDocument &doc, bool skipRepeated);
 bool exportRtf(const PreparedDocument &doc, const QString &path, QString *error = nullptr);
 QByteArray toRtf(const PreparedDocument &doc);
 
-// An Excel workbook (.xlsx): the report's rows and columns as cells, numbers as numbers.
+// An Excel workbook: the report's rows and columns as cells, numbers as numbers. Written as
+// .xlsx rather than the old binary .xls, as that is what Excel and LibreOffice open today.
 bool exportXlsx(const PreparedDocument &doc, const QString &path, QString *error = nullptr);
 
 } // namespace lumbara::printing
