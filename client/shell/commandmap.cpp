@@ -7,6 +7,7 @@ const QVector<RibbonPage> &ribbonPages()
     using S = QStyle;
     // Captions as the system has them, including toolbar captions that differ from their
     // button's and the trailing blank of "Cetak Rekap Absensi ".
+    // clang-format off
     static const QVector<RibbonPage> pages = {
         {"AdvPage1", "System",
          {{"AdvToolBar2", "Untitled", "Connect Database", "network-server", S::SP_DriveNetIcon},
@@ -102,6 +103,7 @@ const QVector<RibbonPage> &ribbonPages()
         {"AdvPage9", "Info",
          {{"AdvToolBar49", "Untitled", "Info", "help-about", S::SP_MessageBoxInformation}}},
     };
+    // clang-format on
     return pages;
 }
 

@@ -10,17 +10,17 @@ namespace lumbara {
 // (pages 2 to 8 in order, each followed by its toolbars).
 struct RibbonCommand
 {
-    const char *toolbar;  // component name of the toolbar ("AdvToolBar5")
-    const char *caption;  // toolbar caption (rights editor)
-    const char *button;   // button caption
-    const char *icon;     // theme icon
+    const char *toolbar; // component name of the toolbar ("AdvToolBar5")
+    const char *caption; // toolbar caption (rights editor)
+    const char *button;  // button caption
+    const char *icon;    // theme icon
     QStyle::StandardPixmap fallback;
 };
 
 struct RibbonPage
 {
-    const char *name;     // "AdvPage2"
-    const char *caption;  // "Master"
+    const char *name;    // "AdvPage2"
+    const char *caption; // "Master"
     QVector<RibbonCommand> commands;
 };
 

@@ -121,8 +121,8 @@ protected:
         small.setPointSizeF(small.pointSizeF() * 1.1);
         p.setFont(small);
         p.setPen(QColor(0x44, 0x55, 0x6b));
-        const QString today = QLocale().toString(QDate::currentDate(),
-                                                 QStringLiteral("dddd, dd MMMM yyyy"));
+        const QString today
+                = QLocale().toString(QDate::currentDate(), QStringLiteral("dddd, dd MMMM yyyy"));
         QString line = today;
         if (!m_school.isEmpty())
             line = m_school + QStringLiteral("  \u2022  Tahun Pelajaran ") + m_year
@@ -228,7 +228,8 @@ QWidget *Tfmain::buildQuickBar()
     connect(update, &QToolButton::clicked, this, [this] { guarded([this] { runUpdate(); }); });
     auto *backup = add(QStringLiteral("Backup Database"), QuickBackup,
                        themedIcon("document-save", QStyle::SP_DialogSaveButton));
-    connect(backup, &QToolButton::clicked, this, [this] { runCommand(QString::fromLatin1(QuickBackup)); });
+    connect(backup, &QToolButton::clicked, this,
+            [this] { runCommand(QString::fromLatin1(QuickBackup)); });
     auto *restore = add(QStringLiteral("Restore Database"), QuickRestore,
                         themedIcon("document-revert", QStyle::SP_DialogOpenButton));
     connect(restore, &QToolButton::clicked, this,
@@ -458,9 +459,9 @@ void Tfmain::setLoginCaption(const QString &caption)
 {
     m_buttons.value(QStringLiteral("AdvToolBar3"))->setText(caption);
     m_buttons.value(QStringLiteral("AdvToolBar3"))
-        ->setIcon(caption == QStringLiteral("Logout")
-                      ? themedIcon("system-log-out", QStyle::SP_DialogCloseButton)
-                      : themedIcon("system-switch-user", QStyle::SP_DialogOkButton));
+            ->setIcon(caption == QStringLiteral("Logout")
+                              ? themedIcon("system-log-out", QStyle::SP_DialogCloseButton)
+                              : themedIcon("system-switch-user", QStyle::SP_DialogOkButton));
 }
 
 void Tfmain::beginSession(const SessionContext &s, const QString &school, const QString &year)

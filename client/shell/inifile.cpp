@@ -48,8 +48,8 @@ QString keyOf(const QString &line)
 
 } // namespace
 
-bool readIniValue(const QString &path, const QString &section, const QString &key,
-                  QString *value, QString *error)
+bool readIniValue(const QString &path, const QString &section, const QString &key, QString *value,
+                  QString *error)
 {
     QStringList lines;
     if (!readLines(path, &lines, error))

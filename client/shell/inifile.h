@@ -10,8 +10,8 @@ namespace lumbara {
 //
 // Both return false and set *error when the file cannot be read or written. Reading a key of
 // a missing file is an error; callers test for the file first where that is expected.
-bool readIniValue(const QString &path, const QString &section, const QString &key,
-                  QString *value, QString *error);
+bool readIniValue(const QString &path, const QString &section, const QString &key, QString *value,
+                  QString *error);
 // A file that does not exist yet is created readable and writable by its owner only.
 bool writeIniValue(const QString &path, const QString &section, const QString &key,
                    const QString &value, QString *error);

@@ -76,7 +76,7 @@ void DataGrid::followDataset(int row)
         const int col = qMax(0, currentIndex().column());
         const QModelIndex idx = m_model->index(row, qMin(col, m_model->columnCount() - 1));
         selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect
-                                                   | QItemSelectionModel::Rows);
+                                                       | QItemSelectionModel::Rows);
         scrollTo(idx);
     }
     m_syncing = false;
@@ -142,8 +142,8 @@ QString GridFooter::textFor(int column) const
     const DatasetModel *m = m_grid->datasetModel();
     const ColumnSpec &spec = m->column(column);
     if (m_sumFields.contains(spec.field, Qt::CaseInsensitive)) {
-        const DisplayFormat f = spec.format == DisplayFormat::Text ? DisplayFormat::Number
-                                                                   : spec.format;
+        const DisplayFormat f
+                = spec.format == DisplayFormat::Text ? DisplayFormat::Number : spec.format;
         return formatValue(m->columnSum(column), f, QLocale());
     }
     return m_texts.value(spec.field.toLower());
@@ -163,8 +163,9 @@ void GridFooter::paintEvent(QPaintEvent *)
     if (!m_grid || !m_grid->datasetModel())
         return;
     const QHeaderView *h = m_grid->horizontalHeader();
-    const int x0 = m_grid->frameWidth()
-                   + (m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0);
+    const int x0
+            = m_grid->frameWidth()
+              + (m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0);
     QFont f = font();
     f.setBold(true);
     p.setFont(f);

@@ -34,8 +34,8 @@ QString forDisplay(const QString &text)
 QString caption()
 {
     return QApplication::applicationDisplayName().isEmpty()
-               ? QStringLiteral("Lumbara Enterprise")
-               : QApplication::applicationDisplayName();
+                   ? QStringLiteral("Lumbara Enterprise")
+                   : QApplication::applicationDisplayName();
 }
 
 } // namespace

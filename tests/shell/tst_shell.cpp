@@ -36,9 +36,9 @@ using namespace lumbara;
 using lumbara::test::TestDatabase;
 
 namespace {
-const QString EmptyNameWarning =
-    QStringLiteral("Peringatan !\r\nAlamat IP Server kosong ! \r\n"
-                   "Mohon cek kembali alamat ip server postgresql di Menu KoneksiDB.");
+const QString EmptyNameWarning
+        = QStringLiteral("Peringatan !\r\nAlamat IP Server kosong ! \r\n"
+                         "Mohon cek kembali alamat ip server postgresql di Menu KoneksiDB.");
 
 QByteArray readFile(const QString &path)
 {
@@ -66,6 +66,8 @@ private slots:
     void cleanup();
 
     void firstStartWithoutConfigFolder();
+    void readDbNameFromTheFile_data();
+    void readDbNameFromTheFile();
     void emptyNameGivesThreeLineWarning();
     void otherKeysOfTheFileSurvive();
     void batalLeavesFileUntouched();
@@ -137,12 +139,15 @@ void TestShell::initTestCase()
             {{QStringLiteral("u"), QStringLiteral("o'brien")},
              {QStringLiteral("p"), hashLoginPassword(QStringLiteral("pa'ss"))},
              {QStringLiteral("p2"), hashLoginPassword(QStringLiteral("sebagian"))}});
-    execSql(QStringLiteral("insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
-                           "select coalesce(max(kode),0)+1, 91, 'AdvPage9', 'INFO', 0, false from tmenu"));
-    execSql(QStringLiteral("insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
-                           "select coalesce(max(kode),0)+1, 91, 'AdvToolBar5', 'Kelas', 1, false from tmenu"));
-    execSql(QStringLiteral("insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
-                           "select coalesce(max(kode),0)+1, 91, 'AdvPage2', 'MASTER', 0, true from tmenu"));
+    execSql(QStringLiteral(
+            "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
+            "select coalesce(max(kode),0)+1, 91, 'AdvPage9', 'INFO', 0, false from tmenu"));
+    execSql(QStringLiteral(
+            "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
+            "select coalesce(max(kode),0)+1, 91, 'AdvToolBar5', 'Kelas', 1, false from tmenu"));
+    execSql(QStringLiteral(
+            "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
+            "select coalesce(max(kode),0)+1, 91, 'AdvPage2', 'MASTER', 0, true from tmenu"));
 }
 
 void TestShell::cleanupTestCase()
@@ -261,7 +266,8 @@ void TestShell::firstStartWithoutConfigFolder()
     QVERIFY(!shown(QStringLiteral("AdvToolBar2")));
     QVERIFY(shown(QStringLiteral("AdvToolBar3")));
     QVERIFY(shown(QStringLiteral("AdvToolBar4")));
-    QCOMPARE(m_prompt->texts(ScriptedPrompt::Confirm), QStringList{QStringLiteral("Ingin Aktifkan SMS?")});
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Confirm),
+             QStringList{QStringLiteral("Ingin Aktifkan SMS?")});
     QCOMPARE(m_prompt->count(), 1);
     QVERIFY(!m_main->smsCheck()->isChecked());
     QCOMPARE(m_main->dbName(), m_db->name()); // as read back from the file
@@ -269,6 +275,37 @@ void TestShell::firstStartWithoutConfigFolder()
     QCOMPARE(m_main->serverPort(), QString::number(TestDatabase::port()));
     QCOMPARE(m_main->serverPassword(), TestDatabase::password());
     QVERIFY(m_main->exeFolder().endsWith(u'/'));
+}
+
+void TestShell::readDbNameFromTheFile_data()
+{
+    QTest::addColumn<QByteArray>("content"); // "-" for a "config" folder without the file
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QByteArray("[config]\ndbfile=lumbara\n") << true << "lumbara";
+    QTest::newRow("names without case, CR LF, blanks")
+        << QByteArray("[CONFIG]\r\nDbFile = lumbara \r\n") << true << "lumbara";
+    QTest::newRow("key of another section")
+        << QByteArray("[lain]\ndbfile=salah\n[config]\nhost=h\n") << true << "";
+    QTest::newRow("commented out") << QByteArray("[config]\n;dbfile=salah\n") << true << "";
+    QTest::newRow("empty file") << QByteArray() << true << "";
+    QTest::newRow("folder without the file") << QByteArray("-") << false << "";
+}
+
+void TestShell::readDbNameFromTheFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, found);
+    QFETCH(QString, name);
+    if (content == "-")
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("config")));
+    else
+        writeConfig(content);
+    Tfmodul modul;
+    QString read = QStringLiteral("sisa");
+    QCOMPARE(modul.readDbName(m_dir->path(), read), found);
+    QCOMPARE(read, name);
+    QCOMPARE(m_prompt->count(), 0);
 }
 
 void TestShell::emptyNameGivesThreeLineWarning()
@@ -303,11 +340,11 @@ void TestShell::otherKeysOfTheFileSurvive()
     bogus.user = QStringLiteral("nobody");
     const ConnectionSettings saved = Tfmodul::defaultSettings();
     Tfmodul::setDefaultSettings(bogus);
-    const QByteArray before = "; workstation settings\r\n[config]\r\nhost=" + TestDatabase::host().toUtf8()
-                              + "\r\nport=" + QByteArray::number(TestDatabase::port())
-                              + "\r\nuser=" + TestDatabase::user().toUtf8()
-                              + "\r\npwd=" + TestDatabase::password().toUtf8()
-                              + "\r\n\r\n[update]\r\nfolder=C:\\lumbara\r\n";
+    const QByteArray before
+            = "; workstation settings\r\n[config]\r\nhost=" + TestDatabase::host().toUtf8()
+              + "\r\nport=" + QByteArray::number(TestDatabase::port()) + "\r\nuser="
+              + TestDatabase::user().toUtf8() + "\r\npwd=" + TestDatabase::password().toUtf8()
+              + "\r\n\r\n[update]\r\nfolder=C:\\lumbara\r\n";
     writeConfig(before);
     start();
     QVERIFY(shown(QStringLiteral("AdvToolBar2"))); // no dbfile yet: the empty-name warning
@@ -319,7 +356,8 @@ void TestShell::otherKeysOfTheFileSurvive()
     Tfmodul::setDefaultSettings(saved);
 
     QByteArray expected = before;
-    expected.replace("\r\n\r\n[update]", "\r\ndbfile=" + m_db->name().toUtf8() + "\r\n\r\n[update]");
+    expected.replace("\r\n\r\n[update]",
+                     "\r\ndbfile=" + m_db->name().toUtf8() + "\r\n\r\n[update]");
     QCOMPARE(readFile(configPath()), expected);
     QVERIFY(m_modul->connection().isOpen());
     QVERIFY(shown(QStringLiteral("AdvToolBar3")));
@@ -355,7 +393,8 @@ void TestShell::wrongDatabaseThenRetry()
     const QStringList warnings = m_prompt->texts(ScriptedPrompt::Warning);
     QCOMPARE(warnings.size(), 1);
     QVERIFY(warnings.first().startsWith(QStringLiteral("Peringatan !\r\n")));
-    QVERIFY2(warnings.first().contains(QStringLiteral("lumbara_tidak_ada")), qPrintable(warnings.first()));
+    QVERIFY2(warnings.first().contains(QStringLiteral("lumbara_tidak_ada")),
+             qPrintable(warnings.first()));
     QVERIFY(shown(QStringLiteral("AdvToolBar2")));
     QCOMPARE(m_prompt->texts(ScriptedPrompt::Confirm), QStringList()); // no SMS question
 
@@ -380,8 +419,9 @@ void TestShell::isConnectedNoticesLostServer()
     // The server ends this session, as a restart or a network failure would.
     QSqlDatabase other = m_db->openConnection(QStringLiteral("killer"));
     QSqlQuery kill(other);
-    QVERIFY(kill.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
-                                     "where datname=current_database() and pid<>pg_backend_pid()")));
+    QVERIFY(kill.exec(
+            QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                           "where datname=current_database() and pid<>pg_backend_pid()")));
     QVERIFY(!m_modul->isConnected());
     QCOMPARE(m_prompt->texts(ScriptedPrompt::Information),
              QStringList{QStringLiteral("Koneksi Database Terputus")});
@@ -408,7 +448,8 @@ void TestShell::ribbonPagesAndToolbars()
         expected << QStringLiteral("AdvToolBar%1").arg(n);
     QCOMPARE(toolbars, expected);
     // Captions that differ from their buttons stay as they are.
-    QCOMPARE(m_main->toolBar(QStringLiteral("AdvToolBar41"))->windowTitle(), QStringLiteral("Dapur"));
+    QCOMPARE(m_main->toolBar(QStringLiteral("AdvToolBar41"))->windowTitle(),
+             QStringLiteral("Dapur"));
     QCOMPARE(m_main->commandButton(QStringLiteral("AdvToolBar41"))->text(),
              QStringLiteral("Setting Pembayaran Per Siswa"));
     QCOMPARE(m_main->commandButton(QStringLiteral("AdvToolBar44"))->text(),
@@ -416,9 +457,12 @@ void TestShell::ribbonPagesAndToolbars()
     QCOMPARE(m_main->commandButton(QStringLiteral("AdvToolBar49"))->text(), QStringLiteral("Info"));
     // Quick-access bar and status bar.
     QCOMPARE(m_main->commandButton(QStringLiteral("btnUpdate"))->text(), QStringLiteral("Update "));
-    QCOMPARE(m_main->commandButton(QString::fromLatin1(QuickBackup))->text(), QStringLiteral("Backup Database"));
-    QCOMPARE(m_main->commandButton(QString::fromLatin1(QuickRestore))->text(), QStringLiteral("Restore Database"));
-    QCOMPARE(m_main->commandButton(QString::fromLatin1(QuickThnPelajaran))->text(), QStringLiteral("Thn Pelajaran"));
+    QCOMPARE(m_main->commandButton(QString::fromLatin1(QuickBackup))->text(),
+             QStringLiteral("Backup Database"));
+    QCOMPARE(m_main->commandButton(QString::fromLatin1(QuickRestore))->text(),
+             QStringLiteral("Restore Database"));
+    QCOMPARE(m_main->commandButton(QString::fromLatin1(QuickThnPelajaran))->text(),
+             QStringLiteral("Thn Pelajaran"));
     QCOMPARE(m_main->smsCheck()->text(), QStringLiteral("SMS"));
     QCOMPARE(m_main->statusPanel(0)->width(), 300);
     QCOMPARE(m_main->statusPanel(1)->width(), 100);
@@ -553,17 +597,39 @@ void TestShell::loginCases_data()
     QTest::addColumn<QString>("outcome"); // user, super or none
     QTest::addColumn<int>("kodeuser");
 
-    QTest::newRow("user of the school") << 0 << "kasir" << "kasir" << "user" << 1;
-    QTest::newRow("case and blanks ignored") << 0 << "  KaSiR " << " KASIR  " << "user" << 1;
-    QTest::newRow("wrong password") << 0 << "kasir" << "kasir2" << "none" << 0;
-    QTest::newRow("user of another school") << 0 << "kasir2" << "kasir2" << "none" << 0;
-    QTest::newRow("same user, own school") << 1 << "kasir2" << "kasir2" << "user" << 3;
-    QTest::newRow("super-user, any school") << 1 << "admin" << "admin123" << "super" << 0;
-    QTest::newRow("super-user, case and blanks") << 0 << " ADMIN" << "Admin123 " << "super" << 0;
-    QTest::newRow("super-user, wrong password") << 0 << "admin" << "admin" << "none" << 0;
-    QTest::newRow("quotes in the user box") << 0 << "kasir' or '1'='1" << "x' or '1'='1" << "none" << 0;
-    QTest::newRow("quote in the password box") << 0 << "kasir" << "kasir'--" << "none" << 0;
-    QTest::newRow("quotes are data") << 0 << "O'Brien" << "PA'SS" << "user" << 90;
+    QTest::newRow("user of the school") << 0 << "kasir"
+                                        << "kasir"
+                                        << "user" << 1;
+    QTest::newRow("case and blanks ignored") << 0 << "  KaSiR "
+                                             << " KASIR  "
+                                             << "user" << 1;
+    QTest::newRow("wrong password") << 0 << "kasir"
+                                    << "kasir2"
+                                    << "none" << 0;
+    QTest::newRow("user of another school") << 0 << "kasir2"
+                                            << "kasir2"
+                                            << "none" << 0;
+    QTest::newRow("same user, own school") << 1 << "kasir2"
+                                           << "kasir2"
+                                           << "user" << 3;
+    QTest::newRow("super-user, any school") << 1 << "admin"
+                                            << "admin123"
+                                            << "super" << 0;
+    QTest::newRow("super-user, case and blanks") << 0 << " ADMIN"
+                                                 << "Admin123 "
+                                                 << "super" << 0;
+    QTest::newRow("super-user, wrong password") << 0 << "admin"
+                                                << "admin"
+                                                << "none" << 0;
+    QTest::newRow("quotes in the user box") << 0 << "kasir' or '1'='1"
+                                            << "x' or '1'='1"
+                                            << "none" << 0;
+    QTest::newRow("quote in the password box") << 0 << "kasir"
+                                               << "kasir'--"
+                                               << "none" << 0;
+    QTest::newRow("quotes are data") << 0 << "O'Brien"
+                                     << "PA'SS"
+                                     << "user" << 90;
 }
 
 void TestShell::loginCases()
@@ -585,13 +651,15 @@ void TestShell::loginCases()
         QCOMPARE(dlg->passwordBox()->text(), QString());
         QCOMPARE(dlg->focusWidget(), dlg->userBox());
         QVERIFY(!m_main->isLoggedIn());
-        QCOMPARE(m_main->commandButton(QStringLiteral("AdvToolBar3"))->text(), QStringLiteral("Login"));
+        QCOMPARE(m_main->commandButton(QStringLiteral("AdvToolBar3"))->text(),
+                 QStringLiteral("Login"));
         QVERIFY(!tabVisible(QStringLiteral("AdvPage4")));
         return;
     }
     QTRY_VERIFY(!dlg || !dlg->isVisible());
     QVERIFY(m_main->isLoggedIn());
-    QCOMPARE(m_main->commandButton(QStringLiteral("AdvToolBar3"))->text(), QStringLiteral("Logout"));
+    QCOMPARE(m_main->commandButton(QStringLiteral("AdvToolBar3"))->text(),
+             QStringLiteral("Logout"));
     QCOMPARE(m_main->session().kodeuser, kodeuser);
     QCOMPARE(m_main->session().kodesekolah, schoolRow + 1);
     QCOMPARE(m_main->session().kodethnpelajaran, 2);
@@ -635,8 +703,8 @@ void TestShell::titlesSessionAndReportDatasets()
     QCOMPARE(m_main->windowTitle(), QStringLiteral("Lumbara Enterprise Yayasan [Client]"));
     QCOMPARE(m_main->session().kodeuser, 0);
     login(0, 2, QStringLiteral("kasir"), QStringLiteral("kasir"));
-    QCOMPARE(m_main->windowTitle(),
-             QStringLiteral("Lumbara Enterprise Yayasan [SMA Lumbara Nusantara] - Thn Pelajaran : 2026/2027"));
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("Lumbara Enterprise Yayasan [SMA Lumbara "
+                                                   "Nusantara] - Thn Pelajaran : 2026/2027"));
     QCOMPARE(m_main->frxuser->recordCount(), 1);
     QCOMPARE(m_main->frxuser->value("nama").toString(), QStringLiteral("Siti Nurjanah"));
     QCOMPARE(m_main->frxkop->recordCount(), 1);
@@ -665,8 +733,11 @@ void TestShell::titlesSessionAndReportDatasets()
     QCOMPARE(qint64(m_main->session().kodethnpelajaran),
              scalar(QStringLiteral("select min(kode) from tmthnpelajaran")).toLongLong());
     QCOMPARE(m_main->windowTitle(),
-             QStringLiteral("Lumbara Enterprise Yayasan [Pondok Pesantren Darul Lumbara] - Thn Pelajaran : ")
-                 + scalar(QStringLiteral("select thnpelajaran from tmthnpelajaran order by kode limit 1")).toString());
+             QStringLiteral("Lumbara Enterprise Yayasan [Pondok Pesantren Darul Lumbara] - Thn "
+                            "Pelajaran : ")
+                     + scalar(QStringLiteral("select thnpelajaran from tmthnpelajaran order by "
+                                             "kode limit 1"))
+                               .toString());
     QCOMPARE(m_main->frxuser->value("nama").toString(), QStringLiteral("Aisyah Rahmawati"));
 }
 
@@ -695,10 +766,11 @@ void TestShell::superUserSessionAndLetterhead()
     QVERIFY(m_main->isLoggedIn());
     QCOMPARE(m_main->session().kodeuser, 0);
     QCOMPARE(m_main->session().kodesekolah, 2);
-    QCOMPARE(m_main->windowTitle(),
-             QStringLiteral("Lumbara Enterprise Yayasan [Pondok Pesantren Darul Lumbara] - Thn Pelajaran : 2026/2027"));
+    QCOMPARE(m_main->windowTitle(), QStringLiteral("Lumbara Enterprise Yayasan [Pondok Pesantren "
+                                                   "Darul Lumbara] - Thn Pelajaran : 2026/2027"));
     // The chosen school's letterhead, and not the earlier cashier as the clerk.
-    QCOMPARE(m_main->frxkop->value("sekolah").toString(), QStringLiteral("Pondok Pesantren Darul Lumbara"));
+    QCOMPARE(m_main->frxkop->value("sekolah").toString(),
+             QStringLiteral("Pondok Pesantren Darul Lumbara"));
     QCOMPARE(m_main->frxuser->value("kode").toLongLong(), 0);
     QVERIFY(m_main->frxuser->value("nama").toString() != QStringLiteral("Siti Nurjanah"));
 }
@@ -758,7 +830,7 @@ void TestShell::rightsRowsMissingAndInfoPage()
     QVERIFY(!tabVisible(QStringLiteral("AdvPage9")));
     QVERIFY(tabVisible(QStringLiteral("AdvPage2")));
     QVERIFY(!shown(QStringLiteral("AdvToolBar5")));
-    QVERIFY(shown(QStringLiteral("AdvToolBar6"))); // no row: as it was
+    QVERIFY(shown(QStringLiteral("AdvToolBar6")));    // no row: as it was
     QVERIFY(!tabVisible(QStringLiteral("AdvPage3"))); // hidden at start, no row
     m_prompt->answerConfirm(true);
     click(QStringLiteral("AdvToolBar3"));

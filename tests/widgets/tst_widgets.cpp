@@ -209,7 +209,8 @@ void TestWidgets::gridSelectionAndCurrentRowFollowEachOther()
     QCOMPARE(grid.currentIndex().row(), 0);
 
     // A click moves the dataset.
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(2, 0)).center());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(grid.model()->index(2, 0)).center());
     QCOMPARE(ds.currentRow(), 2);
     QCOMPARE(ds.value("kode").toLongLong(), 3);
     // A move of the dataset moves the selection, whole row.
@@ -229,7 +230,8 @@ void TestWidgets::gridSelectionAndCurrentRowFollowEachOther()
     QCOMPARE(activated.size(), 1);
     QCOMPARE(activated.first().first().toInt(), 1);
     // Reopening puts both on the first row.
-    openQuery(ds, QStringLiteral("select kode, kelas from tmkelas where kode<>0 order by kode desc"));
+    openQuery(ds,
+              QStringLiteral("select kode, kelas from tmkelas where kode<>0 order by kode desc"));
     QCOMPARE(ds.currentRow(), 0);
     QCOMPARE(grid.currentIndex().row(), 0);
 }
@@ -237,12 +239,14 @@ void TestWidgets::gridSelectionAndCurrentRowFollowEachOther()
 void TestWidgets::gridBlanksRepeatsAndSumsFooter()
 {
     Dataset ds;
-    openQuery(ds, QStringLiteral("select kode, kodesekolah, kelas, kode * 250000.0::float8 as nominal "
-                                 "from tmkelas where kode<>0 order by kodesekolah, kode"));
-    DataGrid grid(&ds, {{QStringLiteral("kodesekolah"), QStringLiteral("Sekolah"),
-                         DisplayFormat::Text, false, true},
-                        {QStringLiteral("kelas"), QStringLiteral("Kelas")},
-                        {QStringLiteral("nominal"), QStringLiteral("Nominal"), DisplayFormat::Money}});
+    openQuery(ds,
+              QStringLiteral("select kode, kodesekolah, kelas, kode * 250000.0::float8 as nominal "
+                             "from tmkelas where kode<>0 order by kodesekolah, kode"));
+    DataGrid grid(&ds,
+                  {{QStringLiteral("kodesekolah"), QStringLiteral("Sekolah"), DisplayFormat::Text,
+                    false, true},
+                   {QStringLiteral("kelas"), QStringLiteral("Kelas")},
+                   {QStringLiteral("nominal"), QStringLiteral("Nominal"), DisplayFormat::Money}});
     GridFooter footer(&grid);
     footer.setSumField(QStringLiteral("nominal"));
     footer.setText(QStringLiteral("kelas"), QStringLiteral("Total"));
@@ -257,8 +261,9 @@ void TestWidgets::gridBlanksRepeatsAndSumsFooter()
     QCOMPARE(shown(3, 0), QStringLiteral("2"));
     QCOMPARE(shown(4, 0), QString());
     QCOMPARE(shown(0, 2), QStringLiteral("Rp250.000"));
-    const qint64 total = scalar(QStringLiteral("select sum(kode) * 250000 from tmkelas where kode<>0"))
-                             .toLongLong();
+    const qint64 total
+            = scalar(QStringLiteral("select sum(kode) * 250000 from tmkelas where kode<>0"))
+                      .toLongLong();
     QCOMPARE(footer.text(QStringLiteral("nominal")),
              QLocale().toCurrencyString(double(total), QString(), 0));
     QCOMPARE(footer.text(QStringLiteral("nominal")), QStringLiteral("Rp5.250.000"));
@@ -271,12 +276,18 @@ void TestWidgets::moneyEditTyping_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<double>("value");
-    QTest::newRow("millions") << "1200000" << "1.200.000" << 1200000.0;
-    QTest::newRow("small") << "750" << "750" << 750.0;
-    QTest::newRow("leading zeros") << "0001500" << "1.500" << 1500.0;
-    QTest::newRow("letters dropped") << "12a3b4" << "1.234" << 1234.0;
-    QTest::newRow("typed separators") << "2.500.000" << "2.500.000" << 2500000.0;
-    QTest::newRow("zero") << "0" << "0" << 0.0;
+    QTest::newRow("millions") << "1200000"
+                              << "1.200.000" << 1200000.0;
+    QTest::newRow("small") << "750"
+                           << "750" << 750.0;
+    QTest::newRow("leading zeros") << "0001500"
+                                   << "1.500" << 1500.0;
+    QTest::newRow("letters dropped") << "12a3b4"
+                                     << "1.234" << 1234.0;
+    QTest::newRow("typed separators") << "2.500.000"
+                                      << "2.500.000" << 2500000.0;
+    QTest::newRow("zero") << "0"
+                          << "0" << 0.0;
 }
 
 void TestWidgets::moneyEditTyping()
@@ -345,7 +356,8 @@ void TestWidgets::lookupComboMovesList()
 void TestWidgets::lookupComboBoundToKey()
 {
     Dataset classes;
-    openQuery(classes, QStringLiteral("select * from tmkelas where kode=0 or kodesekolah=1 order by kode"));
+    openQuery(classes,
+              QStringLiteral("select * from tmkelas where kode=0 or kodesekolah=1 order by kode"));
     Dataset settings;
     openQuery(settings, QStringLiteral("select * from tskelas where kodesekolah=1 order by kode"));
     QVERIFY(settings.recordCount() > 0);
@@ -354,7 +366,7 @@ void TestWidgets::lookupComboBoundToKey()
     combo.show();
     const QString expected = scalar(QStringLiteral("select kelas from tmkelas where kode=:k"),
                                     {{QStringLiteral("k"), settings.value("kodekelas")}})
-                                 .toString();
+                                     .toString();
     QCOMPARE(combo.currentText(), expected);
 
     // Choosing writes the key into the edited row; the row is posted by the window.
