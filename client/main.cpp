@@ -6,7 +6,7 @@
 
 // Each subsystem registers the windows of its commands here (see commands.h), e.g.
 // lumbara::registerMasterCommands(); a command without a registered window stays disabled.
-static void registerWindows() {}
+static void registerWindows() { }
 
 int main(int argc, char **argv)
 {

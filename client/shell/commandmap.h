@@ -12,14 +12,14 @@ struct RibbonCommand
 {
     const char *toolbar; // component name of the toolbar ("AdvToolBar5")
     const char *caption; // toolbar caption (rights editor)
-    const char *button;  // button caption
-    const char *icon;    // theme icon
+    const char *button; // button caption
+    const char *icon; // theme icon
     QStyle::StandardPixmap fallback;
 };
 
 struct RibbonPage
 {
-    const char *name;    // "AdvPage2"
+    const char *name; // "AdvPage2"
     const char *caption; // "Master"
     QVector<RibbonCommand> commands;
 };

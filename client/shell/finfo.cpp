@@ -19,7 +19,7 @@ Tfinfo::Tfinfo(QWidget *parent)
     picture->setObjectName(QStringLiteral("picture"));
     picture->setAlignment(Qt::AlignCenter);
     picture->setPixmap(
-            themedIcon("x-office-spreadsheet", QStyle::SP_ComputerIcon).pixmap(128, 128));
+        themedIcon("x-office-spreadsheet", QStyle::SP_ComputerIcon).pixmap(128, 128));
     picture->setMinimumSize(280, 150);
 
     auto *ok = new QPushButton(QStringLiteral("Ok"), this);

@@ -71,8 +71,8 @@ Tflogin::Tflogin(Tfmain &main)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(
-            new HeaderStrip(QStringLiteral("Login"), QStringLiteral("Untuk Login Ke Menu Software"),
-                            themedIcon("dialog-password", QStyle::SP_DialogOkButton), this));
+        new HeaderStrip(QStringLiteral("Login"), QStringLiteral("Untuk Login Ke Menu Software"),
+                        themedIcon("dialog-password", QStyle::SP_DialogOkButton), this));
     column->addLayout(form);
     column->addLayout(buttons);
     setTabOrder(m_school, m_year);

@@ -122,11 +122,11 @@ protected:
         p.setFont(small);
         p.setPen(QColor(0x44, 0x55, 0x6b));
         const QString today
-                = QLocale().toString(QDate::currentDate(), QStringLiteral("dddd, dd MMMM yyyy"));
+            = QLocale().toString(QDate::currentDate(), QStringLiteral("dddd, dd MMMM yyyy"));
         QString line = today;
         if (!m_school.isEmpty())
             line = m_school + QStringLiteral("  \u2022  Tahun Pelajaran ") + m_year
-                   + QStringLiteral("  \u2022  ") + today;
+                + QStringLiteral("  \u2022  ") + today;
         p.drawText(QRect(0, c.y() + 14, width(), 24), Qt::AlignCenter, line);
     }
 
@@ -388,7 +388,7 @@ void Tfmain::smsToggled()
             throw DbError(QStringLiteral("adosserver: Cannot perform this operation on a "
                                          "closed dataset"));
         const QString url = QStringLiteral("ws://") + adosserver->value("ipserver").toString()
-                            + u':' + QString::number(adosserver->value("port").toLongLong());
+            + u':' + QString::number(adosserver->value("port").toLongLong());
         m_smsLink->open(QUrl(url));
     });
 }
@@ -459,9 +459,9 @@ void Tfmain::setLoginCaption(const QString &caption)
 {
     m_buttons.value(QStringLiteral("AdvToolBar3"))->setText(caption);
     m_buttons.value(QStringLiteral("AdvToolBar3"))
-            ->setIcon(caption == QStringLiteral("Logout")
-                              ? themedIcon("system-log-out", QStyle::SP_DialogCloseButton)
-                              : themedIcon("system-switch-user", QStyle::SP_DialogOkButton));
+        ->setIcon(caption == QStringLiteral("Logout")
+                      ? themedIcon("system-log-out", QStyle::SP_DialogCloseButton)
+                      : themedIcon("system-switch-user", QStyle::SP_DialogOkButton));
 }
 
 void Tfmain::beginSession(const SessionContext &s, const QString &school, const QString &year)

@@ -99,10 +99,10 @@ bool Tfmodul::writeDbName(const QString &folder, const QString &name)
     const QString dir = QFileInfo(file).path();
     QString error;
     if (!QFileInfo(dir).isDir()) {
-        if (!QDir().mkdir(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                       | QFileDevice::ExeOwner)) {
-            prompt().warning(warningText(QStringLiteral("Folder %1 tidak dapat dibuat")
-                                                 .arg(QDir::toNativeSeparators(dir))));
+        if (!QDir().mkdir(
+                dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+            prompt().warning(warningText(
+                QStringLiteral("Folder %1 tidak dapat dibuat").arg(QDir::toNativeSeparators(dir))));
             return false;
         }
     }
@@ -161,7 +161,7 @@ bool Tfmodul::connectDatabase(const QString &name)
     const int port = m_settings.port.trimmed().toInt(&ok);
     if (!ok) {
         prompt().warning(
-                warningText(QStringLiteral("'%1' bukan nomor port yang sah").arg(m_settings.port)));
+            warningText(QStringLiteral("'%1' bukan nomor port yang sah").arg(m_settings.port)));
         return false;
     }
     db.setHostName(m_settings.host);

@@ -28,8 +28,8 @@ QSize RibbonButton::sizeHint() const
     const int twoLines = 2 * fm.lineSpacing();
     int textWidth = fm.horizontalAdvance(text());
     for (int w = 48; w < textWidth; w += 4) {
-        const QRect r = fm.boundingRect(QRect(0, 0, w, 1000), Qt::AlignHCenter | Qt::TextWordWrap,
-                                        text());
+        const QRect r
+            = fm.boundingRect(QRect(0, 0, w, 1000), Qt::AlignHCenter | Qt::TextWordWrap, text());
         if (r.height() <= twoLines && r.width() <= w) {
             textWidth = w;
             break;

@@ -75,8 +75,8 @@ void DataGrid::followDataset(int row)
     } else {
         const int col = qMax(0, currentIndex().column());
         const QModelIndex idx = m_model->index(row, qMin(col, m_model->columnCount() - 1));
-        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect
-                                                       | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(
+            idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(idx);
     }
     m_syncing = false;
@@ -143,7 +143,7 @@ QString GridFooter::textFor(int column) const
     const ColumnSpec &spec = m->column(column);
     if (m_sumFields.contains(spec.field, Qt::CaseInsensitive)) {
         const DisplayFormat f
-                = spec.format == DisplayFormat::Text ? DisplayFormat::Number : spec.format;
+            = spec.format == DisplayFormat::Text ? DisplayFormat::Number : spec.format;
         return formatValue(m->columnSum(column), f, QLocale());
     }
     return m_texts.value(spec.field.toLower());
@@ -163,9 +163,8 @@ void GridFooter::paintEvent(QPaintEvent *)
     if (!m_grid || !m_grid->datasetModel())
         return;
     const QHeaderView *h = m_grid->horizontalHeader();
-    const int x0
-            = m_grid->frameWidth()
-              + (m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0);
+    const int x0 = m_grid->frameWidth()
+        + (m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0);
     QFont f = font();
     f.setBold(true);
     p.setFont(f);
@@ -178,8 +177,8 @@ void GridFooter::paintEvent(QPaintEvent *)
         if (t.isEmpty())
             continue;
         const QRect cell(x0 + h->sectionViewportPosition(c), 0, h->sectionSize(c), height());
-        const bool numeric = m_sumFields.contains(m_grid->datasetModel()->column(c).field,
-                                                  Qt::CaseInsensitive);
+        const bool numeric
+            = m_sumFields.contains(m_grid->datasetModel()->column(c).field, Qt::CaseInsensitive);
         p.drawText(cell.adjusted(4, 0, -4, 0),
                    Qt::AlignVCenter | (numeric ? Qt::AlignRight : Qt::AlignLeft), t);
     }

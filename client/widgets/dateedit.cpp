@@ -6,7 +6,7 @@ namespace lumbara {
 
 DateEdit::DateEdit(QWidget *parent)
     : DateEdit(QDate::currentDate(), parent)
-{}
+{ }
 
 DateEdit::DateEdit(const QDate &date, QWidget *parent)
     : QDateEdit(date, parent)

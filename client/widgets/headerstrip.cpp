@@ -12,7 +12,7 @@ namespace lumbara {
 
 HeaderStrip::HeaderStrip(QWidget *parent)
     : HeaderStrip(QString(), QString(), QIcon(), parent)
-{}
+{ }
 
 HeaderStrip::HeaderStrip(const QString &title, const QString &subtitle, const QIcon &icon,
                          QWidget *parent)

@@ -34,8 +34,8 @@ QString forDisplay(const QString &text)
 QString caption()
 {
     return QApplication::applicationDisplayName().isEmpty()
-                   ? QStringLiteral("Lumbara Enterprise")
-                   : QApplication::applicationDisplayName();
+        ? QStringLiteral("Lumbara Enterprise")
+        : QApplication::applicationDisplayName();
 }
 
 } // namespace
@@ -71,7 +71,7 @@ bool MessageBoxPrompt::confirm(const QString &text)
 {
     return QMessageBox::question(owner(), caption(), forDisplay(text),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+        == QMessageBox::Yes;
 }
 
 void MessageBoxPrompt::error(const QString &text)

@@ -37,8 +37,8 @@ using lumbara::test::TestDatabase;
 
 namespace {
 const QString EmptyNameWarning
-        = QStringLiteral("Peringatan !\r\nAlamat IP Server kosong ! \r\n"
-                         "Mohon cek kembali alamat ip server postgresql di Menu KoneksiDB.");
+    = QStringLiteral("Peringatan !\r\nAlamat IP Server kosong ! \r\n"
+                     "Mohon cek kembali alamat ip server postgresql di Menu KoneksiDB.");
 
 QByteArray readFile(const QString &path)
 {
@@ -140,14 +140,14 @@ void TestShell::initTestCase()
              {QStringLiteral("p"), hashLoginPassword(QStringLiteral("pa'ss"))},
              {QStringLiteral("p2"), hashLoginPassword(QStringLiteral("sebagian"))}});
     execSql(QStringLiteral(
-            "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
-            "select coalesce(max(kode),0)+1, 91, 'AdvPage9', 'INFO', 0, false from tmenu"));
+        "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
+        "select coalesce(max(kode),0)+1, 91, 'AdvPage9', 'INFO', 0, false from tmenu"));
     execSql(QStringLiteral(
-            "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
-            "select coalesce(max(kode),0)+1, 91, 'AdvToolBar5', 'Kelas', 1, false from tmenu"));
+        "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
+        "select coalesce(max(kode),0)+1, 91, 'AdvToolBar5', 'Kelas', 1, false from tmenu"));
     execSql(QStringLiteral(
-            "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
-            "select coalesce(max(kode),0)+1, 91, 'AdvPage2', 'MASTER', 0, true from tmenu"));
+        "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
+        "select coalesce(max(kode),0)+1, 91, 'AdvPage2', 'MASTER', 0, true from tmenu"));
 }
 
 void TestShell::cleanupTestCase()
@@ -258,7 +258,7 @@ void TestShell::firstStartWithoutConfigFolder()
     // The folder and the file with the one key, trimmed; readable by the owner only.
     QCOMPARE(readFile(configPath()), "[config]\ndbfile=" + m_db->name().toUtf8() + "\n");
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
-                                      | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(QFile::permissions(configPath()) & others, QFile::Permissions());
     QCOMPARE(QFile::permissions(QFileInfo(configPath()).path()) & others, QFile::Permissions());
     // Then connected: "Login" instead of "Connect Database", and the SMS question.
@@ -267,7 +267,7 @@ void TestShell::firstStartWithoutConfigFolder()
     QVERIFY(shown(QStringLiteral("AdvToolBar3")));
     QVERIFY(shown(QStringLiteral("AdvToolBar4")));
     QCOMPARE(m_prompt->texts(ScriptedPrompt::Confirm),
-             QStringList{QStringLiteral("Ingin Aktifkan SMS?")});
+             QStringList {QStringLiteral("Ingin Aktifkan SMS?")});
     QCOMPARE(m_prompt->count(), 1);
     QVERIFY(!m_main->smsCheck()->isChecked());
     QCOMPARE(m_main->dbName(), m_db->name()); // as read back from the file
@@ -313,7 +313,7 @@ void TestShell::emptyNameGivesThreeLineWarning()
     // A file whose key is empty: the warning at start, not connected.
     writeConfig("[config]\ndbfile=\n");
     start();
-    QCOMPARE(m_prompt->texts(ScriptedPrompt::Warning), QStringList{EmptyNameWarning});
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Warning), QStringList {EmptyNameWarning});
     QVERIFY(shown(QStringLiteral("AdvToolBar2")));
     QVERIFY(!shown(QStringLiteral("AdvToolBar3")));
 
@@ -326,7 +326,7 @@ void TestShell::emptyNameGivesThreeLineWarning()
     QTest::keyClicks(dlg->nameEdit(), QStringLiteral("    "));
     dlg->findChild<QPushButton *>(QStringLiteral("btnConnect"))->click();
     QCOMPARE(readFile(configPath()), QByteArray("[config]\ndbfile=\n"));
-    QCOMPARE(m_prompt->texts(ScriptedPrompt::Warning), QStringList{EmptyNameWarning});
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Warning), QStringList {EmptyNameWarning});
     QVERIFY(!m_modul->connection().isOpen());
     QVERIFY(shown(QStringLiteral("AdvToolBar2")));
 }
@@ -340,11 +340,10 @@ void TestShell::otherKeysOfTheFileSurvive()
     bogus.user = QStringLiteral("nobody");
     const ConnectionSettings saved = Tfmodul::defaultSettings();
     Tfmodul::setDefaultSettings(bogus);
-    const QByteArray before
-            = "; workstation settings\r\n[config]\r\nhost=" + TestDatabase::host().toUtf8()
-              + "\r\nport=" + QByteArray::number(TestDatabase::port()) + "\r\nuser="
-              + TestDatabase::user().toUtf8() + "\r\npwd=" + TestDatabase::password().toUtf8()
-              + "\r\n\r\n[update]\r\nfolder=C:\\lumbara\r\n";
+    const QByteArray before = "; workstation settings\r\n[config]\r\nhost="
+        + TestDatabase::host().toUtf8() + "\r\nport=" + QByteArray::number(TestDatabase::port())
+        + "\r\nuser=" + TestDatabase::user().toUtf8() + "\r\npwd="
+        + TestDatabase::password().toUtf8() + "\r\n\r\n[update]\r\nfolder=C:\\lumbara\r\n";
     writeConfig(before);
     start();
     QVERIFY(shown(QStringLiteral("AdvToolBar2"))); // no dbfile yet: the empty-name warning
@@ -419,12 +418,12 @@ void TestShell::isConnectedNoticesLostServer()
     // The server ends this session, as a restart or a network failure would.
     QSqlDatabase other = m_db->openConnection(QStringLiteral("killer"));
     QSqlQuery kill(other);
-    QVERIFY(kill.exec(
-            QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
-                           "where datname=current_database() and pid<>pg_backend_pid()")));
+    QVERIFY(
+        kill.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                 "where datname=current_database() and pid<>pg_backend_pid()")));
     QVERIFY(!m_modul->isConnected());
     QCOMPARE(m_prompt->texts(ScriptedPrompt::Information),
-             QStringList{QStringLiteral("Koneksi Database Terputus")});
+             QStringList {QStringLiteral("Koneksi Database Terputus")});
     other.close();
 }
 
@@ -563,7 +562,7 @@ void TestShell::commandsOpenRegisteredWindowsOnly()
     click(QStringLiteral("AdvToolBar6"));
     QCOMPARE(int(m_opened.size()), opened);
     QCOMPARE(m_prompt->texts(ScriptedPrompt::Error),
-             QStringList{QStringLiteral("relation \"tmjurusan\" does not exist")});
+             QStringList {QStringLiteral("relation \"tmjurusan\" does not exist")});
     QVERIFY(m_main->isVisible());
 
     unregisterCommand(QStringLiteral("AdvToolBar5"));
@@ -703,8 +702,9 @@ void TestShell::titlesSessionAndReportDatasets()
     QCOMPARE(m_main->windowTitle(), QStringLiteral("Lumbara Enterprise Yayasan [Client]"));
     QCOMPARE(m_main->session().kodeuser, 0);
     login(0, 2, QStringLiteral("kasir"), QStringLiteral("kasir"));
-    QCOMPARE(m_main->windowTitle(), QStringLiteral("Lumbara Enterprise Yayasan [SMA Lumbara "
-                                                   "Nusantara] - Thn Pelajaran : 2026/2027"));
+    QCOMPARE(m_main->windowTitle(),
+             QStringLiteral("Lumbara Enterprise Yayasan [SMA Lumbara "
+                            "Nusantara] - Thn Pelajaran : 2026/2027"));
     QCOMPARE(m_main->frxuser->recordCount(), 1);
     QCOMPARE(m_main->frxuser->value("nama").toString(), QStringLiteral("Siti Nurjanah"));
     QCOMPARE(m_main->frxkop->recordCount(), 1);
@@ -735,9 +735,9 @@ void TestShell::titlesSessionAndReportDatasets()
     QCOMPARE(m_main->windowTitle(),
              QStringLiteral("Lumbara Enterprise Yayasan [Pondok Pesantren Darul Lumbara] - Thn "
                             "Pelajaran : ")
-                     + scalar(QStringLiteral("select thnpelajaran from tmthnpelajaran order by "
-                                             "kode limit 1"))
-                               .toString());
+                 + scalar(QStringLiteral("select thnpelajaran from tmthnpelajaran order by "
+                                         "kode limit 1"))
+                       .toString());
     QCOMPARE(m_main->frxuser->value("nama").toString(), QStringLiteral("Aisyah Rahmawati"));
 }
 
@@ -766,8 +766,9 @@ void TestShell::superUserSessionAndLetterhead()
     QVERIFY(m_main->isLoggedIn());
     QCOMPARE(m_main->session().kodeuser, 0);
     QCOMPARE(m_main->session().kodesekolah, 2);
-    QCOMPARE(m_main->windowTitle(), QStringLiteral("Lumbara Enterprise Yayasan [Pondok Pesantren "
-                                                   "Darul Lumbara] - Thn Pelajaran : 2026/2027"));
+    QCOMPARE(m_main->windowTitle(),
+             QStringLiteral("Lumbara Enterprise Yayasan [Pondok Pesantren "
+                            "Darul Lumbara] - Thn Pelajaran : 2026/2027"));
     // The chosen school's letterhead, and not the earlier cashier as the clerk.
     QCOMPARE(m_main->frxkop->value("sekolah").toString(),
              QStringLiteral("Pondok Pesantren Darul Lumbara"));
@@ -830,7 +831,7 @@ void TestShell::rightsRowsMissingAndInfoPage()
     QVERIFY(!tabVisible(QStringLiteral("AdvPage9")));
     QVERIFY(tabVisible(QStringLiteral("AdvPage2")));
     QVERIFY(!shown(QStringLiteral("AdvToolBar5")));
-    QVERIFY(shown(QStringLiteral("AdvToolBar6")));    // no row: as it was
+    QVERIFY(shown(QStringLiteral("AdvToolBar6"))); // no row: as it was
     QVERIFY(!tabVisible(QStringLiteral("AdvPage3"))); // hidden at start, no row
     m_prompt->answerConfirm(true);
     click(QStringLiteral("AdvToolBar3"));
@@ -859,7 +860,7 @@ void TestShell::smsCheckBoxConnectsOnEveryChange()
     QTRY_COMPARE(peers.size(), 1);
     QTRY_COMPARE(m_main->smsLink()->state(), QAbstractSocket::ConnectedState);
     m_main->sendSms(QStringLiteral("0812#Pembayaran diterima"));
-    QTRY_COMPARE(received, QStringList{QStringLiteral("0812#Pembayaran diterima")});
+    QTRY_COMPARE(received, QStringList {QStringLiteral("0812#Pembayaran diterima")});
 
     // Clearing connects again; it does not merely disconnect.
     m_main->smsCheck()->click();

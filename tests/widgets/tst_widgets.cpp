@@ -77,7 +77,8 @@ void TestWidgets::scriptedPromptRecordsAndAnswers()
     prompt().warning(QStringLiteral("Isikan Dahulu Kelas"));
     QCOMPARE(p->texts(ScriptedPrompt::Confirm),
              QStringList({QStringLiteral("Anda Ingin Hapus Data?"), QStringLiteral("Lagi?")}));
-    QCOMPARE(p->texts(ScriptedPrompt::Warning), QStringList{QStringLiteral("Isikan Dahulu Kelas")});
+    QCOMPARE(p->texts(ScriptedPrompt::Warning),
+             QStringList {QStringLiteral("Isikan Dahulu Kelas")});
     QCOMPARE(p->count(), 5);
 }
 
@@ -262,8 +263,8 @@ void TestWidgets::gridBlanksRepeatsAndSumsFooter()
     QCOMPARE(shown(4, 0), QString());
     QCOMPARE(shown(0, 2), QStringLiteral("Rp250.000"));
     const qint64 total
-            = scalar(QStringLiteral("select sum(kode) * 250000 from tmkelas where kode<>0"))
-                      .toLongLong();
+        = scalar(QStringLiteral("select sum(kode) * 250000 from tmkelas where kode<>0"))
+              .toLongLong();
     QCOMPARE(footer.text(QStringLiteral("nominal")),
              QLocale().toCurrencyString(double(total), QString(), 0));
     QCOMPARE(footer.text(QStringLiteral("nominal")), QStringLiteral("Rp5.250.000"));
@@ -366,7 +367,7 @@ void TestWidgets::lookupComboBoundToKey()
     combo.show();
     const QString expected = scalar(QStringLiteral("select kelas from tmkelas where kode=:k"),
                                     {{QStringLiteral("k"), settings.value("kodekelas")}})
-                                     .toString();
+                                 .toString();
     QCOMPARE(combo.currentText(), expected);
 
     // Choosing writes the key into the edited row; the row is posted by the window.
