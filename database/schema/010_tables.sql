@@ -295,7 +295,7 @@ create table if not exists tmjenispembayaran (
 create table if not exists tmuraianpembayaran (
     kode             bigint primary key,
     norek            varchar(5),
-    uraianpembayaran varchar(150) not null,
+    uraianpembayaran varchar(150),
     kodesekolah      bigint not null default 0 references tmsekolah (kode)
 );
 

@@ -1,0 +1,269 @@
+#include "fidentitas.h"
+
+#include "datagrid.h"
+#include "dataset.h"
+#include "dberror.h"
+#include "fieldlink.h"
+#include "fmain.h"
+#include "headerstrip.h"
+#include "icons.h"
+#include "prompt.h"
+#include "statements.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace lumbara {
+
+namespace {
+
+struct Field
+{
+    const char *label;
+    const char *field;
+    int maxLength; // 0: several lines
+};
+
+const QVector<Field> &fieldsOf(Tfidentitas::Kind kind)
+{
+    static const QVector<Field> sekolah = {
+        {"Nama :", "sekolah", 150},          {"Alamat :", "alamat", 0},    {"Kota :", "kota", 100},
+        {"Kepala Sekolah :", "kepsek", 100}, {"Website :", "website", 75}, {"Email :", "email", 50},
+        {"No. Telp. /Fax.:", "telp", 50},
+    };
+    static const QVector<Field> yayasan = {
+        {"Nama Yayasan :", "nama", 100},   {"Alamat :", "alamat", 0},    {"Kota :", "kota", 75},
+        {"Ketua Yayasan :", "ketua", 100}, {"Website :", "website", 50}, {"Email :", "email", 50},
+        {"No. Telp/Fax. :", "notelp", 50},
+    };
+    return kind == Tfidentitas::Sekolah ? sekolah : yayasan;
+}
+
+// The multi-line address box kept on its field, as FieldLink does for single lines.
+void bindText(Dataset *ds, const QString &field, QPlainTextEdit *edit)
+{
+    auto show = [ds, field, edit] {
+        const QString v = ds->value(field).toString();
+        if (edit->toPlainText() != v) {
+            const QSignalBlocker block(edit);
+            edit->setPlainText(v);
+        }
+    };
+    QObject::connect(ds, &Dataset::currentRowChanged, edit, show);
+    QObject::connect(ds, &Dataset::rowChanged, edit, show);
+    QObject::connect(ds, &Dataset::reset, edit, show);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [ds, field, edit] {
+        if (ds->state() == Dataset::Insert || ds->state() == Dataset::Edit)
+            ds->setValue(field, edit->toPlainText());
+    });
+}
+
+} // namespace
+
+Tfidentitas::Tfidentitas(Kind kind, QWidget *parent)
+    : QDialog(parent)
+    , m_kind(kind)
+    , m_row(new Dataset(this))
+    , m_pages(new QStackedWidget(this))
+    , m_grid(nullptr)
+    , m_picture(new QLabel(this))
+{
+    const bool school = kind == Sekolah;
+    setObjectName(school ? QStringLiteral("fidentitassekolah")
+                         : QStringLiteral("fidentitasyayasan"));
+    const QString title
+        = school ? QStringLiteral("Identitas Sekolah") : QStringLiteral("Identitas Yayasan");
+    setWindowTitle(title);
+    resize(640, 520);
+    m_row->setTableName(school ? QStringLiteral("tmsekolah") : QStringLiteral("tidentitas"));
+
+    // View page: the one row, "Edit" and "Keluar".
+    auto *view = new QWidget(m_pages);
+    m_grid = new DataGrid(
+        m_row,
+        school ? QVector<ColumnSpec> {{"sekolah", "Sekolah"}, {"alamat", "Alamat"}}
+               : QVector<ColumnSpec> {{"nama", "Nama Yayasan"}, {"alamat", "Alamat"}},
+        view);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    auto *btnEdit = new QPushButton(themedIcon("document-edit", QStyle::SP_FileDialogContentsView),
+                                    QStringLiteral("Edit"), view);
+    btnEdit->setObjectName(QStringLiteral("btnEdit"));
+    auto *btnKeluar = new QPushButton(themedIcon("application-exit", QStyle::SP_DialogCloseButton),
+                                      QStringLiteral("Keluar"), view);
+    btnKeluar->setObjectName(QStringLiteral("btnKeluar"));
+    auto *viewButtons = new QHBoxLayout;
+    viewButtons->addWidget(btnEdit);
+    viewButtons->addStretch(1);
+    viewButtons->addWidget(btnKeluar);
+    auto *viewColumn = new QVBoxLayout(view);
+    viewColumn->addWidget(m_grid, 1);
+    viewColumn->addLayout(viewButtons);
+
+    // Edit page: the fields and the logo.
+    auto *editPage = new QWidget(m_pages);
+    auto *form = new QFormLayout;
+    for (const Field &f : fieldsOf(kind)) {
+        const QString field = QString::fromLatin1(f.field);
+        QWidget *w;
+        if (f.maxLength == 0) {
+            auto *box = new QPlainTextEdit(editPage);
+            box->setFixedHeight(64);
+            bindText(m_row, field, box);
+            w = box;
+        } else {
+            auto *line = new QLineEdit(editPage);
+            line->setMaxLength(f.maxLength);
+            FieldLink::bind(m_row, field, line);
+            w = line;
+        }
+        w->setObjectName(QStringLiteral("ed") + field);
+        form->addRow(QString::fromUtf8(f.label), w);
+        m_inputs.push_back({field, w});
+    }
+    m_picture->setObjectName(QStringLiteral("imgLogo"));
+    m_picture->setFixedSize(140, 140);
+    m_picture->setFrameShape(QFrame::Box);
+    m_picture->setScaledContents(true);
+    m_picture->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *load = new QAction(QStringLiteral("Load Picture..."), m_picture);
+    m_picture->addAction(load);
+    connect(load, &QAction::triggered, this, [this] {
+        const QString file
+            = QFileDialog::getOpenFileName(this, QStringLiteral("Pilih Logo"), QString(),
+                                           QStringLiteral("Gambar (*.jpg *.jpeg *.png *.bmp)"));
+        if (!file.isEmpty() && !loadPicture(file))
+            prompt().warning(QStringLiteral("File bukan gambar yang dapat dibaca"));
+    });
+    auto *btnSimpan = new QPushButton(themedIcon("document-save", QStyle::SP_DialogSaveButton),
+                                      QStringLiteral("Simpan"), editPage);
+    btnSimpan->setObjectName(QStringLiteral("btnSimpan"));
+    auto *btnBatal = new QPushButton(themedIcon("process-stop", QStyle::SP_DialogCancelButton),
+                                     QStringLiteral("Batal"), editPage);
+    btnBatal->setObjectName(QStringLiteral("btnBatal"));
+    auto *fieldsAndLogo = new QHBoxLayout;
+    fieldsAndLogo->addLayout(form, 1);
+    fieldsAndLogo->addWidget(m_picture, 0, Qt::AlignTop);
+    auto *editButtons = new QHBoxLayout;
+    editButtons->addWidget(btnSimpan);
+    editButtons->addWidget(btnBatal);
+    editButtons->addStretch(1);
+    auto *editColumn = new QVBoxLayout(editPage);
+    editColumn->addLayout(fieldsAndLogo, 1);
+    editColumn->addLayout(editButtons);
+
+    m_pages->addWidget(view);
+    m_pages->addWidget(editPage);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new HeaderStrip(title,
+                                      school ? QStringLiteral("Untuk Mengisi Identitas Sekolah")
+                                             : QStringLiteral("Untuk Mengisi Identitas Yayasan"),
+                                      themedIcon("go-home", QStyle::SP_DirHomeIcon), this));
+    column->addWidget(m_pages, 1);
+
+    connect(btnEdit, &QPushButton::clicked, this, [this] { guarded([this] { edit(); }); });
+    connect(m_grid, &DataGrid::rowActivated, this, [this] { guarded([this] { edit(); }); });
+    connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
+    connect(btnSimpan, &QPushButton::clicked, this, [this] { guarded([this] { simpan(); }); });
+    connect(btnBatal, &QPushButton::clicked, this, [this] { guarded([this] { batal(); }); });
+
+    m_pages->setCurrentIndex(0);
+    guarded([this, school] {
+        if (school)
+            openQuery(*m_row, QStringLiteral("select * from tmsekolah where kode=:kode"),
+                      {{QStringLiteral("kode"), session().kodesekolah}});
+        else
+            openQuery(*m_row, QStringLiteral("select * from tidentitas where kode=1"));
+    });
+}
+
+Tfidentitas::~Tfidentitas() = default;
+
+QWidget *Tfidentitas::input(const QString &field) const
+{
+    for (const auto &p : m_inputs)
+        if (p.first == field)
+            return p.second;
+    return nullptr;
+}
+
+void Tfidentitas::showLogo(const QByteArray &bytes)
+{
+    QImage image;
+    if (!bytes.isEmpty() && image.loadFromData(bytes))
+        m_picture->setPixmap(QPixmap::fromImage(image));
+    else
+        m_picture->clear();
+}
+
+void Tfidentitas::edit()
+{
+    // The window edits the existing row only; without it there is nothing to edit.
+    if (m_row->isEmpty())
+        return;
+    m_pages->setCurrentIndex(1);
+    m_row->edit();
+    m_newLogo.clear();
+    m_logoChanged = false;
+    showLogo(m_row->value("logo").toByteArray());
+    if (!m_inputs.isEmpty())
+        m_inputs.first().second->setFocus();
+}
+
+bool Tfidentitas::loadPicture(const QString &fileName)
+{
+    QImageReader reader(fileName);
+    // The reader forgets the format once it has read the picture.
+    const QByteArray format = reader.format().toLower();
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    // Logos are kept as JPEG: a JPEG file goes in as it is, other pictures are converted.
+    QFile file(fileName);
+    QByteArray bytes;
+    if ((format == "jpeg" || format == "jpg") && file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+    } else {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG", 90);
+    }
+    m_newLogo = bytes;
+    m_logoChanged = true;
+    showLogo(bytes);
+    return true;
+}
+
+void Tfidentitas::simpan()
+{
+    if (m_row->state() != Dataset::Edit)
+        return;
+    // An untouched picture box keeps the stored logo byte for byte.
+    if (m_logoChanged)
+        m_row->setValue(QStringLiteral("logo"), m_newLogo);
+    m_row->post();
+    m_logoChanged = false;
+    m_pages->setCurrentIndex(0);
+}
+
+void Tfidentitas::batal()
+{
+    m_row->cancel();
+    m_newLogo.clear();
+    m_logoChanged = false;
+    m_pages->setCurrentIndex(0);
+}
+
+} // namespace lumbara

@@ -1,0 +1,617 @@
+// The master-data editors and the identity windows, opened through the main window's commands
+// and driven offscreen against a real database.
+#include "clientsetup.h"
+#include "commands.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "editorbuttonbar.h"
+#include "fidentitas.h"
+#include "flogin.h"
+#include "fmain.h"
+#include "fmasteredit.h"
+#include "fmodul.h"
+#include "headerstrip.h"
+#include "lookupcombo.h"
+#include "mastercommands.h"
+#include "modal.h"
+#include "passwordhash.h"
+#include "scriptedprompt.h"
+#include "statements.h"
+#include "testdb.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace lumbara;
+using lumbara::test::TestDatabase;
+
+namespace {
+
+// What a test types into each member, and a row elsewhere that puts a saved row in use.
+struct MemberCase
+{
+    const char *form;
+    const char *value; // typed into the required text input, or the list entry to choose
+    const char *edited; // typed when the row is edited
+    const char *inUse; // statement with :kode that makes the row referenced
+};
+
+const MemberCase kCases[] = {
+    {"fmkelas", "X", "XI",
+     "insert into tskelas (kode, kodesekolah, kodekelas) values (900, 1, :kode)"},
+    {"fmjurusan", "IPA", "IPS",
+     "insert into tskelas (kode, kodesekolah, kodejurusan) values (900, 1, :kode)"},
+    {"fmruang", "R1", "R2",
+     "insert into tskelas (kode, kodesekolah, koderuang) values (900, 1, :kode)"},
+    {"fskelas", "VII", "VIII",
+     "insert into tperiode (kode, kodethnpelajaran, kodesekolah, kodesiswa, kodeskelas) "
+     "values (900, 1, 1, 900, :kode)"},
+    {"fmjenispembayaran", "SPP", "Uang Gedung",
+     "insert into tspembayaran (kodesekolah, kodethnpelajaran, kodejenispembayaran) values (1, 1, "
+     ":kode)"},
+    {"fmuraianpembayaran", "41041", "41042",
+     "insert into tspembayaran (kodesekolah, kodethnpelajaran, kodejenispembayaran, "
+     "kodeuraianpembayaran) values (1, 1, 0, :kode)"},
+    {"fmkamar", "Abu Bakar", "Umar", "update tsiswa set kodekamar=:kode where kode=900"},
+    {"fmdapur", "Dapur Putra", "Dapur Putri", "update tsiswa set kodedapur=:kode where kode=900"},
+    {"fmstatussiswa", "Yatim", "Piatu", "update tsiswa set kodestatus=:kode where kode=900"},
+    {"fmthnpelajaran", "2027/2028", "2028/2029",
+     "insert into tperiode (kode, kodethnpelajaran, kodesekolah, kodesiswa) values (900, :kode, 1, "
+     "900)"},
+};
+
+const MemberCase *caseOf(const QString &form)
+{
+    for (const MemberCase &c : kCases)
+        if (form == QLatin1String(c.form))
+            return &c;
+    return nullptr;
+}
+
+// The references made by the in-use statements, undone before the next member.
+void undoReferences()
+{
+    execSql("delete from tperiode where kode=900");
+    execSql("delete from tspembayaran");
+    execSql("delete from tskelas where kode=900");
+    execSql("update tsiswa set kodekamar=0, kodedapur=0, kodestatus=0 where kode=900");
+}
+
+QByteArray jpegBytes(const QColor &colour)
+{
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+} // namespace
+
+class TestMaster : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void everyMemberThroughItsStates_data();
+    void everyMemberThroughItsStates();
+    void connectionLossUnderTheWindow();
+    void paymentTypeOptions();
+    void classSettingListsOfferRowZero();
+    void listsShowOnlyTheirRows();
+    void closeBoxDiscardsPendingRow();
+
+    void identityKeepsLogoUnlessSaved();
+    void identityAddressAndSchoolScope();
+    void newLogoReachesNextLoginsLetterhead();
+
+private:
+    Tfmasteredit *openMember(const QString &form);
+    Tfidentitas *openIdentity(const char *command);
+    QDialog *runCommand(const QString &command);
+    void fillRequired(Tfmasteredit *w, const QString &value);
+    static qint64 count(const QString &sql, const Params &p = {})
+    {
+        return scalar(sql, p).toLongLong();
+    }
+    void checkButtons(Tfmasteredit *w, Dataset::State state, int rows);
+    // The grid's text in the first column on the row of a key.
+    static QString shownFor(Tfmasteredit *w, const QVariant &kode);
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScopedScriptedPrompt> m_scope;
+    ScriptedPrompt *m_prompt = nullptr;
+    std::unique_ptr<Tfmodul> m_modul;
+    std::unique_ptr<Tfmain> m_main;
+    QList<QPointer<QDialog>> m_opened;
+};
+
+void TestMaster::initTestCase()
+{
+    setUpClient();
+    registerMasterCommands();
+    m_db = std::make_unique<TestDatabase>(TestDatabase::Schema);
+    ConnectionSettings s;
+    s.host = TestDatabase::host();
+    s.port = QString::number(TestDatabase::port());
+    s.user = TestDatabase::user();
+    s.password = TestDatabase::password();
+    Tfmodul::setDefaultSettings(s);
+    setModalRunner([this](QDialog *d) {
+        m_opened << d;
+        d->show();
+    });
+    // Keys from the tables' sequences, as the windows that add these rows get them.
+    execSql("insert into tmsekolah (sekolah, istampil, kota) values ('SMA Satu', true, 'Sleman'), "
+            "('SMA Dua', true, 'Bantul')");
+    execSql("insert into tmthnpelajaran (thnpelajaran) values ('2026/2027')");
+    QCOMPARE(scalar("select max(kode) from tmsekolah").toLongLong(), 2);
+    QCOMPARE(scalar("select max(kode) from tmthnpelajaran").toLongLong(), 1);
+    execSql("insert into tsiswa (kode, kodesekolah, nama) values (900, 1, 'Siswa Uji')");
+    // Rows of the other school, which no editor of school 1 may show.
+    execSql("insert into tmkelas (kodesekolah, kelas) values (2, 'Lain')");
+}
+
+void TestMaster::cleanupTestCase()
+{
+    setModalRunner({});
+    m_db.reset();
+}
+
+void TestMaster::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QFile config(Tfmodul::configFile(m_dir->path()));
+    QDir().mkpath(QFileInfo(config).path());
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("[config]\ndbfile=" + m_db->name().toUtf8() + "\n");
+    config.close();
+    m_scope = std::make_unique<ScopedScriptedPrompt>();
+    m_prompt = &**m_scope;
+    m_prompt->setDefaultConfirm(false); // "Ingin Aktifkan SMS?" is answered No
+    installStandardErrorBox();
+    m_modul = std::make_unique<Tfmodul>();
+    m_main = std::make_unique<Tfmain>(*m_modul, m_dir->path());
+    m_main->start();
+    QVERIFY(m_modul->connection().isOpen());
+    m_main->session().kodesekolah = 1;
+    m_main->session().kodethnpelajaran = 1;
+    m_prompt->clear();
+    m_opened.clear();
+}
+
+void TestMaster::cleanup()
+{
+    for (auto &d : m_opened)
+        delete d.data();
+    m_main.reset();
+    m_modul.reset();
+    m_scope.reset();
+    m_dir.reset();
+}
+
+QDialog *TestMaster::runCommand(const QString &command)
+{
+    QAbstractButton *b = m_main->commandButton(command);
+    if (!b || !b->isEnabled())
+        return nullptr;
+    b->click();
+    return m_opened.isEmpty() ? nullptr : m_opened.last().data();
+}
+
+Tfmasteredit *TestMaster::openMember(const QString &form)
+{
+    const MasterMember *m = masterMember(form);
+    return m ? qobject_cast<Tfmasteredit *>(runCommand(m->command)) : nullptr;
+}
+
+Tfidentitas *TestMaster::openIdentity(const char *command)
+{
+    return qobject_cast<Tfidentitas *>(runCommand(QString::fromLatin1(command)));
+}
+
+void TestMaster::fillRequired(Tfmasteredit *w, const QString &value)
+{
+    QWidget *in = w->input(w->member().inputs.first().field);
+    if (auto *edit = qobject_cast<QLineEdit *>(in)) {
+        edit->clear();
+        QTest::keyClicks(edit, value);
+    } else if (auto *combo = qobject_cast<LookupCombo *>(in)) {
+        const int row = combo->findText(value);
+        QVERIFY2(row >= 0, qPrintable(value));
+        combo->choose(row);
+    }
+}
+
+void TestMaster::checkButtons(Tfmasteredit *w, Dataset::State state, int rows)
+{
+    EditorButtonBar *b = w->buttons();
+    const bool browsing = state == Dataset::Browse;
+    const bool editing = state == Dataset::Insert || state == Dataset::Edit;
+    QCOMPARE(w->list()->state(), state);
+    QCOMPARE(w->list()->recordCount(), rows);
+    QCOMPARE(b->tambah()->isHidden(), editing);
+    QCOMPARE(b->tambah()->isEnabled(), browsing);
+    QCOMPARE(b->simpan()->isHidden(), !editing);
+    QCOMPARE(b->edit()->isHidden(), editing);
+    QCOMPARE(b->edit()->isEnabled(), browsing && rows > 0);
+    QCOMPARE(b->batal()->isHidden(), !editing);
+    QCOMPARE(b->hapus()->isHidden(), editing);
+    QCOMPARE(b->hapus()->isEnabled(), browsing && rows > 0);
+    QCOMPARE(b->keluar()->isHidden(), editing);
+    QCOMPARE(w->grid()->isEnabled(), browsing);
+    QCOMPARE(w->panel()->maximumHeight(), editing ? w->member().panelHeight : 0);
+}
+
+QString TestMaster::shownFor(Tfmasteredit *w, const QVariant &kode)
+{
+    for (int r = 0; r < w->list()->recordCount(); ++r)
+        if (w->list()->valueAt(r, "kode") == kode)
+            return w->grid()->model()->data(w->grid()->model()->index(r, 0)).toString();
+    return QStringLiteral("<no row>");
+}
+
+void TestMaster::everyMemberThroughItsStates_data()
+{
+    QTest::addColumn<QString>("form");
+    for (const MasterMember &m : masterMembers())
+        QTest::newRow(qPrintable(m.form)) << m.form;
+}
+
+void TestMaster::everyMemberThroughItsStates()
+{
+    QFETCH(QString, form);
+    const MemberCase *c = caseOf(form);
+    QVERIFY(c);
+    const MasterMember &m = *masterMember(form);
+    if (m.special == MasterMember::ClassSetting) {
+        execSql("insert into tmkelas (kodesekolah, kelas) values (1, 'VII'), (1, 'VIII')");
+        execSql("insert into tmjurusan (kodesekolah, jurusan) values (1, 'Reguler')");
+    }
+
+    Tfmasteredit *w = openMember(form);
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), form);
+    QCOMPARE(w->windowTitle(), m.caption);
+    QCOMPARE(w->findChild<HeaderStrip *>()->title(), m.title);
+    QCOMPARE(w->findChild<HeaderStrip *>()->subtitle(), m.subtitle);
+
+    // The year editor lists the session's year; every other list starts empty.
+    const int base = w->list()->recordCount();
+    QCOMPARE(base, form == "fmthnpelajaran" ? 1 : 0);
+    checkButtons(w, Dataset::Browse, base);
+    if (base == 0) {
+        // An empty list: only "Tambah"; a double click does nothing.
+        emit w->grid()->rowActivated(0);
+        QCOMPARE(w->list()->state(), Dataset::Browse);
+    }
+
+    // "Tambah", then a required input of blanks: the member's warning, still adding.
+    w->buttons()->tambah()->click();
+    checkButtons(w, Dataset::Insert, base + 1);
+    if (m.inputs.first().kind == MasterInput::Text)
+        fillRequired(w, QStringLiteral("   "));
+    w->buttons()->simpan()->click();
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Warning), QStringList {m.emptyWarning});
+    checkButtons(w, Dataset::Insert, base + 1);
+
+    // "Batal" leaves the table as it was.
+    const qint64 before = count(QStringLiteral("select count(*) from ") + m.table);
+    w->buttons()->batal()->click();
+    checkButtons(w, Dataset::Browse, base);
+    QCOMPARE(count(QStringLiteral("select count(*) from ") + m.table), before);
+
+    // Saved: the school is filled in, and a member keying its own rows starts at 1.
+    w->buttons()->tambah()->click();
+    fillRequired(w, QString::fromUtf8(c->value));
+    w->buttons()->simpan()->click();
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Error), QStringList());
+    checkButtons(w, Dataset::Browse, base + 1);
+    QVERIFY(w->list()->locate("kode", scalar(QStringLiteral("select max(kode) from ") + m.table)));
+    const QVariant kode = w->list()->value("kode");
+    if (m.clientKey)
+        QCOMPARE(kode.toLongLong(), 1);
+    if (m.fillsSchool)
+        QCOMPARE(w->list()->value("kodesekolah").toLongLong(), 1);
+    QCOMPARE(
+        count(QStringLiteral("select count(*) from %1 where kode=:k").arg(m.table), {{"k", kode}}),
+        1);
+    QCOMPARE(shownFor(w, kode), QString::fromUtf8(c->value));
+
+    // Edit then Batal restores; Edit then Simpan stores the new text (double click = Edit).
+    emit w->grid()->rowActivated(w->list()->currentRow());
+    checkButtons(w, Dataset::Edit, base + 1);
+    fillRequired(w, QString::fromUtf8(c->edited));
+    w->buttons()->batal()->click();
+    QCOMPARE(shownFor(w, kode), QString::fromUtf8(c->value));
+    QVERIFY(w->list()->locate("kode", kode));
+    w->buttons()->edit()->click();
+    fillRequired(w, QString::fromUtf8(c->edited));
+    w->buttons()->simpan()->click();
+    checkButtons(w, Dataset::Browse, base + 1);
+    QCOMPARE(shownFor(w, kode), QString::fromUtf8(c->edited));
+
+    // A row still in use: the server's message, the row stays.
+    m_prompt->clear();
+    execSql(QString::fromUtf8(c->inUse), {{"kode", kode}});
+    QVERIFY(w->list()->locate("kode", kode));
+    m_prompt->answerConfirm(true);
+    w->buttons()->hapus()->click();
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Confirm), QStringList {"Anda Ingin Hapus Data?"});
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Error).size(), 1);
+    QVERIFY2(m_prompt->texts(ScriptedPrompt::Error).first().contains("foreign key"),
+             qPrintable(m_prompt->last()));
+    QCOMPARE(
+        count(QStringLiteral("select count(*) from %1 where kode=:k").arg(m.table), {{"k", kode}}),
+        1);
+    undoReferences();
+
+    // "Hapus" answered No keeps the row; Yes deletes it and the list is as it was.
+    m_prompt->answerConfirm(false);
+    w->buttons()->hapus()->click();
+    checkButtons(w, Dataset::Browse, base + 1);
+    QVERIFY(w->list()->locate("kode", kode));
+    m_prompt->answerConfirm(true);
+    w->buttons()->hapus()->click();
+    checkButtons(w, Dataset::Browse, base);
+    QCOMPARE(
+        count(QStringLiteral("select count(*) from %1 where kode=:k").arg(m.table), {{"k", kode}}),
+        0);
+
+    w->buttons()->keluar()->click();
+    QVERIFY(!w->isVisible());
+    if (m.special == MasterMember::ClassSetting) {
+        execSql("delete from tmkelas where kodesekolah=1");
+        execSql("delete from tmjurusan where kodesekolah=1");
+    }
+}
+
+void TestMaster::connectionLossUnderTheWindow()
+{
+    execSql("insert into tmruang (kodesekolah, ruang) values (1, 'Aula')");
+    Tfmasteredit *w = openMember("fmruang");
+    QVERIFY(w);
+    w->buttons()->tambah()->click();
+    fillRequired(w, "Lab");
+
+    // The server drops this workstation's connection.
+    QSqlDatabase other = m_db->openConnection("admin");
+    QSqlQuery kill(other);
+    QVERIFY(
+        kill.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                 "where datname=current_database() and pid<>pg_backend_pid()")));
+    m_prompt->clear();
+    w->buttons()->simpan()->click();
+    QVERIFY(m_prompt->texts(ScriptedPrompt::Warning).contains("Koneksi ke server Terputus!"));
+    QCOMPARE(w->list()->state(), Dataset::Inactive);
+    QVERIFY(!w->buttons()->tambah()->isEnabled());
+    QVERIFY(!w->buttons()->edit()->isEnabled());
+    QVERIFY(!w->buttons()->hapus()->isEnabled());
+    QVERIFY(!w->buttons()->keluar()->isHidden());
+    QVERIFY(!w->grid()->isEnabled());
+    QCOMPARE(w->panel()->maximumHeight(), 0);
+    QSqlQuery lab(other);
+    QVERIFY(lab.exec(QStringLiteral("select count(*) from tmruang where ruang='Lab'"))
+            && lab.next());
+    QCOMPARE(lab.value(0).toLongLong(), 0);
+}
+
+void TestMaster::paymentTypeOptions()
+{
+    execSql("insert into tmjenispembayaran (kode, koderoot, jenispembayaran, kodesekolah) values "
+            "(70, 4101, 'Tanpa Pilihan', 1)");
+    Tfmasteredit *w = openMember("fmjenispembayaran");
+    QVERIFY(w);
+    // The account list was reloaded in account order and shows root3.
+    QCOMPARE(m_modul->adolevel->value("kode").toLongLong(), 0);
+    QVERIFY(w->option(0)->isChecked()); // "Bulanan" when the window opens
+
+    // All four flags false: no option shows, and saving without choosing keeps them false.
+    QVERIFY(w->list()->locate("kode", 70));
+    w->buttons()->edit()->click();
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(!w->option(i)->isChecked());
+    QCOMPARE(qobject_cast<LookupCombo *>(w->input("koderoot"))->currentText(), QString("SPP"));
+    w->buttons()->simpan()->click();
+    QSqlQuery q;
+    QVERIFY(q.exec("select isbulanan, isangsuran, isperitem, issukarela, isdapur from "
+                   "tmjenispembayaran where kode=70"));
+    QVERIFY(q.next());
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(q.value(i).toBool(), false);
+
+    // A choice sets its flag and clears the others; "Dapur" and the level are stored too.
+    QVERIFY(w->list()->locate("kode", 70));
+    w->buttons()->edit()->click();
+    w->option(1)->click();
+    w->dapur()->click();
+    auto *level = qobject_cast<LookupCombo *>(w->input("koderoot"));
+    level->choose(level->findText("Uang Makan Asrama"));
+    w->buttons()->simpan()->click();
+    QVERIFY(q.exec("select isbulanan, isangsuran, isperitem, issukarela, isdapur, koderoot from "
+                   "tmjenispembayaran where kode=70"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toBool(), false);
+    QCOMPARE(q.value(1).toBool(), true);
+    QCOMPARE(q.value(2).toBool(), false);
+    QCOMPARE(q.value(3).toBool(), false);
+    QCOMPARE(q.value(4).toBool(), true);
+    QCOMPARE(q.value(5).toLongLong(), 4105);
+
+    // "Tambah" leaves the options as they are; the new type gets the next key after 70.
+    w->buttons()->tambah()->click();
+    QVERIFY(w->option(1)->isChecked());
+    fillRequired(w, "Infaq");
+    w->option(3)->click();
+    w->buttons()->simpan()->click();
+    QCOMPARE(count("select count(*) from tmjenispembayaran where kode=71 and issukarela and not "
+                   "isangsuran "
+                   "and kodesekolah=1"),
+             1);
+    execSql("delete from tmjenispembayaran where kode in (70, 71)");
+}
+
+void TestMaster::classSettingListsOfferRowZero()
+{
+    execSql("insert into tmkelas (kodesekolah, kelas) values (1, 'IX')");
+    Tfmasteredit *w = openMember("fskelas");
+    QVERIFY(w);
+    // Row 0 next to the school's own rows; another school's rows are not offered.
+    QStringList kelas;
+    for (int r = 0; r < m_modul->adokelas->recordCount(); ++r)
+        kelas << m_modul->adokelas->valueAt(r, "kelas").toString();
+    kelas.sort();
+    QCOMPARE(kelas, (QStringList {"-", "IX"}));
+    for (Dataset *list : {m_modul->adojurusan, m_modul->adoruang}) {
+        QVERIFY(list->locate("kode", 0));
+        for (int r = 0; r < list->recordCount(); ++r)
+            QVERIFY(list->valueAt(r, "kode").toLongLong() == 0
+                    || list->valueAt(r, "kodesekolah").toLongLong() == 1);
+    }
+    execSql("delete from tmkelas where kodesekolah=1");
+}
+
+void TestMaster::listsShowOnlyTheirRows()
+{
+    // Status and year editors never show row 0; per-school editors show their school only.
+    execSql("insert into tmstatus (kode, status) values (5, 'Reguler')");
+    Tfmasteredit *status = openMember("fmstatussiswa");
+    QCOMPARE(status->list()->recordCount(), 1);
+    QVERIFY(!status->list()->locate("kode", 0));
+    Tfmasteredit *years = openMember("fmthnpelajaran");
+    QCOMPARE(years->list()->recordCount(), 1);
+    QCOMPARE(years->list()->value("thnpelajaran").toString(), QString("2026/2027"));
+    execSql("insert into tmkamar (kode, kodesekolah, kamar) values (50, 2, 'Lain')");
+    Tfmasteredit *kamar = openMember("fmkamar");
+    QCOMPARE(kamar->list()->recordCount(), 0);
+    m_main->session().kodesekolah = 2;
+    Tfmasteredit *kamar2 = openMember("fmkamar");
+    QCOMPARE(kamar2->list()->recordCount(), 1);
+    QCOMPARE(kamar2->list()->value("kamar").toString(), QString("Lain"));
+    // The first room that school 2 adds takes the key after the largest of all schools.
+    kamar2->buttons()->tambah()->click();
+    fillRequired(kamar2, "Baru");
+    kamar2->buttons()->simpan()->click();
+    QCOMPARE(count("select kodesekolah from tmkamar where kode=51"), 2);
+    execSql("delete from tmstatus where kode=5");
+    execSql("delete from tmkamar where kode in (50, 51)");
+}
+
+void TestMaster::closeBoxDiscardsPendingRow()
+{
+    Tfmasteredit *w = openMember("fmdapur");
+    w->buttons()->tambah()->click();
+    fillRequired(w, "Tidak Disimpan");
+    w->close();
+    QCOMPARE(m_prompt->count(), 0);
+    QCOMPARE(count("select count(*) from tmdapur where dapur='Tidak Disimpan'"), 0);
+}
+
+void TestMaster::identityKeepsLogoUnlessSaved()
+{
+    const QByteArray logo = jpegBytes(Qt::red);
+    execSql("update tidentitas set logo=:l, nama='Yayasan Lama' where kode=1", {{"l", logo}});
+    Tfidentitas *w = openIdentity("AdvToolBar27");
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), QString("fidentitasyayasan"));
+    QCOMPARE(w->pages()->currentIndex(), 0);
+    QCOMPARE(w->grid()->model()->data(w->grid()->model()->index(0, 0)).toString(),
+             QString("Yayasan Lama"));
+
+    // Saving without touching the picture keeps the logo, byte for byte.
+    w->findChild<QPushButton *>("btnEdit")->click();
+    QCOMPARE(w->pages()->currentIndex(), 1);
+    QVERIFY(!w->picture()->pixmap().isNull());
+    auto *nama = qobject_cast<QLineEdit *>(w->input("nama"));
+    nama->clear();
+    QTest::keyClicks(nama, "Yayasan Baru");
+    w->findChild<QPushButton *>("btnSimpan")->click();
+    QCOMPARE(w->pages()->currentIndex(), 0);
+    QCOMPARE(scalar("select nama from tidentitas where kode=1").toString(),
+             QString("Yayasan Baru"));
+    QCOMPARE(scalar("select logo from tidentitas where kode=1").toByteArray(), logo);
+
+    // A loaded picture is dropped by "Batal".
+    const QString png = m_dir->filePath("logo.png");
+    QImage blue(30, 30, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QVERIFY(blue.save(png));
+    w->findChild<QPushButton *>("btnEdit")->click();
+    QVERIFY(w->loadPicture(png));
+    w->findChild<QPushButton *>("btnBatal")->click();
+    QCOMPARE(scalar("select logo from tidentitas where kode=1").toByteArray(), logo);
+    QVERIFY(!w->loadPicture(m_dir->filePath("nothing.jpg")));
+}
+
+void TestMaster::identityAddressAndSchoolScope()
+{
+    Tfidentitas *w = openIdentity("AdvToolBar50");
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), QString("fidentitassekolah"));
+    QCOMPARE(w->row()->recordCount(), 1);
+    QCOMPARE(w->row()->value("sekolah").toString(), QString("SMA Satu"));
+    w->findChild<QPushButton *>("btnEdit")->click();
+    auto *alamat = qobject_cast<QPlainTextEdit *>(w->input("alamat"));
+    QVERIFY(alamat);
+    alamat->setPlainText("Jl. Kaliurang Km 9\nNgaglik, Sleman");
+    w->findChild<QPushButton *>("btnSimpan")->click();
+    QCOMPARE(scalar("select alamat from tmsekolah where kode=1").toString(),
+             QString("Jl. Kaliurang Km 9\nNgaglik, Sleman"));
+    QCOMPARE(
+        scalar("select count(*) from tmsekolah where alamat like 'Jl. Kaliurang%'").toLongLong(),
+        1);
+}
+
+void TestMaster::newLogoReachesNextLoginsLetterhead()
+{
+    execSql("insert into tuser (kode, usr, nama, pwd, kodesekolah) values (30, 'tu', 'Tata Usaha', "
+            ":p, 1)",
+            {{"p", hashLoginPassword("rahasia")}});
+    Tfidentitas *w = openIdentity("AdvToolBar50");
+    const QString file = m_dir->filePath("sekolah.jpg");
+    const QByteArray green = jpegBytes(Qt::green);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(green);
+    f.close();
+    w->findChild<QPushButton *>("btnEdit")->click();
+    QVERIFY(w->loadPicture(file));
+    w->findChild<QPushButton *>("btnSimpan")->click();
+    QCOMPARE(scalar("select logo from tmsekolah where kode=1").toByteArray(), green);
+
+    // The next login loads the letterhead with the new logo.
+    QVERIFY(runCommand("AdvToolBar3"));
+    auto *login = qobject_cast<Tflogin *>(m_opened.last().data());
+    QVERIFY(login);
+    auto *school = login->findChild<LookupCombo *>("cbSekolah");
+    school->choose(school->findText("SMA Satu"));
+    QTest::keyClicks(login->findChild<QLineEdit *>("edUser"), "tu");
+    QTest::keyClicks(login->findChild<QLineEdit *>("edPassword"), "rahasia");
+    login->findChild<QPushButton *>("btnLogin")->click();
+    QCOMPARE(m_main->session().kodeuser, 30);
+    QCOMPARE(m_main->frxkop->value("logo").toByteArray(), green);
+    QCOMPARE(m_main->frxkop->value("sekolah").toString(), QString("SMA Satu"));
+}
+
+QTEST_MAIN(TestMaster)
+#include "tst_master.moc"
