@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace lumbara {
 
@@ -57,26 +58,40 @@ void installStandardErrorBox()
     setErrorHandler([](const QString &message) { prompt().error(message); });
 }
 
+namespace {
+// Qt ships no Indonesian translation of the box buttons, so they are captioned here.
+int showBox(QMessageBox::Icon icon, const QString &text, bool question)
+{
+    QMessageBox box(icon, caption(), forDisplay(text), QMessageBox::NoButton, owner());
+    if (question) {
+        box.addButton(QMessageBox::Yes)->setText(QStringLiteral("Ya"));
+        box.addButton(QMessageBox::No)->setText(QStringLiteral("Tidak"));
+        box.setDefaultButton(QMessageBox::No);
+    } else {
+        box.addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    }
+    return box.exec();
+}
+} // namespace
+
 void MessageBoxPrompt::warning(const QString &text)
 {
-    QMessageBox::warning(owner(), caption(), forDisplay(text));
+    showBox(QMessageBox::Warning, text, false);
 }
 
 void MessageBoxPrompt::information(const QString &text)
 {
-    QMessageBox::information(owner(), caption(), forDisplay(text));
+    showBox(QMessageBox::Information, text, false);
 }
 
 bool MessageBoxPrompt::confirm(const QString &text)
 {
-    return QMessageBox::question(owner(), caption(), forDisplay(text),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    return showBox(QMessageBox::Question, text, true) == QMessageBox::Yes;
 }
 
 void MessageBoxPrompt::error(const QString &text)
 {
-    QMessageBox::critical(owner(), caption(), forDisplay(text));
+    showBox(QMessageBox::Critical, text, false);
 }
 
 QString MessageBoxPrompt::password(const QString &title, const QString &label, bool *ok)
