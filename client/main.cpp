@@ -1,6 +1,7 @@
 #include "clientsetup.h"
 #include "fmain.h"
 #include "fmodul.h"
+#include "fotoritasuser.h"
 #include "mastercommands.h"
 
 #include <QApplication>

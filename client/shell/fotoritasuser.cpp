@@ -1,0 +1,297 @@
+#include "fotoritasuser.h"
+
+#include "commands.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "dberror.h"
+#include "fieldlink.h"
+#include "fmain.h"
+#include "headerstrip.h"
+#include "icons.h"
+#include "passwordhash.h"
+#include "statements.h"
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace lumbara {
+
+namespace {
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text, const char *icon,
+                    QStyle::StandardPixmap fallback)
+{
+    auto *b = new QPushButton(themedIcon(icon, fallback), text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+} // namespace
+
+Tfotoritasuser::Tfotoritasuser(Tfmain &main, QWidget *parent)
+    : QDialog(parent)
+    , m_main(main)
+    , m_users(new Dataset(this))
+    , m_rights(new Dataset(this))
+    , m_pages(new QStackedWidget(this))
+    , m_userGrid(nullptr)
+    , m_rightsGrid(nullptr)
+    , m_usr(new QLineEdit(this))
+    , m_nama(new QLineEdit(this))
+    , m_pwd(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("fotoritasuser"));
+    setWindowTitle(QStringLiteral("Otoritas User"));
+    resize(620, 560);
+    m_users->setTableName(QStringLiteral("tuser"));
+    m_rights->setTableName(QStringLiteral("tmenu"));
+
+    // List page.
+    auto *listPage = new QWidget(m_pages);
+    m_userGrid = new DataGrid(m_users, {{"usr", "User/Pengguna"}, {"nama", "Nama"}}, listPage);
+    m_userGrid->setObjectName(QStringLiteral("gridUser"));
+    auto *btnTambah = button(listPage, "btnTambah", QStringLiteral("Tambah"), "list-add",
+                             QStyle::SP_FileDialogNewFolder);
+    auto *btnEdit = button(listPage, "btnEdit", QStringLiteral("Edit"), "document-edit",
+                           QStyle::SP_FileDialogContentsView);
+    auto *btnKeluar = button(listPage, "btnKeluar", QStringLiteral("Keluar"), "application-exit",
+                             QStyle::SP_DialogCloseButton);
+    auto *listButtons = new QHBoxLayout;
+    listButtons->addWidget(btnTambah);
+    listButtons->addWidget(btnEdit);
+    listButtons->addStretch(1);
+    listButtons->addWidget(btnKeluar);
+    auto *listColumn = new QVBoxLayout(listPage);
+    listColumn->addWidget(m_userGrid, 1);
+    listColumn->addLayout(listButtons);
+
+    // Edit page: the user row and its rights.
+    auto *editPage = new QWidget(m_pages);
+    m_usr->setParent(editPage);
+    m_nama->setParent(editPage);
+    m_pwd->setParent(editPage);
+    m_usr->setObjectName(QStringLiteral("edUser"));
+    m_nama->setObjectName(QStringLiteral("edNama"));
+    m_pwd->setObjectName(QStringLiteral("edPassword"));
+    m_usr->setMaxLength(20);
+    m_nama->setMaxLength(100);
+    m_pwd->setMaxLength(50);
+    m_pwd->setEchoMode(QLineEdit::Password);
+    FieldLink::bind(m_users, QStringLiteral("usr"), m_usr);
+    FieldLink::bind(m_users, QStringLiteral("nama"), m_nama);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("User/Pengguna :"), m_usr);
+    form->addRow(QStringLiteral("Nama :"), m_nama);
+    form->addRow(QStringLiteral("Password :"), m_pwd);
+    m_rightsGrid = new DataGrid(
+        m_rights,
+        {{"captionmenu", "Nama Menu"}, {"isstatus", "Status", DisplayFormat::Check, true}},
+        editPage);
+    m_rightsGrid->setObjectName(QStringLiteral("gridMenu"));
+    m_rightsGrid->horizontalHeader()->hide();
+    m_rightsGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    auto *btnSimpan = button(editPage, "btnSimpan", QStringLiteral("Simpan"), "document-save",
+                             QStyle::SP_DialogSaveButton);
+    auto *btnBatal = button(editPage, "btnBatal", QStringLiteral("Batal"), "process-stop",
+                            QStyle::SP_DialogCancelButton);
+    auto *editButtons = new QHBoxLayout;
+    editButtons->addWidget(btnSimpan);
+    editButtons->addWidget(btnBatal);
+    editButtons->addStretch(1);
+    auto *editColumn = new QVBoxLayout(editPage);
+    editColumn->addLayout(form);
+    editColumn->addWidget(m_rightsGrid, 1);
+    editColumn->addLayout(editButtons);
+
+    m_pages->addWidget(listPage);
+    m_pages->addWidget(editPage);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new HeaderStrip(
+        QStringLiteral("Otoritas User"), QStringLiteral("Untuk Membuat Password User"),
+        themedIcon("system-users", QStyle::SP_DialogYesButton), this));
+    column->addWidget(m_pages, 1);
+
+    connect(btnTambah, &QPushButton::clicked, this, [this] { guarded([this] { tambah(); }); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { guarded([this] { edit(); }); });
+    connect(m_userGrid, &DataGrid::rowActivated, this, [this] { guarded([this] { edit(); }); });
+    connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
+    connect(btnSimpan, &QPushButton::clicked, this, [this] { guarded([this] { simpan(); }); });
+    connect(btnBatal, &QPushButton::clicked, this, [this] { guarded([this] { batal(); }); });
+    connect(m_rightsGrid->datasetModel(), &DatasetModel::checkToggled, this,
+            [this](int row, const QString &, bool checked) {
+                guarded([&] { statusToggled(row, checked); });
+            });
+
+    m_pages->setCurrentIndex(0);
+    guarded([this] { loadUsers(); });
+}
+
+Tfotoritasuser::~Tfotoritasuser() = default;
+
+void Tfotoritasuser::loadUsers()
+{
+    openQuery(*m_users,
+              QStringLiteral("select * from tuser where kode<>0 and kodesekolah=:sekolah"),
+              {{QStringLiteral("sekolah"), m_main.session().kodesekolah}});
+}
+
+void Tfotoritasuser::loadRights(const QVariant &userKey)
+{
+    openQuery(*m_rights, QStringLiteral("select * from tmenu where kodeuser=:kode order by kode"),
+              {{QStringLiteral("kode"), userKey}});
+}
+
+void Tfotoritasuser::tambah()
+{
+    m_isNew = true;
+    m_pages->setCurrentIndex(1);
+    m_users->append();
+    loadRights(-1);
+    m_pwd->clear();
+    m_pwd->setPlaceholderText(QString());
+    m_usr->setFocus();
+}
+
+void Tfotoritasuser::edit()
+{
+    if (m_users->isEmpty())
+        return;
+    m_isNew = false;
+    m_pages->setCurrentIndex(1);
+    m_users->edit();
+    loadRights(m_users->value("kode"));
+    m_pwd->clear();
+    m_pwd->setPlaceholderText(QStringLiteral("(kosongkan bila password tidak diganti)"));
+    m_usr->setFocus();
+}
+
+void Tfotoritasuser::simpan()
+{
+    if (m_users->state() != Dataset::Insert && m_users->state() != Dataset::Edit)
+        return;
+    if (m_usr->text().trimmed().isEmpty()) {
+        m_usr->setFocus();
+        return;
+    }
+    if (m_nama->text().trimmed().isEmpty()) {
+        m_nama->setFocus();
+        return;
+    }
+    // A new user needs a password; an edited one keeps his when the box is left empty.
+    if (m_isNew && m_pwd->text().trimmed().isEmpty()) {
+        m_pwd->setFocus();
+        return;
+    }
+    if (!m_pwd->text().trimmed().isEmpty())
+        m_users->setValue(QStringLiteral("pwd"), hashLoginPassword(m_pwd->text()));
+
+    if (m_isNew) {
+        // The user and his rights rows are one piece of work.
+        Transaction tx;
+        const qint64 key = nextKey(QStringLiteral("tuser"));
+        m_users->setValue(QStringLiteral("kode"), key);
+        m_users->setValue(QStringLiteral("kodesekolah"), m_main.session().kodesekolah);
+        m_users->post();
+        try {
+            createRights(key);
+            tx.commit();
+        } catch (...) {
+            // The insert went with the rollback: show the list as the server has it.
+            m_pwd->clear();
+            m_pages->setCurrentIndex(0);
+            loadUsers();
+            throw;
+        }
+    } else {
+        m_users->post();
+    }
+    m_pwd->clear();
+    m_pages->setCurrentIndex(0);
+    loadUsers();
+}
+
+void Tfotoritasuser::createRights(qint64 userKey)
+{
+    // Pages 2 to the next-to-last of the ribbon, each followed by its toolbars, as the main
+    // window shows them.
+    QTabWidget *ribbon = m_main.ribbon();
+    for (int i = 1; i < ribbon->count() - 1; ++i) {
+        QWidget *page = ribbon->widget(i);
+        scalar(QStringLiteral("select func_input_menu(:kode, :nama, :caption)"),
+               {{QStringLiteral("kode"), userKey},
+                {QStringLiteral("nama"), page->objectName()},
+                {QStringLiteral("caption"), ribbon->tabText(i).toUpper()}});
+        const auto bars = page->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QFrame *bar : bars) {
+            if (!bar->objectName().startsWith(QLatin1String("AdvToolBar")))
+                continue;
+            scalar(QStringLiteral("select func_input_submenu(:kode, :nama, :caption)"),
+                   {{QStringLiteral("kode"), userKey},
+                    {QStringLiteral("nama"), bar->objectName()},
+                    {QStringLiteral("caption"), bar->windowTitle()}});
+        }
+    }
+}
+
+void Tfotoritasuser::batal()
+{
+    m_users->cancel();
+    m_pwd->clear();
+    m_pages->setCurrentIndex(0);
+}
+
+void Tfotoritasuser::statusToggled(int row, bool checked)
+{
+    const int count = m_rights->recordCount();
+    if (row < 0 || row >= count)
+        return;
+    auto level = [this](int r) { return m_rights->valueAt(r, "lvl").toLongLong(); };
+    auto store = [this](int r, bool on) {
+        m_rights->setCurrentRow(r);
+        if (m_rights->value("isstatus").toBool() != on) {
+            m_rights->setValue(QStringLiteral("isstatus"), on);
+            m_rights->post();
+        }
+    };
+    try {
+        Transaction tx;
+        if (level(row) == 0) {
+            // A page carries its toolbars with it.
+            for (int r = row + 1; r < count && level(r) != 0; ++r)
+                store(r, checked);
+        } else if (level(row) == 1) {
+            // A page is ticked exactly when one of its toolbars is.
+            int page = row;
+            while (page > 0 && level(page) != 0)
+                --page;
+            if (level(page) == 0) {
+                bool any = false;
+                for (int r = page + 1; r < count && level(r) != 0; ++r)
+                    any = any || m_rights->valueAt(r, "isstatus").toBool();
+                store(page, any);
+            }
+        }
+        tx.commit();
+    } catch (...) {
+        m_rights->refresh();
+        throw;
+    }
+    m_rights->setCurrentRow(row);
+}
+
+void registerUserCommands()
+{
+    registerCommand(QStringLiteral("AdvToolBar51"), [](QWidget *parent) -> QDialog * {
+        return new Tfotoritasuser(*fmain(), parent);
+    });
+}
+
+} // namespace lumbara

@@ -1,0 +1,345 @@
+// "Otoritas User" driven offscreen: adding and editing users, their rights rows, the tick
+// rules, and the effect of the rights on the next login.
+#include "clientsetup.h"
+#include "commandmap.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "flogin.h"
+#include "fmain.h"
+#include "fmodul.h"
+#include "fotoritasuser.h"
+#include "lookupcombo.h"
+#include "modal.h"
+#include "passwordhash.h"
+#include "scriptedprompt.h"
+#include "statements.h"
+#include "testdb.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace lumbara;
+using lumbara::test::TestDatabase;
+
+class TestOtoritasUser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void addingUserCreatesRightsInRibbonOrder();
+    void requiredBoxesAndPasswordRules();
+    void tickRulesBothWays();
+    void nextLoginShowsExactlyTheTickedCommands();
+
+private:
+    Tfotoritasuser *open();
+    void press(Tfotoritasuser *w, const char *name);
+    void type(QLineEdit *box, const QString &text);
+    // Adds a user through the window; returns his key.
+    qint64 addUser(const QString &usr, const QString &nama, const QString &pwd);
+    // Clicks the "Status" check of the rights row with that namamenu.
+    void toggle(Tfotoritasuser *w, const QString &namamenu);
+    bool status(qint64 user, const QString &namamenu);
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScopedScriptedPrompt> m_scope;
+    std::unique_ptr<Tfmodul> m_modul;
+    std::unique_ptr<Tfmain> m_main;
+    QList<QPointer<QDialog>> m_opened;
+};
+
+void TestOtoritasUser::initTestCase()
+{
+    setUpClient();
+    registerUserCommands();
+    m_db = std::make_unique<TestDatabase>(TestDatabase::Demo);
+    ConnectionSettings s;
+    s.host = TestDatabase::host();
+    s.port = QString::number(TestDatabase::port());
+    s.user = TestDatabase::user();
+    s.password = TestDatabase::password();
+    Tfmodul::setDefaultSettings(s);
+    setModalRunner([this](QDialog *d) {
+        m_opened << d;
+        d->show();
+    });
+}
+
+void TestOtoritasUser::cleanupTestCase()
+{
+    setModalRunner({});
+    m_db.reset();
+}
+
+void TestOtoritasUser::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    const QString config = Tfmodul::configFile(m_dir->path());
+    QDir().mkpath(QFileInfo(config).path());
+    QFile f(config);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[config]\ndbfile=" + m_db->name().toUtf8() + "\n");
+    f.close();
+    m_scope = std::make_unique<ScopedScriptedPrompt>();
+    installStandardErrorBox();
+    m_modul = std::make_unique<Tfmodul>();
+    m_main = std::make_unique<Tfmain>(*m_modul, m_dir->path());
+    m_main->start();
+    QVERIFY(m_modul->connection().isOpen());
+    m_main->session().kodesekolah = 1;
+    m_main->session().kodethnpelajaran = 2;
+    m_opened.clear();
+}
+
+void TestOtoritasUser::cleanup()
+{
+    for (auto &d : m_opened)
+        delete d.data();
+    m_main.reset();
+    m_modul.reset();
+    m_scope.reset();
+    m_dir.reset();
+}
+
+Tfotoritasuser *TestOtoritasUser::open()
+{
+    QAbstractButton *b = m_main->commandButton("AdvToolBar51");
+    if (!b || !b->isEnabled())
+        return nullptr;
+    b->click();
+    return qobject_cast<Tfotoritasuser *>(m_opened.last().data());
+}
+
+void TestOtoritasUser::press(Tfotoritasuser *w, const char *name)
+{
+    auto *b = w->findChild<QPushButton *>(QString::fromLatin1(name));
+    QVERIFY2(b, name);
+    b->click();
+}
+
+void TestOtoritasUser::type(QLineEdit *box, const QString &text)
+{
+    box->clear();
+    QTest::keyClicks(box, text);
+}
+
+qint64 TestOtoritasUser::addUser(const QString &usr, const QString &nama, const QString &pwd)
+{
+    Tfotoritasuser *w = open();
+    if (!w)
+        return -1;
+    press(w, "btnTambah");
+    type(w->userBox(), usr);
+    type(w->nameBox(), nama);
+    type(w->passwordBox(), pwd);
+    press(w, "btnSimpan");
+    const qint64 key = scalar("select kode from tuser where usr=:u", {{"u", usr}}).toLongLong();
+    w->close();
+    return key;
+}
+
+void TestOtoritasUser::toggle(Tfotoritasuser *w, const QString &namamenu)
+{
+    QVERIFY(w->rights()->locate("namamenu", namamenu));
+    const int row = w->rights()->currentRow();
+    QAbstractItemModel *model = w->rightsGrid()->model();
+    const QModelIndex cell = model->index(row, 1);
+    const bool on = model->data(cell, Qt::CheckStateRole).toInt() == Qt::Checked;
+    QVERIFY(model->setData(cell, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole));
+}
+
+bool TestOtoritasUser::status(qint64 user, const QString &namamenu)
+{
+    return scalar("select isstatus from tmenu where kodeuser=:u and namamenu=:n",
+                  {{"u", user}, {"n", namamenu}})
+        .toBool();
+}
+
+void TestOtoritasUser::addingUserCreatesRightsInRibbonOrder()
+{
+    Tfotoritasuser *w = open();
+    QVERIFY(w);
+    // The school's users, without row 0 and without other schools' users.
+    QCOMPARE(w->users()->recordCount(), 2);
+    QVERIFY(!w->users()->locate("kode", 0));
+    QVERIFY(!w->users()->locate("usr", "kasir2"));
+    w->close();
+
+    const qint64 key = addUser("bendahara", "Bu Bendahara", "Rahasia 1");
+    QCOMPARE(key, 4);
+    QCOMPARE(scalar("select kodesekolah from tuser where kode=4").toLongLong(), 1);
+    const QString stored = scalar("select pwd from tuser where kode=4").toString();
+    QVERIFY(stored.startsWith("$argon2id$"));
+    QVERIFY(verifyLoginPassword(stored, "  rahasia 1 "));
+
+    // One page row per command page, followed by its toolbars, with the captions of the ribbon.
+    QStringList expected;
+    const auto &pages = ribbonPages();
+    for (int p = 1; p < pages.size() - 1; ++p) {
+        expected << QStringLiteral("0 %1 %2").arg(pages[p].name,
+                                                  QString(pages[p].caption).toUpper());
+        for (const RibbonCommand &c : pages[p].commands)
+            expected << QStringLiteral("1 %1 %2").arg(c.toolbar, c.caption);
+    }
+    Dataset rows;
+    rows.open("select lvl, namamenu, captionmenu from tmenu where kodeuser=4 order by kode");
+    QStringList actual;
+    for (int r = 0; r < rows.recordCount(); ++r)
+        actual << QStringLiteral("%1 %2 %3")
+                      .arg(rows.valueAt(r, "lvl").toLongLong())
+                      .arg(rows.valueAt(r, "namamenu").toString(),
+                           rows.valueAt(r, "captionmenu").toString());
+    QCOMPARE(actual, expected);
+    QCOMPARE(actual.mid(0, 4),
+             (QStringList {"0 AdvPage2 MASTER", "1 AdvToolBar5 Kelas", "1 AdvToolBar6 Jurusan",
+                           "1 AdvToolBar7 Ruang"}));
+    QVERIFY(!actual.join(' ').contains("AdvPage1"));
+    QVERIFY(!actual.join(' ').contains("AdvPage9"));
+}
+
+void TestOtoritasUser::requiredBoxesAndPasswordRules()
+{
+    const qint64 users = scalar("select count(*) from tuser").toLongLong();
+    Tfotoritasuser *w = open();
+    press(w, "btnTambah");
+    QCOMPARE(w->pages()->currentIndex(), 1);
+    QVERIFY(w->rights()->isEmpty());
+    // Blanks only, then a missing name, then a missing password: nothing is stored.
+    type(w->userBox(), "   ");
+    press(w, "btnSimpan");
+    type(w->userBox(), "baru");
+    press(w, "btnSimpan");
+    type(w->nameBox(), "Pengguna Baru");
+    press(w, "btnSimpan");
+    QCOMPARE(w->users()->state(), Dataset::Insert);
+    QCOMPARE(w->pages()->currentIndex(), 1);
+    QCOMPARE(scalar("select count(*) from tuser").toLongLong(), users);
+    press(w, "btnBatal");
+    QCOMPARE(w->pages()->currentIndex(), 0);
+    QCOMPARE(w->users()->recordCount(),
+             scalar("select count(*) from tuser where kodesekolah=1 and kode<>0").toInt());
+
+    // Editing with the password box left empty keeps the password and the rights rows.
+    const QString before = scalar("select pwd from tuser where kode=1").toString();
+    const qint64 rights = scalar("select count(*) from tmenu where kodeuser=1").toLongLong();
+    QVERIFY(w->users()->locate("kode", 1));
+    press(w, "btnEdit");
+    QVERIFY(w->passwordBox()->text().isEmpty());
+    QCOMPARE(w->passwordBox()->echoMode(), QLineEdit::Password);
+    QCOMPARE(w->rights()->recordCount(), rights);
+    type(w->nameBox(), "Siti Nurjanah, S.E.");
+    press(w, "btnSimpan");
+    QCOMPARE(scalar("select nama from tuser where kode=1").toString(),
+             QString("Siti Nurjanah, S.E."));
+    QCOMPARE(scalar("select pwd from tuser where kode=1").toString(), before);
+    QCOMPARE(scalar("select count(*) from tmenu where kodeuser=1").toLongLong(), rights);
+
+    // A new password replaces the hash; the box never shows it.
+    QVERIFY(w->users()->locate("kode", 1));
+    press(w, "btnEdit");
+    type(w->passwordBox(), "ganti");
+    press(w, "btnSimpan");
+    const QString after = scalar("select pwd from tuser where kode=1").toString();
+    QVERIFY(after != before);
+    QVERIFY(verifyLoginPassword(after, "GANTI"));
+    press(w, "btnEdit");
+    QVERIFY(w->passwordBox()->text().isEmpty());
+    press(w, "btnBatal");
+}
+
+void TestOtoritasUser::tickRulesBothWays()
+{
+    const qint64 key = addUser("uji", "Uji Hak", "uji");
+    Tfotoritasuser *w = open();
+    QVERIFY(w->users()->locate("kode", key));
+    press(w, "btnEdit");
+
+    // Ticking a page ticks all its toolbars; clearing it clears them.
+    toggle(w, "AdvPage2");
+    for (const char *bar : {"AdvPage2", "AdvToolBar5", "AdvToolBar31", "AdvToolBar48"})
+        QVERIFY2(status(key, bar), bar);
+    QVERIFY(!status(key, "AdvPage3"));
+    QVERIFY(!status(key, "AdvToolBar8"));
+    toggle(w, "AdvPage2");
+    for (const char *bar : {"AdvPage2", "AdvToolBar5", "AdvToolBar31", "AdvToolBar48"})
+        QVERIFY2(!status(key, bar), bar);
+
+    // Ticking a toolbar of a cleared page ticks the page; clearing its last ticked toolbar
+    // clears the page again.
+    toggle(w, "AdvToolBar13");
+    QVERIFY(status(key, "AdvPage4"));
+    toggle(w, "AdvToolBar45");
+    toggle(w, "AdvToolBar13");
+    QVERIFY(status(key, "AdvPage4"));
+    toggle(w, "AdvToolBar45");
+    QVERIFY(!status(key, "AdvPage4"));
+    QVERIFY(!status(key, "AdvToolBar12"));
+
+    // The grid shows what was stored and stays on the row clicked.
+    QVERIFY(w->rights()->locate("namamenu", "AdvToolBar45"));
+    const int row = w->rights()->currentRow();
+    toggle(w, "AdvToolBar45");
+    QCOMPARE(w->rights()->currentRow(), row);
+    QVERIFY(w->rights()->locate("namamenu", "AdvPage4"));
+    QCOMPARE(w->rightsGrid()
+                 ->model()
+                 ->data(w->rightsGrid()->model()->index(w->rights()->currentRow(), 1),
+                        Qt::CheckStateRole)
+                 .toInt(),
+             int(Qt::Checked));
+    press(w, "btnBatal");
+}
+
+void TestOtoritasUser::nextLoginShowsExactlyTheTickedCommands()
+{
+    const qint64 key = addUser("piket", "Guru Piket", "piket");
+    Tfotoritasuser *w = open();
+    QVERIFY(w->users()->locate("kode", key));
+    press(w, "btnEdit");
+    toggle(w, "AdvToolBar12"); // Transaksi Pembayaran
+    toggle(w, "AdvPage7"); // Absensi with all its toolbars
+    toggle(w, "AdvToolBar21"); // ... but not the teacher import
+    press(w, "btnBatal");
+    w->close();
+
+    QAbstractButton *loginButton = m_main->commandButton("AdvToolBar3");
+    loginButton->click();
+    auto *login = qobject_cast<Tflogin *>(m_opened.last().data());
+    QVERIFY(login);
+    auto *school = login->findChild<LookupCombo *>("cbSekolah");
+    school->choose(school->findText("SMA Lumbara Nusantara"));
+    QTest::keyClicks(login->findChild<QLineEdit *>("edUser"), "PIKET");
+    QTest::keyClicks(login->findChild<QLineEdit *>("edPassword"), "piket");
+    login->findChild<QPushButton *>("btnLogin")->click();
+    QCOMPARE(m_main->session().kodeuser, qint32(key));
+
+    QStringList shownPages;
+    for (int i = 1; i < m_main->ribbon()->count() - 1; ++i)
+        if (m_main->ribbon()->isTabVisible(i))
+            shownPages << m_main->ribbon()->widget(i)->objectName();
+    QCOMPARE(shownPages, (QStringList {"AdvPage4", "AdvPage7"}));
+    QStringList shownBars;
+    for (const char *page : {"AdvPage4", "AdvPage7"})
+        for (const RibbonPage &p : ribbonPages())
+            if (QLatin1String(p.name) == QLatin1String(page))
+                for (const RibbonCommand &c : p.commands)
+                    if (!m_main->toolBar(c.toolbar)->isHidden())
+                        shownBars << c.toolbar;
+    QCOMPARE(shownBars,
+             (QStringList {"AdvToolBar12", "AdvToolBar25", "AdvToolBar26", "AdvToolBar44"}));
+}
+
+QTEST_MAIN(TestOtoritasUser)
+#include "tst_otoritasuser.moc"
