@@ -1,21 +1,17 @@
 #include "clientsetup.h"
 #include "fmain.h"
 #include "fmodul.h"
-#include "fotoritasuser.h"
-#include "mastercommands.h"
+#include "clientwindows.h"
 
 #include <QApplication>
-
-// Each subsystem registers the windows of its commands here (see commands.h), e.g.
-// lumbara::registerMasterCommands(); a command without a registered window stays disabled.
-static void registerWindows() { }
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("LumbaraEnterprise"));
     lumbara::setUpClient();
-    registerWindows();
+    // A command without a registered window stays visible but disabled.
+    lumbara::registerAllWindows();
 
     lumbara::Tfmodul modul;
     lumbara::Tfmain fmain(modul);

@@ -1,6 +1,7 @@
 // The master-data editors and the identity windows, opened through the main window's commands
 // and driven offscreen against a real database.
 #include "clientsetup.h"
+#include "clientwindows.h"
 #include "commands.h"
 #include "datagrid.h"
 #include "dataset.h"
@@ -12,7 +13,6 @@
 #include "fmodul.h"
 #include "headerstrip.h"
 #include "lookupcombo.h"
-#include "mastercommands.h"
 #include "modal.h"
 #include "passwordhash.h"
 #include "scriptedprompt.h"
@@ -149,7 +149,13 @@ private:
 void TestMaster::initTestCase()
 {
     setUpClient();
-    registerMasterCommands();
+    // What the client registers at start: every master-data command has its window.
+    registerAllWindows();
+    for (const MasterMember &m : masterMembers())
+        QVERIFY2(hasCommand(m.command), qPrintable(m.command));
+    QVERIFY(hasCommand("AdvToolBar27"));
+    QVERIFY(hasCommand("AdvToolBar50"));
+    QVERIFY(hasCommand("AdvToolBar51"));
     m_db = std::make_unique<TestDatabase>(TestDatabase::Schema);
     ConnectionSettings s;
     s.host = TestDatabase::host();
