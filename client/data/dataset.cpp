@@ -25,12 +25,12 @@ void bindAll(QSqlQuery &q, const Params &params)
 
 Dataset::Dataset(QObject *parent)
     : QObject(parent)
-{}
+{ }
 
 Dataset::Dataset(const QString &connectionName, QObject *parent)
     : QObject(parent)
     , m_connectionName(connectionName)
-{}
+{ }
 
 Dataset::~Dataset() = default;
 
@@ -60,8 +60,9 @@ QString Dataset::tableName() const
 {
     if (!m_table.isEmpty())
         return m_table;
-    static const QRegularExpression from(QStringLiteral(R"(\bfrom\s+(?:public\.)?([A-Za-z_][A-Za-z0-9_]*))"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression from(
+        QStringLiteral(R"(\bfrom\s+(?:public\.)?([A-Za-z_][A-Za-z0-9_]*))"),
+        QRegularExpression::CaseInsensitiveOption);
     const auto m = from.match(m_sql);
     return m.hasMatch() ? m.captured(1).toLower() : QString();
 }
@@ -440,16 +441,10 @@ void Dataset::cancel()
 {
     if (m_state == Insert) {
         const int r = m_editRow;
-        m_rows.erase(m_rows.begin() + r);
         m_editRow = -1;
         m_modified.clear();
         setState(Browse);
-        if (!m_disableCount)
-            emit rowRemoved(r);
-        const int cur = m_rows.empty() ? -1 : qMin(r, recordCount() - 1);
-        m_current = -2; // force the notification
-        moveTo(cur);
-        m_eof = m_bof = m_rows.empty();
+        dropRow(r);
     } else if (m_state == Edit) {
         const int r = m_editRow;
         m_rows[size_t(r)] = m_original;
@@ -484,10 +479,15 @@ void Dataset::remove()
     q.bindValue(QStringLiteral(":key"), value(m_keyField));
     if (!q.exec())
         throw DbError::fromSql(q.lastError());
-    const int r = m_current;
+    dropRow(m_current);
+}
+
+void Dataset::dropRow(int r)
+{
     m_rows.erase(m_rows.begin() + r);
     if (!m_disableCount)
         emit rowRemoved(r);
+    // The row after it (or the new last row) becomes current; always notified.
     const int cur = m_rows.empty() ? -1 : qMin(r, recordCount() - 1);
     m_current = -2;
     moveTo(cur);

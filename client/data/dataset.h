@@ -118,6 +118,7 @@ private:
     void setState(State s);
     void load();
     void moveTo(int row);
+    void dropRow(int row);
     void checkOpen(const char *what) const;
 
     QString m_connectionName;

@@ -16,6 +16,7 @@
 #include "modal.h"
 #include "passwordhash.h"
 #include "scriptedprompt.h"
+#include "shellfixture.h"
 #include "statements.h"
 #include "testdb.h"
 
@@ -35,6 +36,7 @@
 #include <memory>
 
 using namespace lumbara;
+using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
@@ -127,7 +129,7 @@ private slots:
 private:
     Tfmasteredit *openMember(const QString &form);
     Tfidentitas *openIdentity(const char *command);
-    QDialog *runCommand(const QString &command);
+    QDialog *runCommand(const QString &command) { return m_client.runCommand(command); }
     void fillRequired(Tfmasteredit *w, const QString &value);
     static qint64 count(const QString &sql, const Params &p = {})
     {
@@ -137,18 +139,15 @@ private:
     // The grid's text in the first column on the row of a key.
     static QString shownFor(Tfmasteredit *w, const QVariant &kode);
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScopedScriptedPrompt> m_scope;
+    ShellFixture m_client;
     ScriptedPrompt *m_prompt = nullptr;
-    std::unique_ptr<Tfmodul> m_modul;
-    std::unique_ptr<Tfmain> m_main;
-    QList<QPointer<QDialog>> m_opened;
+    Tfmodul *m_modul = nullptr;
+    Tfmain *m_main = nullptr;
 };
 
 void TestMaster::initTestCase()
 {
-    setUpClient();
+    m_client.setUpSuite(TestDatabase::Schema);
     // What the client registers at start: every master-data command has its window.
     registerAllWindows();
     for (const MasterMember &m : masterMembers())
@@ -156,17 +155,6 @@ void TestMaster::initTestCase()
     QVERIFY(hasCommand("AdvToolBar27"));
     QVERIFY(hasCommand("AdvToolBar50"));
     QVERIFY(hasCommand("AdvToolBar51"));
-    m_db = std::make_unique<TestDatabase>(TestDatabase::Schema);
-    ConnectionSettings s;
-    s.host = TestDatabase::host();
-    s.port = QString::number(TestDatabase::port());
-    s.user = TestDatabase::user();
-    s.password = TestDatabase::password();
-    Tfmodul::setDefaultSettings(s);
-    setModalRunner([this](QDialog *d) {
-        m_opened << d;
-        d->show();
-    });
     // Keys from the tables' sequences, as the windows that add these rows get them.
     execSql("insert into tmsekolah (sekolah, istampil, kota) values ('SMA Satu', true, 'Sleman'), "
             "('SMA Dua', true, 'Bantul')");
@@ -180,49 +168,22 @@ void TestMaster::initTestCase()
 
 void TestMaster::cleanupTestCase()
 {
-    setModalRunner({});
-    m_db.reset();
+    m_client.tearDownSuite();
 }
 
 void TestMaster::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QFile config(Tfmodul::configFile(m_dir->path()));
-    QDir().mkpath(QFileInfo(config).path());
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write("[config]\ndbfile=" + m_db->name().toUtf8() + "\n");
-    config.close();
-    m_scope = std::make_unique<ScopedScriptedPrompt>();
-    m_prompt = &**m_scope;
-    m_prompt->setDefaultConfirm(false); // "Ingin Aktifkan SMS?" is answered No
-    installStandardErrorBox();
-    m_modul = std::make_unique<Tfmodul>();
-    m_main = std::make_unique<Tfmain>(*m_modul, m_dir->path());
-    m_main->start();
-    QVERIFY(m_modul->connection().isOpen());
+    m_client.startClient();
+    m_prompt = &m_client.prompt();
+    m_modul = &m_client.modul();
+    m_main = &m_client.main();
     m_main->session().kodesekolah = 1;
     m_main->session().kodethnpelajaran = 1;
-    m_prompt->clear();
-    m_opened.clear();
 }
 
 void TestMaster::cleanup()
 {
-    for (auto &d : m_opened)
-        delete d.data();
-    m_main.reset();
-    m_modul.reset();
-    m_scope.reset();
-    m_dir.reset();
-}
-
-QDialog *TestMaster::runCommand(const QString &command)
-{
-    QAbstractButton *b = m_main->commandButton(command);
-    if (!b || !b->isEnabled())
-        return nullptr;
-    b->click();
-    return m_opened.isEmpty() ? nullptr : m_opened.last().data();
+    m_client.stopClient();
 }
 
 Tfmasteredit *TestMaster::openMember(const QString &form)
@@ -401,7 +362,7 @@ void TestMaster::connectionLossUnderTheWindow()
     fillRequired(w, "Lab");
 
     // The server drops this workstation's connection.
-    QSqlDatabase other = m_db->openConnection("admin");
+    QSqlDatabase other = m_client.db().openConnection("admin");
     QSqlQuery kill(other);
     QVERIFY(
         kill.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
@@ -558,7 +519,7 @@ void TestMaster::identityKeepsLogoUnlessSaved()
     QCOMPARE(scalar("select logo from tidentitas where kode=1").toByteArray(), logo);
 
     // A loaded picture is dropped by "Batal".
-    const QString png = m_dir->filePath("logo.png");
+    const QString png = QDir(m_client.folder()).filePath("logo.png");
     QImage blue(30, 30, QImage::Format_RGB32);
     blue.fill(Qt::blue);
     QVERIFY(blue.save(png));
@@ -566,7 +527,7 @@ void TestMaster::identityKeepsLogoUnlessSaved()
     QVERIFY(w->loadPicture(png));
     w->findChild<QPushButton *>("btnBatal")->click();
     QCOMPARE(scalar("select logo from tidentitas where kode=1").toByteArray(), logo);
-    QVERIFY(!w->loadPicture(m_dir->filePath("nothing.jpg")));
+    QVERIFY(!w->loadPicture(QDir(m_client.folder()).filePath("nothing.jpg")));
 }
 
 void TestMaster::identityAddressAndSchoolScope()
@@ -594,7 +555,7 @@ void TestMaster::newLogoReachesNextLoginsLetterhead()
             ":p, 1)",
             {{"p", hashLoginPassword("rahasia")}});
     Tfidentitas *w = openIdentity("AdvToolBar50");
-    const QString file = m_dir->filePath("sekolah.jpg");
+    const QString file = QDir(m_client.folder()).filePath("sekolah.jpg");
     const QByteArray green = jpegBytes(Qt::green);
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -607,7 +568,7 @@ void TestMaster::newLogoReachesNextLoginsLetterhead()
 
     // The next login loads the letterhead with the new logo.
     QVERIFY(runCommand("AdvToolBar3"));
-    auto *login = qobject_cast<Tflogin *>(m_opened.last().data());
+    auto *login = qobject_cast<Tflogin *>(m_client.lastOpened());
     QVERIFY(login);
     auto *school = login->findChild<LookupCombo *>("cbSekolah");
     school->choose(school->findText("SMA Satu"));

@@ -12,6 +12,7 @@
 #include "modal.h"
 #include "passwordhash.h"
 #include "scriptedprompt.h"
+#include "shellfixture.h"
 #include "statements.h"
 #include "testdb.h"
 
@@ -25,6 +26,7 @@
 #include <memory>
 
 using namespace lumbara;
+using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 class TestOtoritasUser : public QObject
@@ -52,74 +54,37 @@ private:
     void toggle(Tfotoritasuser *w, const QString &namamenu);
     bool status(qint64 user, const QString &namamenu);
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScopedScriptedPrompt> m_scope;
-    std::unique_ptr<Tfmodul> m_modul;
-    std::unique_ptr<Tfmain> m_main;
-    QList<QPointer<QDialog>> m_opened;
+    ShellFixture m_client;
+    Tfmain *m_main = nullptr;
 };
 
 void TestOtoritasUser::initTestCase()
 {
-    setUpClient();
+    m_client.setUpSuite(TestDatabase::Demo);
     registerUserCommands();
-    m_db = std::make_unique<TestDatabase>(TestDatabase::Demo);
-    ConnectionSettings s;
-    s.host = TestDatabase::host();
-    s.port = QString::number(TestDatabase::port());
-    s.user = TestDatabase::user();
-    s.password = TestDatabase::password();
-    Tfmodul::setDefaultSettings(s);
-    setModalRunner([this](QDialog *d) {
-        m_opened << d;
-        d->show();
-    });
 }
 
 void TestOtoritasUser::cleanupTestCase()
 {
-    setModalRunner({});
-    m_db.reset();
+    m_client.tearDownSuite();
 }
 
 void TestOtoritasUser::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    const QString config = Tfmodul::configFile(m_dir->path());
-    QDir().mkpath(QFileInfo(config).path());
-    QFile f(config);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[config]\ndbfile=" + m_db->name().toUtf8() + "\n");
-    f.close();
-    m_scope = std::make_unique<ScopedScriptedPrompt>();
-    installStandardErrorBox();
-    m_modul = std::make_unique<Tfmodul>();
-    m_main = std::make_unique<Tfmain>(*m_modul, m_dir->path());
-    m_main->start();
-    QVERIFY(m_modul->connection().isOpen());
+    m_client.startClient();
+    m_main = &m_client.main();
     m_main->session().kodesekolah = 1;
     m_main->session().kodethnpelajaran = 2;
-    m_opened.clear();
 }
 
 void TestOtoritasUser::cleanup()
 {
-    for (auto &d : m_opened)
-        delete d.data();
-    m_main.reset();
-    m_modul.reset();
-    m_scope.reset();
-    m_dir.reset();
+    m_client.stopClient();
 }
 
 Tfotoritasuser *TestOtoritasUser::open()
 {
-    QAbstractButton *b = m_main->commandButton("AdvToolBar51");
-    if (!b || !b->isEnabled())
-        return nullptr;
-    b->click();
-    return qobject_cast<Tfotoritasuser *>(m_opened.last().data());
+    return qobject_cast<Tfotoritasuser *>(m_client.runCommand("AdvToolBar51"));
 }
 
 void TestOtoritasUser::press(Tfotoritasuser *w, const char *name)
@@ -314,9 +279,7 @@ void TestOtoritasUser::nextLoginShowsExactlyTheTickedCommands()
     press(w, "btnBatal");
     w->close();
 
-    QAbstractButton *loginButton = m_main->commandButton("AdvToolBar3");
-    loginButton->click();
-    auto *login = qobject_cast<Tflogin *>(m_opened.last().data());
+    auto *login = qobject_cast<Tflogin *>(m_client.runCommand("AdvToolBar3"));
     QVERIFY(login);
     auto *school = login->findChild<LookupCombo *>("cbSekolah");
     school->choose(school->findText("SMA Lumbara Nusantara"));

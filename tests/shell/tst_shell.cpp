@@ -14,6 +14,7 @@
 #include "passwordhash.h"
 #include "scriptedprompt.h"
 #include "statements.h"
+#include "shellfixture.h"
 #include "testdb.h"
 
 #include <QCheckBox>
@@ -123,12 +124,7 @@ void TestShell::initTestCase()
     m_db = std::make_unique<TestDatabase>(TestDatabase::Demo);
     // The workstation defaults point at the test server, so that a file holding only
     // "dbfile" connects.
-    ConnectionSettings s;
-    s.host = TestDatabase::host();
-    s.port = QString::number(TestDatabase::port());
-    s.user = TestDatabase::user();
-    s.password = TestDatabase::password();
-    Tfmodul::setDefaultSettings(s);
+    lumbara::test::ShellFixture::pointDefaultsAtTestServer();
     setModalRunner([this](QDialog *d) {
         m_opened << d;
         d->show();

@@ -1,0 +1,100 @@
+#include "shellfixture.h"
+
+#include "clientsetup.h"
+#include "fmain.h"
+#include "fmodul.h"
+#include "modal.h"
+#include "prompt.h"
+#include "scriptedprompt.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace lumbara::test {
+
+ShellFixture::ShellFixture() = default;
+ShellFixture::~ShellFixture() = default;
+
+void ShellFixture::pointDefaultsAtTestServer()
+{
+    ConnectionSettings s;
+    s.host = TestDatabase::host();
+    s.port = QString::number(TestDatabase::port());
+    s.user = TestDatabase::user();
+    s.password = TestDatabase::password();
+    Tfmodul::setDefaultSettings(s);
+}
+
+void ShellFixture::setUpSuite(TestDatabase::Content content)
+{
+    setUpClient();
+    m_db = std::make_unique<TestDatabase>(content);
+    pointDefaultsAtTestServer();
+    setModalRunner([this](QDialog *d) {
+        m_opened << d;
+        d->show();
+    });
+}
+
+void ShellFixture::tearDownSuite()
+{
+    setModalRunner({});
+    m_db.reset();
+}
+
+void ShellFixture::startClient()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    const QString config = Tfmodul::configFile(m_dir->path());
+    QDir().mkpath(QFileInfo(config).path());
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the test config.ini");
+    f.write("[config]\ndbfile=" + m_db->name().toUtf8() + "\n");
+    f.close();
+    m_scope = std::make_unique<ScopedScriptedPrompt>();
+    m_prompt = &**m_scope;
+    installStandardErrorBox();
+    m_modul = std::make_unique<Tfmodul>();
+    m_main = std::make_unique<Tfmain>(*m_modul, m_dir->path());
+    m_main->start();
+    if (!m_modul->connection().isOpen())
+        throw std::runtime_error("the client did not connect to the test database");
+    m_prompt->clear();
+    m_opened.clear();
+}
+
+void ShellFixture::stopClient()
+{
+    for (auto &d : m_opened)
+        delete d.data();
+    m_opened.clear();
+    m_main.reset();
+    m_modul.reset();
+    m_prompt = nullptr;
+    m_scope.reset();
+    m_dir.reset();
+}
+
+QString ShellFixture::folder() const
+{
+    return m_dir ? m_dir->path() : QString();
+}
+
+QDialog *ShellFixture::runCommand(const QString &command)
+{
+    QAbstractButton *b = m_main->commandButton(command);
+    if (!b || !b->isEnabled())
+        return nullptr;
+    const int before = int(m_opened.size());
+    b->click();
+    return m_opened.size() > before ? m_opened.last().data() : nullptr;
+}
+
+} // namespace lumbara::test
