@@ -133,29 +133,29 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !m_dataset)
         return {};
-    const ColumnSpec &spec = m_columns[index.column()];
+    const ColumnSpec &colSpec = m_columns[index.column()];
     const int f = fieldOf(index.column());
     const QVariant v = m_dataset->valueAt(index.row(), f);
     switch (role) {
     case Qt::DisplayRole: {
-        if (spec.format == DisplayFormat::Check)
+        if (colSpec.format == DisplayFormat::Check)
             return {};
-        if (spec.suppressRepeated && index.row() > 0
+        if (colSpec.suppressRepeated && index.row() > 0
             && m_dataset->valueAt(index.row() - 1, f) == v)
             return QString();
-        return formatValue(v, spec.format, m_locale);
+        return formatValue(v, colSpec.format, m_locale);
     }
     case Qt::EditRole:
         return v;
     case Qt::CheckStateRole:
-        if (spec.format == DisplayFormat::Check)
+        if (colSpec.format == DisplayFormat::Check)
             return v.toBool() ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole: {
-        if (spec.alignment)
-            return int(spec.alignment);
-        const bool numeric = spec.format == DisplayFormat::Money
-                             || spec.format == DisplayFormat::Number
+        if (colSpec.alignment)
+            return int(colSpec.alignment);
+        const bool numeric = colSpec.format == DisplayFormat::Money
+                             || colSpec.format == DisplayFormat::Number
                              || v.typeId() == QMetaType::Double;
         return int((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
@@ -168,18 +168,18 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
 {
     if (!index.isValid() || !m_dataset)
         return false;
-    const ColumnSpec &spec = m_columns[index.column()];
-    if (!spec.editable)
+    const ColumnSpec &colSpec = m_columns[index.column()];
+    if (!colSpec.editable)
         return false;
     bool ok = guarded([&] {
         m_dataset->setCurrentRow(index.row());
-        if (spec.format == DisplayFormat::Check && role == Qt::CheckStateRole) {
+        if (colSpec.format == DisplayFormat::Check && role == Qt::CheckStateRole) {
             const bool checked = value.toInt() == Qt::Checked;
-            m_dataset->setValue(spec.field, checked);
+            m_dataset->setValue(colSpec.field, checked);
             m_dataset->post();
-            emit checkToggled(index.row(), spec.field, checked);
+            emit checkToggled(index.row(), colSpec.field, checked);
         } else if (role == Qt::EditRole) {
-            m_dataset->setValue(spec.field, value);
+            m_dataset->setValue(colSpec.field, value);
         }
     });
     return ok;
@@ -199,9 +199,9 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const ColumnSpec &spec = m_columns[index.column()];
-    if (spec.editable)
-        f |= spec.format == DisplayFormat::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    const ColumnSpec &colSpec = m_columns[index.column()];
+    if (colSpec.editable)
+        f |= colSpec.format == DisplayFormat::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return f;
 }
 

@@ -34,7 +34,7 @@ QString formatValue(const QVariant &value, DisplayFormat format,
                     const QLocale &locale = QLocale());
 
 // A table model over a dataset. Rows are the dataset's rows, columns the specs (or every
-// field when no spec is given). Editing a cell writes the value into the dataset's row and
+// field when no column is given). Editing a cell writes the value into the dataset's row and
 // posts it at once for check columns; other columns stay in the dataset's edit buffer.
 class DatasetModel : public QAbstractTableModel
 {

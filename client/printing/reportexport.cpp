@@ -247,15 +247,15 @@ bool exportXlsx(const PreparedDocument &doc, const QString &path, QString *error
         if (slot)
             return slot;
         lxw_format *f = workbook_add_format(book.get());
-        const FontSpec &spec = doc.fonts[t.font];
-        const QByteArray family = spec.family.toUtf8();
+        const FontSpec &fontSpec = doc.fonts[t.font];
+        const QByteArray family = fontSpec.family.toUtf8();
         format_set_font_name(f, family.constData());
-        format_set_font_size(f, spec.pointSize);
-        if (spec.bold)
+        format_set_font_size(f, fontSpec.pointSize);
+        if (fontSpec.bold)
             format_set_bold(f);
-        if (spec.italic)
+        if (fontSpec.italic)
             format_set_italic(f);
-        if (spec.underline)
+        if (fontSpec.underline)
             format_set_underline(f, LXW_UNDERLINE_SINGLE);
         switch (t.hAlign()) {
         case AlignRight:

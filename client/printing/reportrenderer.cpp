@@ -35,9 +35,9 @@ PageRenderer::FontSlot &PageRenderer::font(int index, QPainter &painter, double 
         m_fonts.resize(m_doc.fonts.size());
     FontSlot &slot = m_fonts[size_t(index)];
     if (!slot.metrics) {
-        const FontSpec &spec = m_doc.fonts[size_t(index)];
-        slot.font = spec.toFont();
-        slot.font.setPointSizeF(std::max(0.5, spec.pointSize * scale));
+        const FontSpec &fontSpec = m_doc.fonts[size_t(index)];
+        slot.font = fontSpec.toFont();
+        slot.font.setPointSizeF(std::max(0.5, fontSpec.pointSize * scale));
         slot.metrics = std::make_unique<QFontMetricsF>(slot.font, painter.device());
     }
     return slot;

@@ -140,13 +140,13 @@ QString GridFooter::text(const QString &field) const
 QString GridFooter::textFor(int column) const
 {
     const DatasetModel *m = m_grid->datasetModel();
-    const ColumnSpec &spec = m->column(column);
-    if (m_sumFields.contains(spec.field, Qt::CaseInsensitive)) {
+    const ColumnSpec &colSpec = m->column(column);
+    if (m_sumFields.contains(colSpec.field, Qt::CaseInsensitive)) {
         const DisplayFormat f
-            = spec.format == DisplayFormat::Text ? DisplayFormat::Number : spec.format;
+            = colSpec.format == DisplayFormat::Text ? DisplayFormat::Number : colSpec.format;
         return formatValue(m->columnSum(column), f, QLocale());
     }
-    return m_texts.value(spec.field.toLower());
+    return m_texts.value(colSpec.field.toLower());
 }
 
 QSize GridFooter::sizeHint() const
