@@ -116,7 +116,6 @@ private slots:
 
     void everyMemberThroughItsStates_data();
     void everyMemberThroughItsStates();
-    void connectionLossUnderTheWindow();
     void paymentTypeOptions();
     void classSettingListsOfferRowZero();
     void listsShowOnlyTheirRows();
@@ -136,6 +135,8 @@ private:
         return scalar(sql, p).toLongLong();
     }
     void checkButtons(Tfmasteredit *w, Dataset::State state, int rows);
+    // Adds a row, has the server drop the connection, presses "Simpan": the loss path.
+    void loseConnectionWhileAdding(Tfmasteredit *w, const QString &typed);
     // The grid's text in the first column on the row of a key.
     static QString shownFor(Tfmasteredit *w, const QVariant &kode);
 
@@ -345,6 +346,9 @@ void TestMaster::everyMemberThroughItsStates()
         count(QStringLiteral("select count(*) from %1 where kode=:k").arg(m.table), {{"k", kode}}),
         0);
 
+    // The connection lost under the window: warning, list closed, only "Keluar" left.
+    loseConnectionWhileAdding(w, QString::fromUtf8(c->value));
+
     w->buttons()->keluar()->click();
     QVERIFY(!w->isVisible());
     if (m.special == MasterMember::ClassSetting) {
@@ -353,34 +357,44 @@ void TestMaster::everyMemberThroughItsStates()
     }
 }
 
-void TestMaster::connectionLossUnderTheWindow()
+void TestMaster::loseConnectionWhileAdding(Tfmasteredit *w, const QString &typed)
 {
-    execSql("insert into tmruang (kodesekolah, ruang) values (1, 'Aula')");
-    Tfmasteredit *w = openMember("fmruang");
-    QVERIFY(w);
+    const qint64 rows = count(QStringLiteral("select count(*) from ") + w->member().table);
     w->buttons()->tambah()->click();
-    fillRequired(w, "Lab");
+    fillRequired(w, typed);
 
-    // The server drops this workstation's connection.
-    QSqlDatabase other = m_client.db().openConnection("admin");
-    QSqlQuery kill(other);
-    QVERIFY(
-        kill.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
-                                 "where datname=current_database() and pid<>pg_backend_pid()")));
+    // The server drops this workstation's connection under the window.
+    QSqlDatabase other = QSqlDatabase::contains("admin") ? QSqlDatabase::database("admin")
+                                                         : m_client.db().openConnection("admin");
+    {
+        QSqlQuery kill(other);
+        QVERIFY(kill.exec(
+            QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                           "where datname=current_database() and pid<>pg_backend_pid()")));
+    }
     m_prompt->clear();
     w->buttons()->simpan()->click();
-    QVERIFY(m_prompt->texts(ScriptedPrompt::Warning).contains("Koneksi ke server Terputus!"));
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Warning), QStringList {"Koneksi ke server Terputus!"});
+    // Only "Keluar" stays usable; the pending row is gone.
     QCOMPARE(w->list()->state(), Dataset::Inactive);
+    QCOMPARE(w->list()->recordCount(), 0);
     QVERIFY(!w->buttons()->tambah()->isEnabled());
     QVERIFY(!w->buttons()->edit()->isEnabled());
     QVERIFY(!w->buttons()->hapus()->isEnabled());
     QVERIFY(!w->buttons()->keluar()->isHidden());
+    QVERIFY(w->buttons()->keluar()->isEnabled());
     QVERIFY(!w->grid()->isEnabled());
     QCOMPARE(w->panel()->maximumHeight(), 0);
-    QSqlQuery lab(other);
-    QVERIFY(lab.exec(QStringLiteral("select count(*) from tmruang where ruang='Lab'"))
-            && lab.next());
-    QCOMPARE(lab.value(0).toLongLong(), 0);
+    {
+        QSqlQuery stored(other);
+        QVERIFY(stored.exec(QStringLiteral("select count(*) from ") + w->member().table)
+                && stored.next());
+        QCOMPARE(stored.value(0).toLongLong(), rows);
+    }
+    // Opening the window again retries; here the workstation reconnects for the next test.
+    QSqlDatabase own = QSqlDatabase::database();
+    own.close();
+    QVERIFY(own.open());
 }
 
 void TestMaster::paymentTypeOptions()
