@@ -428,6 +428,11 @@ void Dataset::post()
         if (!q.exec())
             throw DbError::fromSql(q.lastError());
     }
+    finishEditing();
+}
+
+void Dataset::finishEditing()
+{
     const int r = m_editRow;
     m_editRow = -1;
     m_original.clear();
@@ -446,14 +451,8 @@ void Dataset::cancel()
         setState(Browse);
         dropRow(r);
     } else if (m_state == Edit) {
-        const int r = m_editRow;
-        m_rows[size_t(r)] = m_original;
-        m_editRow = -1;
-        m_original.clear();
-        m_modified.clear();
-        setState(Browse);
-        if (!m_disableCount)
-            emit rowChanged(r);
+        m_rows[size_t(m_editRow)] = m_original;
+        finishEditing();
     }
 }
 

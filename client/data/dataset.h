@@ -119,6 +119,8 @@ private:
     void load();
     void moveTo(int row);
     void dropRow(int row);
+    // Leaves Insert or Edit for Browse on the edited row.
+    void finishEditing();
     void checkOpen(const char *what) const;
 
     QString m_connectionName;
