@@ -1,6 +1,7 @@
 // Report engine: prepared pages compared with expected listings, exports read back by
 // independent programs, save and open, and the preview window driven offscreen.
 
+#include "dataset.h"
 #include "prepareddocument.h"
 #include "report.h"
 #include "reportdata.h"
@@ -9,6 +10,8 @@
 #include "reportpreview.h"
 #include "reportrenderer.h"
 #include "standardpieces.h"
+#include "statements.h"
+#include "testdb.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,8 +63,8 @@ std::shared_ptr<TableSource> letterhead(const QByteArray &logo = {})
 std::shared_ptr<TableSource> studentRows(int count = 20)
 {
     auto rows = std::make_shared<TableSource>(
-        QStringList{QStringLiteral("noinduk"), QStringLiteral("nama"), QStringLiteral("skelas"),
-                    QStringLiteral("besar")});
+        QStringList {QStringLiteral("noinduk"), QStringLiteral("nama"), QStringLiteral("skelas"),
+                     QStringLiteral("besar")});
     for (int i = 1; i <= count; ++i) {
         const QString kelas = i <= 7 ? QStringLiteral("X-A")
             : i <= 14                ? QStringLiteral("X-B")
@@ -142,8 +145,8 @@ Report billReport()
     rf.text(0, 0, w, 6, QStringLiteral("Jumlah semua tagihan [SUM(besar)]")).format(kMoneyFormat);
 
     auto rows = std::make_shared<TableSource>(
-        QStringList{QStringLiteral("noinduk"), QStringLiteral("nama"), QStringLiteral("ket"),
-                    QStringLiteral("besar")});
+        QStringList {QStringLiteral("noinduk"), QStringLiteral("nama"), QStringLiteral("ket"),
+                     QStringLiteral("besar")});
     rows->addRow(
         {QStringLiteral("1001"), QStringLiteral("Andi"), QStringLiteral("SPP Juli"), 150000});
     rows->addRow(
@@ -166,8 +169,8 @@ Report billReport()
 std::shared_ptr<TableSource> recapRows()
 {
     auto rows = std::make_shared<TableSource>(
-        QStringList{QStringLiteral("noinduk"), QStringLiteral("nama"), QStringLiteral("skelas"),
-                    QStringLiteral("bulan"), QStringLiteral("besar"), QStringLiteral("tgl")});
+        QStringList {QStringLiteral("noinduk"), QStringLiteral("nama"), QStringLiteral("skelas"),
+                     QStringLiteral("bulan"), QStringLiteral("besar"), QStringLiteral("tgl")});
     auto add = [&](const char *no, const char *nama, const char *bulan, double besar, QDate tgl) {
         rows->addRow({QString::fromLatin1(no), QString::fromLatin1(nama), QStringLiteral("X-A"),
                       QString::fromLatin1(bulan), besar, tgl});
@@ -212,7 +215,7 @@ Report receiptReport()
     ReportTemplate t;
     t.title = QStringLiteral("Bukti Pembayaran");
     t.page = PageSetup::receipt95x140();
-    const FontSpec tahoma{QStringLiteral("Tahoma"), 8};
+    const FontSpec tahoma {QStringLiteral("Tahoma"), 8};
     Band &h = t.addBand(BandKind::ReportHeader, 38);
     h.text(0, 0, 85, 4, QStringLiteral("[kop.namayayasan]")).withFont(tahoma).bold().center();
     h.text(0, 4, 85, 4, QStringLiteral("[kop.sekolah]")).withFont(tahoma).bold().center();
@@ -236,14 +239,14 @@ Report receiptReport()
     f.text(60, 23, 25, 5, QStringLiteral("[user.nama]")).center();
 
     auto siswa = std::make_shared<TableSource>(
-        QStringList{QStringLiteral("noinduk"), QStringLiteral("nama"), QStringLiteral("skelas"),
-                    QStringLiteral("nokwitansi")},
-        std::vector<QVariantList>{{QStringLiteral("1002"), QStringLiteral("Budi Santoso"),
-                                   QStringLiteral("X-B"), QStringLiteral("KW-0305-0007")}});
+        QStringList {QStringLiteral("noinduk"), QStringLiteral("nama"), QStringLiteral("skelas"),
+                     QStringLiteral("nokwitansi")},
+        std::vector<QVariantList> {{QStringLiteral("1002"), QStringLiteral("Budi Santoso"),
+                                    QStringLiteral("X-B"), QStringLiteral("KW-0305-0007")}});
     auto lines = std::make_shared<TableSource>(
-        QStringList{QStringLiteral("ket1"), QStringLiteral("total")},
-        std::vector<QVariantList>{{QStringLiteral("SPP Maret"), 150000},
-                                  {QStringLiteral("Uang Buku"), 75000}});
+        QStringList {QStringLiteral("ket1"), QStringLiteral("total")},
+        std::vector<QVariantList> {{QStringLiteral("SPP Maret"), 150000},
+                                   {QStringLiteral("Uang Buku"), 75000}});
     Report report(std::move(t));
     report.setSource({}, lines);
     report.setSource(QStringLiteral("siswa"), siswa);
@@ -320,6 +323,7 @@ private slots:
     void previewNavigatesFindsAndZooms();
     void previewPageSetupPreparesAgain();
     void previewOutlineAndLongPreparation();
+    void datasetsFeedRowsAndLetterhead();
 };
 
 void TestPrinting::formats_data()
@@ -448,9 +452,9 @@ void TestPrinting::letterheadAndSignature()
 
     // Without a school logo the foundation's is used.
     auto kop = std::make_shared<TableSource>(
-        QStringList{QStringLiteral("namayayasan"), QStringLiteral("logo"),
-                    QStringLiteral("logoyayasan")},
-        std::vector<QVariantList>{{QStringLiteral("Y"), QVariant(), jpegLogo()}});
+        QStringList {QStringLiteral("namayayasan"), QStringLiteral("logo"),
+                     QStringLiteral("logoyayasan")},
+        std::vector<QVariantList> {{QStringLiteral("Y"), QVariant(), jpegLogo()}});
     report.setSource(QStringLiteral("kop"), kop);
     QCOMPARE(report.prepare().pages[0].images.size(), size_t(1));
 }
@@ -471,14 +475,14 @@ void TestPrinting::variablesAndComputedSums()
     Band &f = t.addBand(BandKind::ReportFooter, 6);
     f.text(0, 0, 60, 6, QStringLiteral("[SUM(debet)]|[SUM(kredit)]|[saldo|%2.0m]"));
     Report report(std::move(t));
-    report.setSource(
-        {},
-        std::make_shared<TableSource>(
-            QStringList{QStringLiteral("norek"), QStringLiteral("debet"), QStringLiteral("kredit"),
-                        QStringLiteral("dapur")},
-            std::vector<QVariantList>{{QStringLiteral("111"), 500, 0, QStringLiteral("Dapur A")},
-                                      {QStringLiteral("111"), 250, 100, QStringLiteral("Dapur B")},
-                                      {QStringLiteral("112"), 0, 300, QStringLiteral("Dapur B")}}));
+    report.setSource({},
+                     std::make_shared<TableSource>(
+                         QStringList {QStringLiteral("norek"), QStringLiteral("debet"),
+                                      QStringLiteral("kredit"), QStringLiteral("dapur")},
+                         std::vector<QVariantList> {
+                             {QStringLiteral("111"), 500, 0, QStringLiteral("Dapur A")},
+                             {QStringLiteral("111"), 250, 100, QStringLiteral("Dapur B")},
+                             {QStringLiteral("112"), 0, 300, QStringLiteral("Dapur B")}}));
     QStringList asked;
     report.setVariableHandler([&](const QString &name) -> std::optional<QVariant> {
         asked << name;
@@ -523,7 +527,7 @@ void TestPrinting::saveThenOpenGivesSamePages()
 {
     Report report = billReport();
     report.setSource(QStringLiteral("kop"), letterhead(jpegLogo()));
-    report.layout().bands.front().image(80, 0, 30, 6, QStringList{QStringLiteral("kop.logo")});
+    report.layout().bands.front().image(80, 0, 30, 6, QStringList {QStringLiteral("kop.logo")});
     const PreparedDocument doc = report.prepare();
     QVERIFY(!doc.images.empty());
     QTemporaryDir dir;
@@ -606,7 +610,7 @@ void TestPrinting::xlsxReadByXlsx2csv()
     // The page header once (the page number sits over the last columns), the heads once,
     // then one sheet row per student, the amount as the number rather than the "Rp" text,
     // and a suppressed class blank as on paper.
-    const QStringList expectedStart{
+    const QStringList expectedStart {
         QStringLiteral("SMA Lumbara,,,Hal. 1 / 3,"),
         QStringLiteral("DAFTAR SISWA,,,,"),
         QStringLiteral("No.,No. Induk,Nama,Kelas,Besar"),
@@ -741,6 +745,41 @@ void TestPrinting::previewOutlineAndLongPreparation()
     QVERIFY(longPreview.prepare(big));
     QVERIFY(!longPreview.document().find(QStringLiteral("Siswa 3000")).empty());
     QVERIFY(!longPreview.outlineTree()->isVisibleTo(&longPreview));
+}
+
+void TestPrinting::datasetsFeedRowsAndLetterhead()
+{
+    // A window's own datasets, read from the server, feed the detail rows and the letterhead.
+    lumbara::test::TestDatabase db(lumbara::test::TestDatabase::Schema);
+    lumbara::execSql(QStringLiteral("update tidentitas set nama='Yayasan Uji' where kode=1"));
+    lumbara::execSql(QStringLiteral("insert into tmsekolah (sekolah, alamat, telp, kota) "
+                                    "values ('SMA Uji', 'Jl. Uji 1', '0274-1', 'Sleman')"));
+    lumbara::Dataset rows;
+    rows.open(QStringLiteral("select * from (values ('Ani', 1200000::float8, date '2015-03-05'), "
+                             "('Budi', 350000::float8, date '2015-03-06')) t(nama, besar, tgl)"));
+    lumbara::Dataset kop;
+    kop.open(QStringLiteral("select * from qrkop where sekolah=:s"),
+             {{QStringLiteral("s"), QStringLiteral("SMA Uji")}});
+
+    ReportTemplate t;
+    standard::addLetterhead(t);
+    Band &detail = t.addBand(BandKind::Detail, 6);
+    detail.text(0, 0, 10, 6, QStringLiteral("[Line#]"));
+    detail.text(10, 0, 60, 6, QStringLiteral("[nama]"));
+    detail.text(70, 0, 40, 6, QStringLiteral("[tgl]")).format(QStringLiteral("dd mmmm yyyy"));
+    detail.text(110, 0, 40, 6, QStringLiteral("[besar]")).money().right();
+    Band &footer = t.addBand(BandKind::ReportFooter, 6);
+    footer.text(110, 0, 40, 6, QStringLiteral("[SUM(besar)]")).money().right();
+    Report report(t);
+    report.setDataset(QString(), rows);
+    report.setDataset(QStringLiteral("kop"), kop);
+    QCOMPARE(report.mainRowCount(), 2);
+    const PreparedDocument doc = report.prepare();
+    QCOMPARE(doc.pageCount(), 1);
+    const QStringList texts = textsOf(doc.pages.front());
+    for (const char *expected : {"Yayasan Uji", "SMA Uji", "Ani", "Budi", "05 Maret 2015",
+                                 "Rp1.200.000", "Rp350.000", "Rp1.550.000", "2"})
+        QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
 }
 
 QTEST_MAIN(TestPrinting)
