@@ -118,15 +118,21 @@ FormattedValue formatValue(const QVariant &value, const QString &format)
         return r;
     }
 
-    if (const PercentFormat p = parsePercent(format); p.valid) {
+    // A number format on text that is no number prints the text as it is.
+    const auto asNumber = [&](double &v) {
         bool ok = numeric;
-        const double v = numeric ? value.toDouble() : value.toString().toDouble(&ok);
-        if (!ok) {
+        v = numeric ? value.toDouble() : value.toString().toDouble(&ok);
+        if (!ok)
             r.text = value.toString();
+        r.isNumber = ok;
+        r.number = ok ? v : 0;
+        return ok;
+    };
+
+    if (const PercentFormat p = parsePercent(format); p.valid) {
+        double v;
+        if (!asNumber(v))
             return r;
-        }
-        r.isNumber = true;
-        r.number = v;
         const QLocale &loc = reportLocale();
         switch (p.kind.unicode()) {
         case 'm':
@@ -150,14 +156,9 @@ FormattedValue formatValue(const QVariant &value, const QString &format)
     }
 
     if (format.startsWith(QLatin1String("#,"))) {
-        bool ok = numeric;
-        const double v = numeric ? value.toDouble() : value.toString().toDouble(&ok);
-        if (!ok) {
-            r.text = value.toString();
+        double v;
+        if (!asNumber(v))
             return r;
-        }
-        r.isNumber = true;
-        r.number = v;
         r.numberFlags = GroupedNumber;
         const double whole = std::round(v);
         // "#,###" has no mandatory digit, so nothing is printed for zero.
