@@ -1,6 +1,7 @@
 #include "dataset.h"
 
 #include "dberror.h"
+#include "statements.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -10,18 +11,6 @@
 #include <QSqlRecord>
 
 namespace lumbara {
-
-namespace {
-
-void bindAll(QSqlQuery &q, const Params &params)
-{
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        const QString name = it.key().startsWith(u':') ? it.key() : u':' + it.key();
-        q.bindValue(name, it.value());
-    }
-}
-
-} // namespace
 
 Dataset::Dataset(QObject *parent)
     : QObject(parent)
@@ -88,18 +77,7 @@ void Dataset::load()
     QSqlDatabase db = database();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    bool ok;
-    if (m_params.isEmpty()) {
-        ok = q.exec(m_sql);
-    } else {
-        ok = q.prepare(m_sql);
-        if (ok) {
-            bindAll(q, m_params);
-            ok = q.exec();
-        }
-    }
-    if (!ok)
-        throw DbError::fromSql(q.lastError());
+    runStatement(q, m_sql, m_params);
 
     if (!m_disableCount)
         emit aboutToReset();

@@ -2,16 +2,28 @@
 
 #include "dberror.h"
 
-#include <QSqlError>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace lumbara {
 
 namespace {
 
-// Runs the statement with its parameters bound; raises DbError.
-void run(QSqlQuery &q, const QString &sql, const Params &params)
+struct ControlsSuspended
+{
+    explicit ControlsSuspended(Dataset &d)
+        : ds(d)
+    {
+        ds.disableControls();
+    }
+    ~ControlsSuspended() { ds.enableControls(); }
+    Dataset &ds;
+};
+
+} // namespace
+
+void runStatement(QSqlQuery &q, const QString &sql, const Params &params)
 {
     bool ok;
     if (params.isEmpty()) {
@@ -27,15 +39,6 @@ void run(QSqlQuery &q, const QString &sql, const Params &params)
     if (!ok)
         throw DbError::fromSql(q.lastError());
 }
-
-struct ControlsSuspended
-{
-    explicit ControlsSuspended(Dataset &d) : ds(d) { ds.disableControls(); }
-    ~ControlsSuspended() { ds.enableControls(); }
-    Dataset &ds;
-};
-
-} // namespace
 
 void openQuery(Dataset &query, const QString &sql, const Params &params)
 {
@@ -68,28 +71,28 @@ void execQuery(Dataset &query, const QString &sql, const Params &params)
     query.setSql(sql);
     query.setParams(params);
     QSqlQuery q(query.database());
-    run(q, sql, params);
+    runStatement(q, sql, params);
 }
 
 void execSql(const QString &sql, const Params &params, const QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    run(q, sql, params);
+    runStatement(q, sql, params);
 }
 
 QVariant scalar(const QString &sql, const Params &params, const QSqlDatabase &db)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    run(q, sql, params);
+    runStatement(q, sql, params);
     return q.next() ? q.value(0) : QVariant();
 }
 
 QString keySequence(const QString &table)
 {
-    static const QStringList sequenced = {QStringLiteral("tsiswa"), QStringLiteral("tperiode"),
-                                          QStringLiteral("tspembayaran"),
-                                          QStringLiteral("tspembayaranpersiswa")};
+    static const QStringList sequenced
+        = {QStringLiteral("tsiswa"), QStringLiteral("tperiode"), QStringLiteral("tspembayaran"),
+           QStringLiteral("tspembayaranpersiswa")};
     const QString t = table.toLower();
     return sequenced.contains(t) ? t + QStringLiteral("_kode_seq") : QString();
 }
@@ -101,9 +104,9 @@ qint64 nextKey(const QString &table, const QSqlDatabase &db)
     const QString t = table.toLower();
     if (!ident.match(t).hasMatch())
         throw DbError(QStringLiteral("Nama tabel tidak sah: %1").arg(table));
-    const qint64 key = scalar(QStringLiteral("select coalesce(max(kode),0)+1 as genkode from ") + t,
-                              {}, db)
-                           .toLongLong();
+    const qint64 key
+        = scalar(QStringLiteral("select coalesce(max(kode),0)+1 as genkode from ") + t, {}, db)
+              .toLongLong();
     const QString seq = keySequence(t);
     if (!seq.isEmpty()) {
         // Same effect as ALTER SEQUENCE ... RESTART WITH key, with the value bound.

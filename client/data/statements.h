@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -20,6 +21,10 @@ void openQueryBetween(Dataset &query, const QString &sql, const QVariant &first,
                       const QVariant &second, const Params &params = {});
 // Closes the query, replaces its statement and executes it (no rows returned).
 void execQuery(Dataset &query, const QString &sql, const Params &params = {});
+
+// Runs a statement on a query: executed directly without parameters, prepared with every
+// parameter bound otherwise; raises DbError on failure.
+void runStatement(QSqlQuery &query, const QString &sql, const Params &params);
 
 // Runs one statement on a connection; raises DbError on failure.
 void execSql(const QString &sql, const Params &params = {},

@@ -96,12 +96,10 @@ Tfidentitas::Tfidentitas(Kind kind, QWidget *parent)
                : QVector<ColumnSpec> {{"nama", "Nama Yayasan"}, {"alamat", "Alamat"}},
         view);
     m_grid->setObjectName(QStringLiteral("grid"));
-    auto *btnEdit = new QPushButton(themedIcon("document-edit", QStyle::SP_FileDialogContentsView),
-                                    QStringLiteral("Edit"), view);
-    btnEdit->setObjectName(QStringLiteral("btnEdit"));
-    auto *btnKeluar = new QPushButton(themedIcon("application-exit", QStyle::SP_DialogCloseButton),
-                                      QStringLiteral("Keluar"), view);
-    btnKeluar->setObjectName(QStringLiteral("btnKeluar"));
+    auto *btnEdit = themedButton(view, "btnEdit", QStringLiteral("Edit"), "document-edit",
+                                 QStyle::SP_FileDialogContentsView);
+    auto *btnKeluar = themedButton(view, "btnKeluar", QStringLiteral("Keluar"), "application-exit",
+                                   QStyle::SP_DialogCloseButton);
     auto *viewButtons = new QHBoxLayout;
     viewButtons->addWidget(btnEdit);
     viewButtons->addStretch(1);
@@ -145,12 +143,10 @@ Tfidentitas::Tfidentitas(Kind kind, QWidget *parent)
         if (!file.isEmpty() && !loadPicture(file))
             prompt().warning(QStringLiteral("File bukan gambar yang dapat dibaca"));
     });
-    auto *btnSimpan = new QPushButton(themedIcon("document-save", QStyle::SP_DialogSaveButton),
-                                      QStringLiteral("Simpan"), editPage);
-    btnSimpan->setObjectName(QStringLiteral("btnSimpan"));
-    auto *btnBatal = new QPushButton(themedIcon("process-stop", QStyle::SP_DialogCancelButton),
-                                     QStringLiteral("Batal"), editPage);
-    btnBatal->setObjectName(QStringLiteral("btnBatal"));
+    auto *btnSimpan = themedButton(editPage, "btnSimpan", QStringLiteral("Simpan"), "document-save",
+                                   QStyle::SP_DialogSaveButton);
+    auto *btnBatal = themedButton(editPage, "btnBatal", QStringLiteral("Batal"), "process-stop",
+                                  QStyle::SP_DialogCancelButton);
     auto *fieldsAndLogo = new QHBoxLayout;
     fieldsAndLogo->addLayout(form, 1);
     fieldsAndLogo->addWidget(m_picture, 0, Qt::AlignTop);

@@ -23,18 +23,6 @@
 
 namespace lumbara {
 
-namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text, const char *icon,
-                    QStyle::StandardPixmap fallback)
-{
-    auto *b = new QPushButton(themedIcon(icon, fallback), text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-} // namespace
-
 Tfotoritasuser::Tfotoritasuser(Tfmain &main, QWidget *parent)
     : QDialog(parent)
     , m_main(main)
@@ -57,12 +45,12 @@ Tfotoritasuser::Tfotoritasuser(Tfmain &main, QWidget *parent)
     auto *listPage = new QWidget(m_pages);
     m_userGrid = new DataGrid(m_users, {{"usr", "User/Pengguna"}, {"nama", "Nama"}}, listPage);
     m_userGrid->setObjectName(QStringLiteral("gridUser"));
-    auto *btnTambah = button(listPage, "btnTambah", QStringLiteral("Tambah"), "list-add",
-                             QStyle::SP_FileDialogNewFolder);
-    auto *btnEdit = button(listPage, "btnEdit", QStringLiteral("Edit"), "document-edit",
-                           QStyle::SP_FileDialogContentsView);
-    auto *btnKeluar = button(listPage, "btnKeluar", QStringLiteral("Keluar"), "application-exit",
-                             QStyle::SP_DialogCloseButton);
+    auto *btnTambah = themedButton(listPage, "btnTambah", QStringLiteral("Tambah"), "list-add",
+                                   QStyle::SP_FileDialogNewFolder);
+    auto *btnEdit = themedButton(listPage, "btnEdit", QStringLiteral("Edit"), "document-edit",
+                                 QStyle::SP_FileDialogContentsView);
+    auto *btnKeluar = themedButton(listPage, "btnKeluar", QStringLiteral("Keluar"),
+                                   "application-exit", QStyle::SP_DialogCloseButton);
     auto *listButtons = new QHBoxLayout;
     listButtons->addWidget(btnTambah);
     listButtons->addWidget(btnEdit);
@@ -97,10 +85,10 @@ Tfotoritasuser::Tfotoritasuser(Tfmain &main, QWidget *parent)
     m_rightsGrid->setObjectName(QStringLiteral("gridMenu"));
     m_rightsGrid->horizontalHeader()->hide();
     m_rightsGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    auto *btnSimpan = button(editPage, "btnSimpan", QStringLiteral("Simpan"), "document-save",
-                             QStyle::SP_DialogSaveButton);
-    auto *btnBatal = button(editPage, "btnBatal", QStringLiteral("Batal"), "process-stop",
-                            QStyle::SP_DialogCancelButton);
+    auto *btnSimpan = themedButton(editPage, "btnSimpan", QStringLiteral("Simpan"), "document-save",
+                                   QStyle::SP_DialogSaveButton);
+    auto *btnBatal = themedButton(editPage, "btnBatal", QStringLiteral("Batal"), "process-stop",
+                                  QStyle::SP_DialogCancelButton);
     auto *editButtons = new QHBoxLayout;
     editButtons->addWidget(btnSimpan);
     editButtons->addWidget(btnBatal);

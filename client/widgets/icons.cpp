@@ -1,6 +1,7 @@
 #include "icons.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 namespace lumbara {
 
@@ -10,6 +11,14 @@ QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback)
     if (QIcon::hasThemeIcon(n))
         return QIcon::fromTheme(n);
     return QApplication::style()->standardIcon(fallback);
+}
+
+QPushButton *themedButton(QWidget *parent, const char *objectName, const QString &text,
+                          const char *icon, QStyle::StandardPixmap fallback)
+{
+    auto *b = new QPushButton(themedIcon(icon, fallback), text, parent);
+    b->setObjectName(QString::fromLatin1(objectName));
+    return b;
 }
 
 } // namespace lumbara

@@ -3,9 +3,16 @@
 #include <QIcon>
 #include <QStyle>
 
+class QPushButton;
+class QWidget;
+
 namespace lumbara {
 
 // An icon of the desktop's theme, or the style's standard icon when the theme lacks it.
 QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback);
+
+// A push button of a window's button row: caption, themed icon and its component name.
+QPushButton *themedButton(QWidget *parent, const char *objectName, const QString &text,
+                          const char *icon, QStyle::StandardPixmap fallback);
 
 } // namespace lumbara
