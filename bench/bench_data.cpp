@@ -1,7 +1,7 @@
 // Opening a large student list through Dataset into a DatasetModel, against the same query
 // read with a bare QSqlQuery. Runs on the scale database (bench/run prepares it).
-#include "datasetmodel.h"
-#include "dataset.h"
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -50,7 +50,8 @@ void BM_PlainQSqlQuery(benchmark::State &state)
     for (auto _ : state)
         rows = readPlain();
     state.counters["rows"] = double(rows);
-    state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows/s"]
+        = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_DatasetIntoModel(benchmark::State &state)
@@ -59,7 +60,8 @@ void BM_DatasetIntoModel(benchmark::State &state)
     for (auto _ : state)
         rows = readDataset();
     state.counters["rows"] = double(rows);
-    state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows/s"]
+        = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Both readers alternated in one loop, so that load on the machine hits them alike; the
@@ -98,7 +100,8 @@ int main(int argc, char **argv)
     db.setPassword(qEnvironmentVariable("PGPASSWORD"));
     db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", "lumbara_scale"));
     if (!db.open()) {
-        std::fprintf(stderr, "cannot open the scale database: %s\n", qPrintable(db.lastError().text()));
+        std::fprintf(stderr, "cannot open the scale database: %s\n",
+                     qPrintable(db.lastError().text()));
         return 1;
     }
     benchmark::Initialize(&argc, argv);

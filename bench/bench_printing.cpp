@@ -2,12 +2,12 @@
 // standard letterhead, prepared and exported to PDF. Lines per second are the items/s column;
 // peak memory (VmHWM) and the prepared bytes per page are reported as counters.
 
-#include "prepareddocument.h"
-#include "report.h"
-#include "reportdata.h"
-#include "reportformat.h"
-#include "reportrenderer.h"
-#include "standardpieces.h"
+#include "printing/prepareddocument.h"
+#include "printing/report.h"
+#include "printing/reportdata.h"
+#include "printing/reportformat.h"
+#include "printing/reportrenderer.h"
+#include "printing/standardpieces.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -72,9 +72,9 @@ Report listReport(int lines)
     pf.text(0, 0, 200, 5, QStringLiteral("Halaman [Page#] dari [TotalPages#]")).right().size(7);
 
     auto rows = std::make_shared<TableSource>(
-        QStringList{QStringLiteral("tgl"), QStringLiteral("noinduk"), QStringLiteral("nama"),
-                    QStringLiteral("skelas"), QStringLiteral("ket3"), QStringLiteral("total"),
-                    QStringLiteral("opt")});
+        QStringList {QStringLiteral("tgl"), QStringLiteral("noinduk"), QStringLiteral("nama"),
+                     QStringLiteral("skelas"), QStringLiteral("ket3"), QStringLiteral("total"),
+                     QStringLiteral("opt")});
     const QDate start(2014, 7, 1);
     for (int i = 0; i < lines; ++i) {
         rows->addRow({start.addDays(i % 300), QString::number(10000 + i % 900),

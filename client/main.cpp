@@ -1,7 +1,7 @@
-#include "clientsetup.h"
-#include "fmain.h"
-#include "fmodul.h"
 #include "clientwindows.h"
+#include "shell/clientsetup.h"
+#include "shell/fmain.h"
+#include "shell/fmodul.h"
 
 #include <QApplication>
 

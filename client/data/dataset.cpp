@@ -1,7 +1,7 @@
-#include "dataset.h"
+#include "data/dataset.h"
 
-#include "dberror.h"
-#include "statements.h"
+#include "data/dberror.h"
+#include "data/statements.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>

@@ -1,6 +1,6 @@
-#include "datasetmodel.h"
+#include "data/datasetmodel.h"
 
-#include "dberror.h"
+#include "data/dberror.h"
 
 #include <QDate>
 
@@ -33,7 +33,7 @@ QString formatValue(const QVariant &value, DisplayFormat format, const QLocale &
 
 DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
     : DatasetModel(dataset, {}, parent)
-{}
+{ }
 
 DatasetModel::DatasetModel(Dataset *dataset, const QVector<ColumnSpec> &columns, QObject *parent)
     : QAbstractTableModel(parent)
@@ -155,8 +155,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         if (colSpec.alignment)
             return int(colSpec.alignment);
         const bool numeric = colSpec.format == DisplayFormat::Money
-                             || colSpec.format == DisplayFormat::Number
-                             || v.typeId() == QMetaType::Double;
+            || colSpec.format == DisplayFormat::Number || v.typeId() == QMetaType::Double;
         return int((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     default:

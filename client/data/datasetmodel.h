@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dataset.h"
+#include "data/dataset.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>
@@ -10,12 +10,12 @@
 namespace lumbara {
 
 enum class DisplayFormat {
-    Text,     // as stored
-    Money,    // the workstation's currency without decimals ("Rp1.200.000")
-    Number,   // grouped integer ("1.200.000")
-    Date,     // "05 Maret 2015"
-    ShortDate,// "05-03-2015"
-    Check,    // boolean shown as a check box
+    Text, // as stored
+    Money, // the workstation's currency without decimals ("Rp1.200.000")
+    Number, // grouped integer ("1.200.000")
+    Date, // "05 Maret 2015"
+    ShortDate, // "05-03-2015"
+    Check, // boolean shown as a check box
 };
 
 struct ColumnSpec
@@ -25,13 +25,12 @@ struct ColumnSpec
     DisplayFormat format = DisplayFormat::Text;
     bool editable = false;
     bool suppressRepeated = false; // blank when equal to the row above
-    Qt::Alignment alignment = {};  // default: numbers right, text left
-    int width = 0;                 // preferred width in pixels, 0 = automatic
+    Qt::Alignment alignment = {}; // default: numbers right, text left
+    int width = 0; // preferred width in pixels, 0 = automatic
 };
 
 // Formats one value the way grids and edits show it.
-QString formatValue(const QVariant &value, DisplayFormat format,
-                    const QLocale &locale = QLocale());
+QString formatValue(const QVariant &value, DisplayFormat format, const QLocale &locale = QLocale());
 
 // A table model over a dataset. Rows are the dataset's rows, columns the specs (or every
 // field when no column is given). Editing a cell writes the value into the dataset's row and

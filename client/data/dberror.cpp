@@ -1,4 +1,4 @@
-#include "dberror.h"
+#include "data/dberror.h"
 
 #include <QDebug>
 
@@ -16,7 +16,7 @@ DbError::DbError(const QString &text, const QString &nativeCode)
     : std::runtime_error(text.toStdString())
     , m_text(text)
     , m_code(nativeCode)
-{}
+{ }
 
 DbError DbError::fromSql(const QSqlError &error)
 {

@@ -1,6 +1,6 @@
-#include "statements.h"
+#include "data/statements.h"
 
-#include "dberror.h"
+#include "data/dberror.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

@@ -1,14 +1,14 @@
-#include "fidentitas.h"
+#include "master/fidentitas.h"
 
-#include "datagrid.h"
-#include "dataset.h"
-#include "dberror.h"
-#include "fieldlink.h"
-#include "fmain.h"
-#include "headerstrip.h"
-#include "icons.h"
-#include "prompt.h"
-#include "statements.h"
+#include "data/dataset.h"
+#include "data/dberror.h"
+#include "data/statements.h"
+#include "shell/fmain.h"
+#include "widgets/datagrid.h"
+#include "widgets/fieldlink.h"
+#include "widgets/headerstrip.h"
+#include "widgets/icons.h"
+#include "widgets/prompt.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -1,8 +1,8 @@
-#include "mastercommands.h"
+#include "master/mastercommands.h"
 
-#include "commands.h"
-#include "fidentitas.h"
-#include "fmasteredit.h"
+#include "master/fidentitas.h"
+#include "master/fmasteredit.h"
+#include "shell/commands.h"
 
 namespace lumbara {
 

@@ -1,8 +1,8 @@
 // The ten members of the master-data editor family.
-#include "fmasteredit.h"
+#include "master/fmasteredit.h"
 
-#include "commands.h"
-#include "fmodul.h"
+#include "shell/commands.h"
+#include "shell/fmodul.h"
 
 namespace lumbara {
 

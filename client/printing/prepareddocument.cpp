@@ -1,4 +1,4 @@
-#include "prepareddocument.h"
+#include "printing/prepareddocument.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -21,7 +21,7 @@ QDataStream &operator>>(QDataStream &s, FontSpec &f)
     return s >> f.family >> f.pointSize >> f.bold >> f.italic >> f.underline;
 }
 
-template <typename T, typename Write>
+template<typename T, typename Write>
 void writeVector(QDataStream &s, const std::vector<T> &v, Write write)
 {
     s << quint32(v.size());
@@ -29,8 +29,7 @@ void writeVector(QDataStream &s, const std::vector<T> &v, Write write)
         write(item);
 }
 
-template <typename T, typename Read>
-bool readVector(QDataStream &s, std::vector<T> &v, Read read)
+template<typename T, typename Read> bool readVector(QDataStream &s, std::vector<T> &v, Read read)
 {
     quint32 n = 0;
     s >> n;

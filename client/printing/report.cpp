@@ -1,7 +1,7 @@
-#include "report.h"
+#include "printing/report.h"
 
-#include "reportdata.h"
-#include "reportformat.h"
+#include "printing/reportdata.h"
+#include "printing/reportformat.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -68,7 +68,8 @@ constexpr double kEpsilon = 0.01;
 class Measurer
 {
 public:
-    Measurer() : m_device(1, 1, QImage::Format_Mono)
+    Measurer()
+        : m_device(1, 1, QImage::Format_Mono)
     {
         const int dpm = int(std::lround(kMeasureDpi / 0.0254));
         m_device.setDotsPerMeterX(dpm);
@@ -92,7 +93,7 @@ public:
             double widest = 0;
             for (char c = 32; c < 127; ++c)
                 widest = std::max(widest, fm.horizontalAdvance(QLatin1Char(c)));
-            slot = std::make_unique<Metrics>(Metrics{fm, toMm(widest), toMm(fm.height())});
+            slot = std::make_unique<Metrics>(Metrics {fm, toMm(widest), toMm(fm.height())});
         }
         return *slot;
     }
@@ -178,7 +179,9 @@ class Engine
 {
 public:
     Engine(const Report &report, const ProgressHandler &progress)
-        : m_report(report), m_layout(report.layout()), m_progress(progress)
+        : m_report(report)
+        , m_layout(report.layout())
+        , m_progress(progress)
     { }
 
     PreparedDocument run(bool *cancelled);
@@ -915,7 +918,7 @@ void Engine::printCrossTab()
     auto alignFlags = [](Align a) -> quint16 {
         return a == Align::Right ? AlignRight : a == Align::Center ? AlignHCenter : AlignLeft;
     };
-    const Frame frame{true, true, true, true, ct.frameWidth};
+    const Frame frame {true, true, true, true, ct.frameWidth};
     const double left = m_layout.page.left;
     double headWidth = 0;
     for (const auto &h : ct.rowHeadings)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "prepareddocument.h"
-#include "reporttemplate.h"
+#include "printing/prepareddocument.h"
+#include "printing/reporttemplate.h"
 
 #include <QDate>
 #include <QHash>
@@ -35,7 +35,9 @@ class Report
 {
 public:
     Report() = default;
-    explicit Report(ReportTemplate layout) : m_layout(std::move(layout)) { }
+    explicit Report(ReportTemplate layout)
+        : m_layout(std::move(layout))
+    { }
 
     ReportTemplate &layout() { return m_layout; }
     const ReportTemplate &layout() const { return m_layout; }

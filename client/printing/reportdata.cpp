@@ -1,6 +1,6 @@
-#include "reportdata.h"
+#include "printing/reportdata.h"
 
-#include "dataset.h"
+#include "data/dataset.h"
 
 namespace lumbara::printing {
 
@@ -17,7 +17,8 @@ int ReportDataSource::fieldIndex(const QString &name) const
 }
 
 TableSource::TableSource(QStringList fields, std::vector<QVariantList> rows)
-    : m_fields(std::move(fields)), m_rows(std::move(rows))
+    : m_fields(std::move(fields))
+    , m_rows(std::move(rows))
 { }
 
 QVariant TableSource::value(int row, int field) const

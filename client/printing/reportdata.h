@@ -50,7 +50,9 @@ private:
 class DatasetSource : public ReportDataSource
 {
 public:
-    explicit DatasetSource(const Dataset &dataset) : m_dataset(dataset) { }
+    explicit DatasetSource(const Dataset &dataset)
+        : m_dataset(dataset)
+    { }
 
     int rowCount() const override;
     QStringList fieldNames() const override;

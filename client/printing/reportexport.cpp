@@ -1,4 +1,4 @@
-#include "reportexport.h"
+#include "printing/reportexport.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -176,7 +176,8 @@ class Workbook
 {
 public:
     explicit Workbook(const QString &path)
-        : m_book(workbook_new(path.toLocal8Bit().constData())) { }
+        : m_book(workbook_new(path.toLocal8Bit().constData()))
+    { }
     ~Workbook()
     {
         if (m_book)
@@ -321,7 +322,7 @@ bool exportXlsx(const PreparedDocument &doc, const QString &path, QString *error
                 if (rows[i].y <= img.y + 0.5f)
                     row = rowOfFlow[i];
             }
-            lxw_image_options options{};
+            lxw_image_options options {};
             options.x_scale = (img.w / 25.4 * 96) / px.width();
             options.y_scale = (img.h / 25.4 * 96) / px.height();
             options.object_position = LXW_OBJECT_MOVE_DONT_SIZE;

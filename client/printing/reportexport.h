@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prepareddocument.h"
+#include "printing/prepareddocument.h"
 
 #include <QString>
 

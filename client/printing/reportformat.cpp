@@ -1,6 +1,6 @@
-#include "reportformat.h"
+#include "printing/reportformat.h"
 
-#include "prepareddocument.h"
+#include "printing/prepareddocument.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "reportpreview.h"
+#include "printing/reportpreview.h"
 
-#include "reportexport.h"
+#include "printing/reportexport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,7 +47,8 @@ QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback)
 
 // --- PageView -------------------------------------------------------------------------
 
-PageView::PageView(QWidget *parent) : QWidget(parent)
+PageView::PageView(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("pageView"));
     setAutoFillBackground(false);
@@ -140,7 +141,8 @@ const Paper kPapers[] = {
 };
 } // namespace
 
-PageSetupDialog::PageSetupDialog(const PageSetup &setup, QWidget *parent) : QDialog(parent)
+PageSetupDialog::PageSetupDialog(const PageSetup &setup, QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("fpagesetup"));
     setWindowTitle(QStringLiteral("Pengaturan Halaman"));
@@ -206,7 +208,8 @@ PageSetup PageSetupDialog::pageSetup() const
 
 // --- ReportPreview --------------------------------------------------------------------
 
-ReportPreview::ReportPreview(QWidget *parent) : QDialog(parent)
+ReportPreview::ReportPreview(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("fpreview"));
     setWindowTitle(QStringLiteral("Pratinjau Laporan"));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "prepareddocument.h"
-#include "report.h"
-#include "reportrenderer.h"
+#include "printing/prepareddocument.h"
+#include "printing/report.h"
+#include "printing/reportrenderer.h"
 
 #include <QDialog>
 #include <QWidget>

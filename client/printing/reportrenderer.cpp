@@ -1,4 +1,4 @@
-#include "reportrenderer.h"
+#include "printing/reportrenderer.h"
 
 #include <QFile>
 #include <QPageLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prepareddocument.h"
+#include "printing/prepareddocument.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -22,7 +22,9 @@ namespace lumbara::printing {
 class PageRenderer
 {
 public:
-    explicit PageRenderer(const PreparedDocument &doc) : m_doc(doc) { }
+    explicit PageRenderer(const PreparedDocument &doc)
+        : m_doc(doc)
+    { }
 
     // Draws page `page` with its top-left paper corner at `origin` (device pixels) and
     // `pxPerMm` device pixels per millimetre. `highlights` are indices of texts to mark;

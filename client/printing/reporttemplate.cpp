@@ -1,7 +1,7 @@
-#include "reporttemplate.h"
+#include "printing/reporttemplate.h"
 
-#include "reportdata.h"
-#include "reportformat.h"
+#include "printing/reportdata.h"
+#include "printing/reportformat.h"
 
 namespace lumbara::printing {
 

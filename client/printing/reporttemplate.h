@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prepareddocument.h"
+#include "printing/prepareddocument.h"
 
 #include <QColor>
 #include <QHash>
@@ -26,7 +26,7 @@ enum class VAlign { Top, Middle, Bottom };
 // Paper and margins in millimetres; the paper size is as it lies (landscape = wider).
 struct PageSetup
 {
-    QSizeF paper{210, 297};
+    QSizeF paper {210, 297};
     double left = 5, top = 5, right = 5, bottom = 5;
 
     static PageSetup a4Portrait(double margin = 5);
@@ -123,7 +123,10 @@ class Band
 {
 public:
     Band(BandKind kind, double height, int group = -1)
-        : kind(kind), group(group), height(height) { }
+        : kind(kind)
+        , group(group)
+        , height(height)
+    { }
 
     BandKind kind;
     int group;
@@ -174,7 +177,7 @@ struct CrossTab
     double rowHeight = 5;
     double headingHeight = 5;
     FontSpec font;
-    FontSpec headingFont{QStringLiteral("Arial"), 8, true};
+    FontSpec headingFont {QStringLiteral("Arial"), 8, true};
     float frameWidth = 0.2f;
 };
 
@@ -183,7 +186,9 @@ class RowView
 {
 public:
     RowView(const ReportDataSource *source, int row, QHash<QString, int> *fieldCache)
-        : m_source(source), m_row(row), m_cache(fieldCache)
+        : m_source(source)
+        , m_row(row)
+        , m_cache(fieldCache)
     { }
     QVariant value(const QString &field) const;
     double number(const QString &field) const { return value(field).toDouble(); }

@@ -1,4 +1,4 @@
-#include "standardpieces.h"
+#include "printing/standardpieces.h"
 
 namespace lumbara::printing::standard {
 
@@ -6,7 +6,7 @@ void addLetterhead(Band &band, double width, const QString &source, double top)
 {
     const QString s = source + QLatin1Char('.');
     band.image(0, top + 1, 22, 21,
-               QStringList{s + QStringLiteral("logo"), s + QStringLiteral("logoyayasan")});
+               QStringList {s + QStringLiteral("logo"), s + QStringLiteral("logoyayasan")});
     const double x = 25;
     const double w = width - x;
     band.text(x, top + 1, w, 7, QStringLiteral("[%1namayayasan]").arg(s)).bold().size(14);
@@ -55,17 +55,17 @@ std::shared_ptr<TableSource> letterheadRow(const QString &foundation, const QStr
                                            const QString &city, const QByteArray &logo)
 {
     return std::make_shared<TableSource>(
-        QStringList{QStringLiteral("namayayasan"), QStringLiteral("sekolah"),
-                    QStringLiteral("alamat"), QStringLiteral("telp"), QStringLiteral("kota"),
-                    QStringLiteral("logo")},
-        std::vector<QVariantList>{
+        QStringList {QStringLiteral("namayayasan"), QStringLiteral("sekolah"),
+                     QStringLiteral("alamat"), QStringLiteral("telp"), QStringLiteral("kota"),
+                     QStringLiteral("logo")},
+        std::vector<QVariantList> {
             {foundation, school, address, phone, city, logo.isEmpty() ? QVariant() : logo}});
 }
 
 std::shared_ptr<TableSource> userRow(const QString &name)
 {
-    return std::make_shared<TableSource>(QStringList{QStringLiteral("nama")},
-                                         std::vector<QVariantList>{{name}});
+    return std::make_shared<TableSource>(QStringList {QStringLiteral("nama")},
+                                         std::vector<QVariantList> {{name}});
 }
 
 } // namespace lumbara::printing::standard

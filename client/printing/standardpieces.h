@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reportdata.h"
-#include "reporttemplate.h"
+#include "printing/reportdata.h"
+#include "printing/reporttemplate.h"
 
 #include <QByteArray>
 #include <QString>

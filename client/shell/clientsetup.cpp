@@ -1,6 +1,6 @@
-#include "clientsetup.h"
+#include "shell/clientsetup.h"
 
-#include "prompt.h"
+#include "widgets/prompt.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "commandmap.h"
+#include "shell/commandmap.h"
 
 namespace lumbara {
 

@@ -1,7 +1,7 @@
-#include "fconnection.h"
+#include "shell/fconnection.h"
 
-#include "headerstrip.h"
-#include "icons.h"
+#include "widgets/headerstrip.h"
+#include "widgets/icons.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "finfo.h"
+#include "shell/finfo.h"
 
-#include "headerstrip.h"
-#include "icons.h"
+#include "widgets/headerstrip.h"
+#include "widgets/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

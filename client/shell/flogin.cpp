@@ -1,13 +1,13 @@
-#include "flogin.h"
+#include "shell/flogin.h"
 
-#include "dberror.h"
-#include "fmain.h"
-#include "fmodul.h"
-#include "headerstrip.h"
-#include "icons.h"
-#include "lookupcombo.h"
-#include "passwordhash.h"
-#include "statements.h"
+#include "data/dberror.h"
+#include "data/statements.h"
+#include "shell/fmain.h"
+#include "shell/fmodul.h"
+#include "shell/passwordhash.h"
+#include "widgets/headerstrip.h"
+#include "widgets/icons.h"
+#include "widgets/lookupcombo.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>

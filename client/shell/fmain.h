@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dataset.h"
-#include "sessioncontext.h"
+#include "data/dataset.h"
+#include "shell/sessioncontext.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
-#include "fmodul.h"
+#include "shell/fmodul.h"
 
-#include "inifile.h"
-#include "prompt.h"
+#include "shell/inifile.h"
+#include "widgets/prompt.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,15 +1,15 @@
-#include "fotoritasuser.h"
+#include "shell/fotoritasuser.h"
 
-#include "commands.h"
-#include "datagrid.h"
-#include "dataset.h"
-#include "dberror.h"
-#include "fieldlink.h"
-#include "fmain.h"
-#include "headerstrip.h"
-#include "icons.h"
-#include "passwordhash.h"
-#include "statements.h"
+#include "data/dataset.h"
+#include "data/dberror.h"
+#include "data/statements.h"
+#include "shell/commands.h"
+#include "shell/fmain.h"
+#include "shell/passwordhash.h"
+#include "widgets/datagrid.h"
+#include "widgets/fieldlink.h"
+#include "widgets/headerstrip.h"
+#include "widgets/icons.h"
 
 #include <QFormLayout>
 #include <QFrame>

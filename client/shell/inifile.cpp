@@ -1,4 +1,4 @@
-#include "inifile.h"
+#include "shell/inifile.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
-#include "passwordhash.h"
+#include "shell/passwordhash.h"
 
-#include "dberror.h"
+#include "data/dberror.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "ribbonbutton.h"
+#include "shell/ribbonbutton.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "datagrid.h"
+#include "widgets/datagrid.h"
 
-#include "dberror.h"
+#include "data/dberror.h"
 
 #include <QHeaderView>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "dateedit.h"
+#include "widgets/dateedit.h"
 
 #include <QCalendarWidget>
 

@@ -1,6 +1,6 @@
-#include "editorbuttonbar.h"
+#include "widgets/editorbuttonbar.h"
 
-#include "icons.h"
+#include "widgets/icons.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,7 +1,7 @@
-#include "fieldlink.h"
+#include "widgets/fieldlink.h"
 
-#include "dberror.h"
-#include "moneyedit.h"
+#include "data/dberror.h"
+#include "widgets/moneyedit.h"
 
 #include <QAbstractButton>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
-#include "headerstrip.h"
+#include "widgets/headerstrip.h"
 
-#include "icons.h"
+#include "widgets/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "lookupcombo.h"
+#include "widgets/lookupcombo.h"
 
-#include "dberror.h"
+#include "data/dberror.h"
 
 namespace lumbara {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datasetmodel.h"
+#include "data/datasetmodel.h"
 
 #include <QComboBox>
 #include <QPointer>

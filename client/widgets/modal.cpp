@@ -1,4 +1,4 @@
-#include "modal.h"
+#include "widgets/modal.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "moneyedit.h"
+#include "widgets/moneyedit.h"
 
 #include <QLocale>
 

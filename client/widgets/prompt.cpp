@@ -1,6 +1,6 @@
-#include "prompt.h"
+#include "widgets/prompt.h"
 
-#include "dberror.h"
+#include "data/dberror.h"
 
 #include <QApplication>
 #include <QInputDialog>

@@ -1,4 +1,4 @@
-#include "scriptedprompt.h"
+#include "widgets/scriptedprompt.h"
 
 namespace lumbara {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prompt.h"
+#include "widgets/prompt.h"
 
 #include <QList>
 #include <QQueue>

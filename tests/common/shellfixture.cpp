@@ -1,11 +1,11 @@
-#include "shellfixture.h"
+#include "common/shellfixture.h"
 
-#include "clientsetup.h"
-#include "fmain.h"
-#include "fmodul.h"
-#include "modal.h"
-#include "prompt.h"
-#include "scriptedprompt.h"
+#include "shell/clientsetup.h"
+#include "shell/fmain.h"
+#include "shell/fmodul.h"
+#include "widgets/modal.h"
+#include "widgets/prompt.h"
+#include "widgets/scriptedprompt.h"
 
 #include <QAbstractButton>
 #include <QDialog>

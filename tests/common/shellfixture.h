@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testdb.h"
+#include "common/testdb.h"
 
 #include <QByteArray>
 #include <QList>

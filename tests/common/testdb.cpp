@@ -1,4 +1,4 @@
-#include "testdb.h"
+#include "common/testdb.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -40,10 +40,22 @@ void adminExec(const QString &sql)
 }
 } // namespace
 
-QString TestDatabase::host() { return env("PGHOST", QStringLiteral("localhost")); }
-int TestDatabase::port() { return env("PGPORT", QStringLiteral("5432")).toInt(); }
-QString TestDatabase::user() { return env("PGUSER", QStringLiteral("postgres")); }
-QString TestDatabase::password() { return qEnvironmentVariable("PGPASSWORD"); }
+QString TestDatabase::host()
+{
+    return env("PGHOST", QStringLiteral("localhost"));
+}
+int TestDatabase::port()
+{
+    return env("PGPORT", QStringLiteral("5432")).toInt();
+}
+QString TestDatabase::user()
+{
+    return env("PGUSER", QStringLiteral("postgres"));
+}
+QString TestDatabase::password()
+{
+    return qEnvironmentVariable("PGPASSWORD");
+}
 
 TestDatabase::TestDatabase(Content content)
 {
@@ -75,8 +87,7 @@ TestDatabase::~TestDatabase()
     }
     try {
         adminExec(QStringLiteral("drop database if exists %1 with (force)").arg(m_name));
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 QSqlDatabase TestDatabase::db() const
@@ -86,9 +97,8 @@ QSqlDatabase TestDatabase::db() const
 
 QSqlDatabase TestDatabase::openConnection(const QString &connectionName) const
 {
-    QSqlDatabase db = connectionName.isEmpty()
-                          ? QSqlDatabase::addDatabase("QPSQL")
-                          : QSqlDatabase::addDatabase("QPSQL", connectionName);
+    QSqlDatabase db = connectionName.isEmpty() ? QSqlDatabase::addDatabase("QPSQL")
+                                               : QSqlDatabase::addDatabase("QPSQL", connectionName);
     db.setHostName(host());
     db.setPort(port());
     db.setUserName(user());

@@ -1,8 +1,8 @@
 // Dataset, model and statement helpers against a real PostgreSQL database.
-#include "datasetmodel.h"
-#include "dberror.h"
-#include "statements.h"
-#include "testdb.h"
+#include "common/testdb.h"
+#include "data/datasetmodel.h"
+#include "data/dberror.h"
+#include "data/statements.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -45,7 +45,8 @@ void TestData::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Indonesian, QLocale::Indonesia));
     m_db = std::make_unique<TestDatabase>(TestDatabase::Schema);
-    execSql("insert into tmsekolah (sekolah, istampil) values ('SMA Satu', true), ('SMA Dua', true)");
+    execSql(
+        "insert into tmsekolah (sekolah, istampil) values ('SMA Satu', true), ('SMA Dua', true)");
     execSql("insert into tmthnpelajaran (thnpelajaran) values ('2026/2027')");
 }
 
@@ -111,7 +112,8 @@ void TestData::appendPostsOnlySetColumns()
     // The key came from the server's sequence and was read back.
     const qint64 kode = ds.value("kode").toLongLong();
     QVERIFY(kode > 0);
-    QCOMPARE(count(QString("select count(*) from tmkelas where kode=%1 and kelas='X'").arg(kode)), 1);
+    QCOMPARE(count(QString("select count(*) from tmkelas where kode=%1 and kelas='X'").arg(kode)),
+             1);
 
     // Columns left unset get the server's defaults: a new student has kitchen 0 and room 0,
     // a new enrolment is active and not picked, posted or alumni.
@@ -187,7 +189,8 @@ void TestData::removeInUseFailsWithServerMessage()
 {
     execSql("insert into tmkelas (kodesekolah, kelas) values (2, 'XI')");
     const qint64 kelas = scalar("select kode from tmkelas where kelas='XI'").toLongLong();
-    execSql("insert into tskelas (kode, kodesekolah, kodekelas) values (70, 2, :k)", {{"k", kelas}});
+    execSql("insert into tskelas (kode, kodesekolah, kodekelas) values (70, 2, :k)",
+            {{"k", kelas}});
 
     Dataset ds;
     ds.open("select * from tmkelas where kode=:k", {{"k", kelas}});
@@ -223,9 +226,11 @@ void TestData::nextKeyAndSequenceRestart()
     QCOMPARE(scalar("select kode from tsiswa where nama='Dari Urutan'").toLongLong(), 901);
 
     for (const char *t : {"tsiswa", "tperiode", "tspembayaran", "tspembayaranpersiswa"})
-        QCOMPARE(count(QString("select count(*) from pg_class where relkind='S' and relname='%1_kode_seq'")
-                           .arg(t)),
-                 1);
+        QCOMPARE(
+            count(
+                QString("select count(*) from pg_class where relkind='S' and relname='%1_kode_seq'")
+                    .arg(t)),
+            1);
     QVERIFY_THROWS_EXCEPTION(DbError, nextKey("tuser; drop table tuser"));
 }
 
@@ -233,13 +238,14 @@ void TestData::searchTextReachesServerAsData_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("found");
-    QTest::newRow("quote") << "o'br" << QStringList{"O'Brien"};
-    QTest::newRow("quote closing the literal") << "' or ''='" << QStringList{};
-    QTest::newRow("backslash") << "e\\f" << QStringList{"E\\F"};
-    QTest::newRow("percent is a character") << "c%d" << QStringList{"C%D"};
-    QTest::newRow("underscore is a character") << "a_b" << QStringList{"A_B"};
-    QTest::newRow("blanks stripped, case blind") << " a x b " << QStringList{"axb"};
-    QTest::newRow("empty lists all") << "" << QStringList{"A_B", "axb", "C%D", "cxd", "E\\F", "O'Brien"};
+    QTest::newRow("quote") << "o'br" << QStringList {"O'Brien"};
+    QTest::newRow("quote closing the literal") << "' or ''='" << QStringList {};
+    QTest::newRow("backslash") << "e\\f" << QStringList {"E\\F"};
+    QTest::newRow("percent is a character") << "c%d" << QStringList {"C%D"};
+    QTest::newRow("underscore is a character") << "a_b" << QStringList {"A_B"};
+    QTest::newRow("blanks stripped, case blind") << " a x b " << QStringList {"axb"};
+    QTest::newRow("empty lists all")
+        << "" << QStringList {"A_B", "axb", "C%D", "cxd", "E\\F", "O'Brien"};
 }
 
 void TestData::searchTextReachesServerAsData()
@@ -253,7 +259,8 @@ void TestData::searchTextReachesServerAsData()
                     {{"k", k++}, {"n", QString::fromUtf8(n)}});
     }
     Dataset ds;
-    openQuery(ds, "select nama from tsiswa where kodesekolah=:s and upper(nama) like :p order by nama",
+    openQuery(ds,
+              "select nama from tsiswa where kodesekolah=:s and upper(nama) like :p order by nama",
               {{"s", 2}, {"p", searchPattern(typed)}});
     QStringList names;
     for (int r = 0; r < ds.recordCount(); ++r)
@@ -273,8 +280,7 @@ void TestData::transactionRollsBackOnError()
         execSql("insert into tmruang (kodesekolah, ruang) values (99, 'R2')"); // no such school
         tx.commit();
         QFAIL("expected an error");
-    } catch (const DbError &) {
-    }
+    } catch (const DbError &) { }
     QCOMPARE(count("select count(*) from tmruang"), before);
 
     {
@@ -307,8 +313,9 @@ void TestData::dateHelpersBindParameters()
     execSql("insert into tguru (kodesekolah, nama, tgl_lahir) values "
             "(1, 'Awal', '2026-01-01'), (1, 'Tengah', '2026-06-15'), (1, 'Akhir', '2026-12-31')");
     Dataset ds;
-    openQueryBetween(ds, "select nama from tguru where tgl_lahir>=:tgl1 and tgl_lahir<=:tgl2 order by tgl_lahir",
-                     QDate(2026, 1, 1), QDate(2026, 6, 15));
+    openQueryBetween(
+        ds, "select nama from tguru where tgl_lahir>=:tgl1 and tgl_lahir<=:tgl2 order by tgl_lahir",
+        QDate(2026, 1, 1), QDate(2026, 6, 15));
     QCOMPARE(ds.recordCount(), 2);
     openQueryBetween(ds, "select nama from tguru where tgl_lahir>=:tgl1 and tgl_lahir<=:tgl2",
                      QDate(2026, 7, 1), QDate(2026, 1, 1));
@@ -327,9 +334,10 @@ void TestData::modelFormatsAndFollowsDataset()
     ds.open("select * from (values (1, 'SPP', 1200000::float8, date '2015-03-05'),"
             " (2, 'SPP', 350000::float8, date '2015-03-06'),"
             " (3, 'Gedung', 2500000::float8, date '2015-03-06')) t(kode, jenis, besar, tgl)");
-    DatasetModel model(&ds, {{"jenis", "Jenis", DisplayFormat::Text, false, true},
-                             {"besar", "Besar", DisplayFormat::Money},
-                             {"tgl", "Tanggal", DisplayFormat::Date}});
+    DatasetModel model(&ds,
+                       {{"jenis", "Jenis", DisplayFormat::Text, false, true},
+                        {"besar", "Besar", DisplayFormat::Money},
+                        {"tgl", "Tanggal", DisplayFormat::Date}});
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QString("Jenis"));
     QCOMPARE(model.headerData(2, Qt::Vertical).toInt(), 3);
@@ -353,12 +361,13 @@ void TestData::modelFormatsAndFollowsDataset()
 void TestData::modelCheckColumnPostsAtOnce()
 {
     execSql("insert into tuser (kode, usr, kodesekolah) values (60, 'hak', 1)");
-    execSql("insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) values "
-            "(601, 60, 'AdvPage2', 'MASTER', 0, false), (602, 60, 'AdvToolBar5', 'Kelas', 1, false)");
+    execSql(
+        "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) values "
+        "(601, 60, 'AdvPage2', 'MASTER', 0, false), (602, 60, 'AdvToolBar5', 'Kelas', 1, false)");
     Dataset ds;
     ds.open("select * from tmenu where kodeuser=60 order by kode");
-    DatasetModel model(&ds, {{"captionmenu", "Nama Menu"},
-                             {"isstatus", "Status", DisplayFormat::Check, true}});
+    DatasetModel model(
+        &ds, {{"captionmenu", "Nama Menu"}, {"isstatus", "Status", DisplayFormat::Check, true}});
     QSignalSpy toggled(&model, &DatasetModel::checkToggled);
     QVERIFY(model.flags(model.index(1, 1)) & Qt::ItemIsUserCheckable);
     QVERIFY(!(model.flags(model.index(1, 0)) & Qt::ItemIsEditable));

@@ -1,17 +1,17 @@
 // Report engine: prepared pages compared with expected listings, exports read back by
 // independent programs, save and open, and the preview window driven offscreen.
 
-#include "dataset.h"
-#include "prepareddocument.h"
-#include "report.h"
-#include "reportdata.h"
-#include "reportexport.h"
-#include "reportformat.h"
-#include "reportpreview.h"
-#include "reportrenderer.h"
-#include "standardpieces.h"
-#include "statements.h"
-#include "testdb.h"
+#include "common/testdb.h"
+#include "data/dataset.h"
+#include "data/statements.h"
+#include "printing/prepareddocument.h"
+#include "printing/report.h"
+#include "printing/reportdata.h"
+#include "printing/reportexport.h"
+#include "printing/reportformat.h"
+#include "printing/reportpreview.h"
+#include "printing/reportrenderer.h"
+#include "printing/standardpieces.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,13 +1,13 @@
 // The shared window pieces, driven offscreen over datasets of a real database.
-#include "datagrid.h"
-#include "dberror.h"
-#include "editorbuttonbar.h"
-#include "fieldlink.h"
-#include "lookupcombo.h"
-#include "moneyedit.h"
-#include "scriptedprompt.h"
-#include "statements.h"
-#include "testdb.h"
+#include "common/testdb.h"
+#include "data/dberror.h"
+#include "data/statements.h"
+#include "widgets/datagrid.h"
+#include "widgets/editorbuttonbar.h"
+#include "widgets/fieldlink.h"
+#include "widgets/lookupcombo.h"
+#include "widgets/moneyedit.h"
+#include "widgets/scriptedprompt.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
