@@ -1,34 +1,28 @@
-// Prints the stored form of a login password: the Argon2id hash of the trimmed, upper-cased
-// text (user and super-user accounts), or of the text exactly as given with --exact.
+// Prints the stored form of a login password: the Argon2id hash of the trimmed, folded text
+// (user and super-user accounts), or of the text exactly as given with --exact. It runs the
+// client's own code, so a password set here logs in exactly as one set in "Otoritas User".
 // The password is read from standard input so that it never shows in a process list.
-#include <sodium.h>
+#include "shell/passwordhash.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <string>
 
 int main(int argc, char **argv)
 {
     const bool exact = argc > 1 && std::strcmp(argv[1], "--exact") == 0;
-    if (sodium_init() < 0)
-        return 2;
-    std::string pwd;
-    std::getline(std::cin, pwd);
-    if (!exact) {
-        const auto first = pwd.find_first_not_of(" \t\r\n");
-        const auto last = pwd.find_last_not_of(" \t\r\n");
-        pwd = first == std::string::npos ? std::string() : pwd.substr(first, last - first + 1);
-        std::transform(pwd.begin(), pwd.end(), pwd.begin(),
-                       [](unsigned char c) { return char(std::toupper(c)); });
-    }
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, pwd.data(), pwd.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+    std::string line;
+    std::getline(std::cin, line);
+    const QString typed = QString::fromUtf8(line.data(), qsizetype(line.size()));
+    try {
+        const QString hash
+            = exact ? lumbara::hashExactPassword(typed) : lumbara::hashLoginPassword(typed);
+        std::puts(hash.toLatin1().constData());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "lumbara-pwhash: %s\n", e.what());
         return 1;
-    std::puts(out);
+    }
     return 0;
 }

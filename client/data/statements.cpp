@@ -1,5 +1,6 @@
 #include "data/statements.h"
 
+#include "data/casefold.h"
 #include "data/dberror.h"
 
 #include <QRegularExpression>
@@ -127,7 +128,7 @@ QString searchPattern(const QString &typed)
             s += u'\\';
         s += c;
     }
-    return u'%' + s.toUpper() + u'%';
+    return u'%' + foldCase(s) + u'%';
 }
 
 Transaction::Transaction(const QSqlDatabase &db)

@@ -41,9 +41,9 @@ qint64 nextKey(const QString &table, const QSqlDatabase &db = QSqlDatabase::data
 // The sequence behind a table's key, or empty when the client assigns its keys itself.
 QString keySequence(const QString &table);
 
-// The search pattern of the search boxes: blanks stripped, upper case, wrapped in "%", with
-// the LIKE wildcards of the typed text escaped so a search is a plain substring match.
-// Bind it as a parameter; compare with upper(column) like :pattern.
+// The search pattern of the search boxes: blanks stripped, folded (foldCase), wrapped in "%",
+// with the LIKE wildcards of the typed text escaped so a search is a plain substring match.
+// Bind it as a parameter; compare with func_fold(column) like :pattern.
 QString searchPattern(const QString &typed);
 
 // Scoped transaction: begun on construction, rolled back on destruction unless commit()

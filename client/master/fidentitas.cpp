@@ -134,7 +134,7 @@ Tfidentitas::Tfidentitas(Kind kind, QWidget *parent)
     m_picture->setFrameShape(QFrame::Box);
     m_picture->setScaledContents(true);
     m_picture->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto *load = new QAction(QStringLiteral("Load Picture..."), m_picture);
+    auto *load = new QAction(QStringLiteral("Muat Gambar..."), m_picture);
     m_picture->addAction(load);
     connect(load, &QAction::triggered, this, [this] {
         const QString file

@@ -1,5 +1,6 @@
 #include "shell/clientsetup.h"
 
+#include "shell/qtindonesian.h"
 #include "widgets/prompt.h"
 
 #include <QApplication>
@@ -11,7 +12,14 @@ namespace lumbara {
 void setUpClient()
 {
     QLocale::setDefault(QLocale(QLocale::Indonesian, QLocale::Indonesia));
-    QApplication::setApplicationDisplayName(QStringLiteral("Lumbara Enterprise"));
+    // No application display name: on X11 Qt appends it to every window title ("Login —
+    // Lumbara Enterprise"), and the titles are the system's own.
+    //
+    // Qt's own file dialog rather than the desktop's, so that it speaks Indonesian like the
+    // rest of the client (Qt's texts come from QtIndonesian).
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    if (!qApp->findChild<QTranslator *>(QStringLiteral("qtIndonesian"), Qt::FindDirectChildrenOnly))
+        QCoreApplication::installTranslator(new QtIndonesian(qApp));
     // Without a desktop session Qt finds no theme; the project installs Adwaita.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));

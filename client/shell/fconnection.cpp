@@ -1,7 +1,9 @@
 #include "shell/fconnection.h"
 
+#include "shell/fmodul.h"
 #include "widgets/headerstrip.h"
 #include "widgets/icons.h"
+#include "widgets/prompt.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -31,7 +33,7 @@ Tfconnection::Tfconnection(const QString &name, QWidget *parent)
     auto *cancel = new QPushButton(themedIcon("process-stop", QStyle::SP_DialogCancelButton),
                                    QStringLiteral("Batal"), this);
     cancel->setObjectName(QStringLiteral("btnBatal"));
-    connect(connectButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(connectButton, &QPushButton::clicked, this, &Tfconnection::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(16, 4, 16, 12);
@@ -47,6 +49,19 @@ Tfconnection::Tfconnection(const QString &name, QWidget *parent)
     column->addLayout(form);
     column->addLayout(buttons);
     m_name->setFocus();
+}
+
+void Tfconnection::confirm()
+{
+    // Pasted text can carry line breaks that would become lines of config.ini of their own.
+    const QString problem = Tfmodul::databaseNameProblem(databaseName().trimmed());
+    if (!problem.isEmpty()) {
+        prompt().warning(QStringLiteral("Peringatan !\r\n") + problem);
+        m_name->selectAll();
+        m_name->setFocus();
+        return;
+    }
+    accept();
 }
 
 QString Tfconnection::databaseName() const

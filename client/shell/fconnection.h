@@ -6,7 +6,8 @@ class QLineEdit;
 
 namespace lumbara {
 
-// "Connect Database": asks for the name of the database.
+// "Connect Database": asks for the name of the database. "Connect" closes it only for a
+// name that can be one.
 class Tfconnection : public QDialog
 {
     Q_OBJECT
@@ -17,6 +18,8 @@ public:
     QLineEdit *nameEdit() const { return m_name; }
 
 private:
+    void confirm();
+
     QLineEdit *m_name;
 };
 

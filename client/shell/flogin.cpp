@@ -1,5 +1,6 @@
 #include "shell/flogin.h"
 
+#include "data/casefold.h"
 #include "data/dberror.h"
 #include "data/statements.h"
 #include "shell/fmain.h"
@@ -104,7 +105,13 @@ void Tflogin::login()
         m_password->setFocus();
         return;
     }
-    const QString user = m_user->text().trimmed().toUpper();
+    // A connection lost while the window was open is opened again, or the main window goes
+    // back to "not connected" and this window with it.
+    if (!m_main.modul().isConnected()) {
+        reject();
+        return;
+    }
+    const QString user = foldLogin(m_user->text());
     const QString password = m_password->text();
     if (loginAsUser(user, password) || loginAsSuperUser(user, password)) {
         accept();
@@ -132,14 +139,17 @@ bool Tflogin::loginAsUser(const QString &user, const QString &password)
     // so it never reaches the server.
     Dataset candidates;
     openQuery(candidates,
-              QStringLiteral("select * from tuser where kodesekolah=:sekolah and upper(usr)=:usr "
-                             "order by kode"),
+              QStringLiteral("select * from tuser where kodesekolah=:sekolah and "
+                             "func_fold(usr)=:usr order by kode"),
               {{QStringLiteral("sekolah"), modul.adosekolah->value("kode")},
                {QStringLiteral("usr"), user}});
     int found = -1;
     for (int r = 0; r < candidates.recordCount() && found < 0; ++r)
         if (verifyLoginPassword(candidates.valueAt(r, "pwd").toString(), password))
             found = r;
+    // An unknown name costs what a known one does: the time of a refusal tells nothing.
+    if (candidates.recordCount() == 0)
+        verifyWithoutAccount(password);
     if (found < 0)
         return false;
     const QVariant userKey = candidates.valueAt(found, "kode");
@@ -166,11 +176,13 @@ bool Tflogin::loginAsSuperUser(const QString &user, const QString &password)
     m_main.session().kodeuser = 0;
     Dataset candidates;
     openQuery(candidates,
-              QStringLiteral("select * from tsuperuser where upper(usr)=:usr order by kode"),
+              QStringLiteral("select * from tsuperuser where func_fold(usr)=:usr order by kode"),
               {{QStringLiteral("usr"), user}});
     bool found = false;
     for (int r = 0; r < candidates.recordCount() && !found; ++r)
         found = verifyLoginPassword(candidates.valueAt(r, "pwd").toString(), password);
+    if (candidates.recordCount() == 0)
+        verifyWithoutAccount(password);
     if (!found)
         return false;
     takeSchoolAndYear();

@@ -179,6 +179,8 @@ Tfmain::Tfmain(Tfmodul &modul, const QString &exeFolder, QWidget *parent)
     connect(m_smsLink, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
             [this](QAbstractSocket::SocketError) { reportError(m_smsLink->errorString()); });
 
+    connect(&m_modul, &Tfmodul::connectionLost, this, &Tfmain::connectionLost);
+
     refreshCommands();
     hideCommandPages();
     m_ribbon->setCurrentIndex(0);
@@ -324,7 +326,8 @@ void Tfmain::start()
     if (QScreen *sc = screen())
         setGeometry(sc->availableGeometry());
     showMaximized();
-    tryConnect();
+    // Nothing of the start-up may end the program: an error is shown and the client stays.
+    guarded([this] { tryConnect(); });
     m_status1->setText(QStringLiteral("Lumbara Enterprise \u2013 Keuangan Yayasan"));
 }
 
@@ -385,8 +388,8 @@ void Tfmain::smsToggled()
 {
     guarded([this] {
         if (!adosserver->isOpen())
-            throw DbError(QStringLiteral("adosserver: Cannot perform this operation on a "
-                                         "closed dataset"));
+            throw DbError(QStringLiteral("adosserver: Query masih tertutup (database belum "
+                                         "terkoneksi)"));
         const QString url = QStringLiteral("ws://") + adosserver->value("ipserver").toString()
             + u':' + QString::number(adosserver->value("port").toLongLong());
         m_smsLink->open(QUrl(url));
@@ -433,6 +436,9 @@ void Tfmain::loginCommand()
         logout();
         return;
     }
+    // A lost connection is opened again first, or the window goes back to "not connected".
+    if (!m_modul.isConnected())
+        return;
     openModal(new Tflogin(*this));
 }
 
@@ -470,6 +476,20 @@ void Tfmain::beginSession(const SessionContext &s, const QString &school, const 
     setWindowTitle(TitleBase + school + QStringLiteral("] - Thn Pelajaran : ") + year);
     m_workspace->setSession(school, year);
     setLoginCaption(QStringLiteral("Logout"));
+}
+
+void Tfmain::connectionLost()
+{
+    // Back to "not connected": "Connect Database" is offered again, so a new attempt needs no
+    // restart. Whoever was logged in is logged out.
+    hideCommandPages();
+    m_ribbon->setCurrentIndex(0);
+    if (isLoggedIn()) {
+        setWindowTitle(TitleBase + QStringLiteral("Client]"));
+        m_workspace->setSession(QString(), QString());
+        setLoginCaption(QStringLiteral("Login"));
+    }
+    setConnectedUi(false);
 }
 
 void Tfmain::logout()

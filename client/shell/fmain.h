@@ -101,6 +101,7 @@ private:
     void openInfo();
     void smsToggled();
     void setConnectedUi(bool connected);
+    void connectionLost();
     void setLoginCaption(const QString &caption);
 
     Tfmodul &m_modul;

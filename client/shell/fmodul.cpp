@@ -25,6 +25,57 @@ QString warningText(const QString &reason)
 {
     return QStringLiteral("Peringatan !\r\n") + reason;
 }
+
+// Limits of the settings, in UTF-8 bytes: PostgreSQL's names (database, user) and a host
+// name; a password has no limit of its own, but nobody types a kilobyte.
+constexpr int NameLimit = 63;
+constexpr int HostLimit = 255;
+constexpr int PasswordLimit = 1024;
+
+// A value as a warning may quote it: never more than a few characters of it.
+QString quoted(const QString &value)
+{
+    constexpr int Shown = 20;
+    return value.size() <= Shown ? value : value.left(Shown) + QStringLiteral("...");
+}
+
+bool hasControlCharacter(const QString &s)
+{
+    for (const QChar c : s) {
+        const QChar::Category k = c.category();
+        if (k == QChar::Other_Control || k == QChar::Separator_Line
+            || k == QChar::Separator_Paragraph)
+            return true;
+    }
+    return false;
+}
+
+// Why the settings cannot be used, or empty.
+QString settingsProblem(const ConnectionSettings &s)
+{
+    bool ok = false;
+    const int port = s.port.trimmed().toInt(&ok);
+    if (!ok || port < 1 || port > 65535)
+        return QStringLiteral("'%1' bukan nomor port yang sah").arg(quoted(s.port));
+    const auto tooLong = [](const char *key, int limit) {
+        return QStringLiteral("Pengaturan %1 di config.ini terlalu panjang (paling banyak %2 byte)")
+            .arg(QLatin1String(key))
+            .arg(limit);
+    };
+    if (s.host.toUtf8().size() > HostLimit)
+        return tooLong("host", HostLimit);
+    if (s.user.toUtf8().size() > NameLimit)
+        return tooLong("user", NameLimit);
+    if (s.password.toUtf8().size() > PasswordLimit)
+        return tooLong("pwd", PasswordLimit);
+    return {};
+}
+
+// The tables the shell reads before and at login; a database without them is not ours.
+const char *SchemaProbe
+    = "select string_agg(t, ', ' order by n) from unnest(array['tsserver', 'tmsekolah', "
+      "'tmthnpelajaran', 'tuser', 'tsuperuser', 'tmenu', 'qrkop']) with ordinality as x(t, n) "
+      "where to_regclass(t) is null";
 } // namespace
 
 Tfmodul::Tfmodul(QObject *parent)
@@ -79,6 +130,17 @@ QString Tfmodul::emptyNameMessage()
                           "Mohon cek kembali alamat ip server postgresql di Menu KoneksiDB.");
 }
 
+QString Tfmodul::databaseNameProblem(const QString &name)
+{
+    if (hasControlCharacter(name))
+        return QStringLiteral(
+            "Nama database tidak boleh memuat baris baru atau karakter kontrol lain");
+    if (name.toUtf8().size() > NameLimit)
+        return QStringLiteral("Nama database terlalu panjang (paling banyak %1 byte)")
+            .arg(NameLimit);
+    return {};
+}
+
 bool Tfmodul::readDbName(const QString &folder, QString &name)
 {
     name.clear();
@@ -97,7 +159,11 @@ bool Tfmodul::writeDbName(const QString &folder, const QString &name)
 {
     const QString file = configFile(folder);
     const QString dir = QFileInfo(file).path();
-    QString error;
+    QString error = databaseNameProblem(name);
+    if (!error.isEmpty()) {
+        prompt().warning(warningText(error));
+        return false;
+    }
     if (!QFileInfo(dir).isDir()) {
         if (!QDir().mkdir(
                 dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
@@ -157,25 +223,40 @@ bool Tfmodul::connectDatabase(const QString &name)
         prompt().warning(warningText(emptyNameMessage()));
         return false;
     }
-    bool ok = false;
-    const int port = m_settings.port.trimmed().toInt(&ok);
-    if (!ok) {
-        prompt().warning(
-            warningText(QStringLiteral("'%1' bukan nomor port yang sah").arg(m_settings.port)));
+    // Refused before the driver sees them: a megabyte of host or password would come back
+    // inside the driver's message and hold the window while the box lays it out.
+    QString problem = databaseNameProblem(name);
+    if (problem.isEmpty())
+        problem = settingsProblem(m_settings);
+    if (!problem.isEmpty()) {
+        prompt().warning(warningText(problem));
         return false;
     }
     db.setHostName(m_settings.host);
-    db.setPort(port);
+    db.setPort(m_settings.port.trimmed().toInt());
     db.setDatabaseName(name);
     db.setUserName(m_settings.user);
     db.setPassword(m_settings.password);
     // An unreachable server should not freeze the window for minutes.
     db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     if (!db.open()) {
-        const QSqlError e = db.lastError();
-        const QString text = e.databaseText().trimmed().isEmpty() ? e.text().trimmed()
-                                                                  : e.databaseText().trimmed();
-        prompt().warning(warningText(text));
+        prompt().warning(warningText(driverText(db.lastError())));
+        return false;
+    }
+    // A database that opens but holds another schema (dbfile=postgres) is no connection.
+    QSqlQuery probe(db);
+    if (!probe.exec(QString::fromLatin1(SchemaProbe)) || !probe.next()) {
+        prompt().warning(warningText(driverText(probe.lastError())));
+        db.close();
+        return false;
+    }
+    if (!probe.value(0).isNull()) {
+        prompt().warning(
+            warningText(QStringLiteral("Database %1 bukan database Lumbara Enterprise: tabel "
+                                       "%2 tidak ada")
+                            .arg(name, probe.value(0).toString())));
+        probe.finish();
+        db.close();
         return false;
     }
     return true;
@@ -187,12 +268,27 @@ bool Tfmodul::isConnected()
     if (!db.isOpen())
         return false;
     // The driver keeps saying "open" after the server went away; only a round trip tells.
+    if (answers(db))
+        return true;
+    // Lost (a server restart, the network): open once more with the same settings.
+    db.close();
+    if (db.open() && answers(db))
+        return true;
+    db.close();
+    prompt().information(QStringLiteral("Koneksi Database Terputus"));
+    emit connectionLost();
+    return false;
+}
+
+bool Tfmodul::answers(const QSqlDatabase &db)
+{
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select 1"))) {
-        prompt().information(QStringLiteral("Koneksi Database Terputus"));
-        return false;
-    }
-    return true;
+    return q.exec(QStringLiteral("select 1"));
+}
+
+QString Tfmodul::driverText(const QSqlError &e)
+{
+    return e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed();
 }
 
 } // namespace lumbara

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QSqlDatabase>
 
+class QSqlError;
+
 namespace lumbara {
 
 // Where the server is and who logs in: read from config/config.ini (keys host, port, user,
@@ -36,7 +38,8 @@ public:
     // folder or the file is missing; a file that cannot be read gives the warning.
     bool readDbName(const QString &folder, QString &name);
     // Writes key "dbfile", creating the folder and the file (owner-only) as needed; every
-    // other line of the file stays. A failed write gives the warning.
+    // other line of the file stays. A name that cannot be a database name and a failed
+    // write give the warning.
     bool writeDbName(const QString &folder, const QString &name);
     // The connection settings of the file in folder; a missing file or key gives the
     // default (see setDefaultSettings).
@@ -49,11 +52,14 @@ public:
     void setConnectionSettings(const ConnectionSettings &s) { m_settings = s; }
     const ConnectionSettings &connectionSettings() const { return m_settings; }
 
-    // Closes and opens the connection to database name with the connection settings.
-    // On failure shows "Peringatan !" and the reason, and answers false.
+    // Closes and opens the connection to database name with the connection settings. A name
+    // or setting out of range is refused before connecting; a database without the client's
+    // tables is closed again. On failure shows "Peringatan !" and the reason, and answers
+    // false.
     bool connectDatabase(const QString &name);
-    // Whether the connection is open and answers; shows "Koneksi Database Terputus" when
-    // asking fails.
+    // Whether the connection is open and answers. A connection that stopped answering is
+    // opened once more; when that fails too it is closed, "Koneksi Database Terputus" is
+    // shown and connectionLost() emitted.
     bool isConnected();
     QSqlDatabase connection() const;
 
@@ -75,9 +81,19 @@ public:
 
     // Messages of the connection.
     static QString emptyNameMessage();
+    // Why a name cannot be a database name (a line break or another control character, more
+    // than PostgreSQL's 63 bytes), or empty.
+    static QString databaseNameProblem(const QString &name);
+
+signals:
+    // The server stopped answering and could not be reached again: the client is not
+    // connected any more.
+    void connectionLost();
 
 private:
     Dataset *makeList(const char *name, const char *sql);
+    static bool answers(const QSqlDatabase &db);
+    static QString driverText(const QSqlError &e);
 
     ConnectionSettings m_settings;
 };

@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace lumbara;
@@ -363,10 +364,33 @@ void TestMaster::loseConnectionWhileAdding(Tfmasteredit *w, const QString &typed
     w->buttons()->tambah()->click();
     fillRequired(w, typed);
 
-    // The server drops this workstation's connection under the window.
+    // The server drops this workstation's connection under the window and takes no new one,
+    // so the client's one attempt to reopen it fails too.
     QSqlDatabase other = QSqlDatabase::contains("admin") ? QSqlDatabase::database("admin")
                                                          : m_client.db().openConnection("admin");
+    const auto allow = [&](bool on) {
+        // Said from the maintenance database: a database cannot shut out its own sessions.
+        QSqlDatabase server = QSqlDatabase::contains("server")
+            ? QSqlDatabase::database("server")
+            : QSqlDatabase::addDatabase("QPSQL", "server");
+        server.setHostName(TestDatabase::host());
+        server.setPort(TestDatabase::port());
+        server.setUserName(TestDatabase::user());
+        server.setPassword(TestDatabase::password());
+        server.setDatabaseName("postgres");
+        if (!server.isOpen() && !server.open())
+            return false;
+        QSqlQuery q(server);
+        return q.exec(QStringLiteral("alter database %1 with allow_connections %2")
+                          .arg(m_client.db().name(), on ? "true" : "false"));
+    };
+    struct Back
     {
+        std::function<bool(bool)> allow;
+        ~Back() { allow(true); }
+    } back {allow};
+    {
+        QVERIFY(allow(false));
         QSqlQuery kill(other);
         QVERIFY(kill.exec(
             QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
@@ -392,6 +416,7 @@ void TestMaster::loseConnectionWhileAdding(Tfmasteredit *w, const QString &typed
         QCOMPARE(stored.value(0).toLongLong(), rows);
     }
     // Opening the window again retries; here the workstation reconnects for the next test.
+    QVERIFY(allow(true));
     QSqlDatabase own = QSqlDatabase::database();
     own.close();
     QVERIFY(own.open());
@@ -521,6 +546,8 @@ void TestMaster::identityKeepsLogoUnlessSaved()
 
     // Saving without touching the picture keeps the logo, byte for byte.
     w->findChild<QPushButton *>("btnEdit")->click();
+    QCOMPARE(w->picture()->actions().size(), 1); // its menu, in Indonesian
+    QCOMPARE(w->picture()->actions().first()->text(), QString("Muat Gambar..."));
     QCOMPARE(w->pages()->currentIndex(), 1);
     QVERIFY(!w->picture()->pixmap().isNull());
     auto *nama = qobject_cast<QLineEdit *>(w->input("nama"));

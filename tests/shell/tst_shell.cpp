@@ -2,6 +2,7 @@
 // login and logout with menu rights, the SMS link and the way out.
 #include "common/shellfixture.h"
 #include "common/testdb.h"
+#include "data/casefold.h"
 #include "data/dberror.h"
 #include "data/statements.h"
 #include "shell/clientsetup.h"
@@ -12,24 +13,36 @@
 #include "shell/flogin.h"
 #include "shell/fmain.h"
 #include "shell/fmodul.h"
+#include "shell/inifile.h"
 #include "shell/passwordhash.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/modal.h"
 #include "widgets/scriptedprompt.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeView>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <QtTest>
+
+#include <sodium.h>
 
 #include <memory>
 
@@ -54,6 +67,60 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
+
+// A role of the test server whose password is not ASCII, as a workstation's pwd may be.
+QString latinRole()
+{
+    return QStringLiteral("lt_latin_%1").arg(QCoreApplication::applicationPid());
+}
+
+// A connection of the test server's own, to the maintenance database.
+QSqlDatabase serverAdmin()
+{
+    const QString name = QStringLiteral("shell_admin");
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase("QPSQL", name);
+    db.setHostName(TestDatabase::host());
+    db.setPort(TestDatabase::port());
+    db.setUserName(TestDatabase::user());
+    db.setPassword(TestDatabase::password());
+    db.setDatabaseName(QStringLiteral("postgres"));
+    if (!db.isOpen())
+        db.open();
+    return db;
+}
+
+// Whether the server lets anybody open a new connection to the database.
+void allowConnections(const QString &database, bool allow)
+{
+    // An identifier built by the test database itself; it cannot be bound.
+    execSql(QStringLiteral("alter database %1 with allow_connections %2")
+                .arg(database, allow ? QStringLiteral("true") : QStringLiteral("false")),
+            {}, serverAdmin());
+}
+
+// What lumbara-pwhash (used by scripts/dbinit) stores for a login password.
+QString hashByTool(const QString &password)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(LUMBARA_PWHASH), {});
+    if (!tool.waitForStarted())
+        return {};
+    tool.write(password.toUtf8() + '\n');
+    tool.closeWriteChannel();
+    tool.waitForFinished(60000);
+    return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
+}
+
+// The texts of a menu's actions, without separators and shortcut texts.
+QStringList actionTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *a : menu->actions())
+        if (!a->isSeparator())
+            texts << a->text().section(u'\t', 0, 0);
+    return texts;
+}
 } // namespace
 
 class TestShell : public QObject
@@ -73,7 +140,12 @@ private slots:
     void otherKeysOfTheFileSurvive();
     void batalLeavesFileUntouched();
     void wrongDatabaseThenRetry();
+    void isConnectedNoticesLostServer_data();
     void isConnectedNoticesLostServer();
+    void configurationCases_data();
+    void configurationCases();
+    void iniWriterRefusesLineBreaks_data();
+    void iniWriterRefusesLineBreaks();
 
     void ribbonPagesAndToolbars();
     void ribbonMatchesRightsRowsOfTheDemo();
@@ -89,6 +161,20 @@ private slots:
     void superUserSessionAndLetterhead();
     void rightsHideAndShowPagesAndToolbars();
     void rightsRowsMissingAndInfoPage();
+    void oneCaseFoldingEverywhere_data();
+    void oneCaseFoldingEverywhere();
+    void nonAsciiLogins_data();
+    void nonAsciiLogins();
+    void everyRefusedLoginCostsTheSame_data();
+    void everyRefusedLoginCostsTheSame();
+    void dearerHashesAreRefused_data();
+    void dearerHashesAreRefused();
+
+    void textBoxMenusSpeakIndonesian_data();
+    void textBoxMenusSpeakIndonesian();
+    void fileDialogSpeaksIndonesian();
+    void smsMessagesSpeakIndonesian_data();
+    void smsMessagesSpeakIndonesian();
 
     void smsCheckBoxConnectsOnEveryChange();
     void smsConnectFailureShowsErrorBox();
@@ -135,6 +221,9 @@ void TestShell::initTestCase()
             {{QStringLiteral("u"), QStringLiteral("o'brien")},
              {QStringLiteral("p"), hashLoginPassword(QStringLiteral("pa'ss"))},
              {QStringLiteral("p2"), hashLoginPassword(QStringLiteral("sebagian"))}});
+    // The password of a role is DDL; the text is the test's own.
+    execSql(QStringLiteral("create role %1 login superuser password 'r\u00e9sum\u00e9'")
+                .arg(latinRole()));
     execSql(QStringLiteral(
         "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
         "select coalesce(max(kode),0)+1, 91, 'AdvPage9', 'INFO', 0, false from tmenu"));
@@ -148,6 +237,7 @@ void TestShell::initTestCase()
 
 void TestShell::cleanupTestCase()
 {
+    execSql(QStringLiteral("drop role if exists %1").arg(latinRole()), {}, serverAdmin());
     setModalRunner({});
     m_db.reset();
 }
@@ -406,21 +496,245 @@ void TestShell::wrongDatabaseThenRetry()
     QVERIFY(shown(QStringLiteral("AdvToolBar3")));
 }
 
+void TestShell::isConnectedNoticesLostServer_data()
+{
+    QTest::addColumn<bool>("loggedIn"); // logged in, an editor asks before acting; else "Login"
+    QTest::addColumn<bool>("serverBack"); // the server takes a new connection again
+
+    QTest::newRow("server back, Login pressed") << false << true;
+    QTest::newRow("server back, editor asks") << true << true;
+    QTest::newRow("server gone, Login pressed") << false << false;
+    QTest::newRow("server gone, editor asks") << true << false;
+}
+
 void TestShell::isConnectedNoticesLostServer()
 {
+    QFETCH(bool, loggedIn);
+    QFETCH(bool, serverBack);
     startConnected();
-    m_prompt->clear();
+    if (loggedIn) {
+        login(0, 2, QStringLiteral("kasir"), QStringLiteral("kasir"));
+        QVERIFY(m_main->isLoggedIn());
+    }
     QVERIFY(m_modul->isConnected());
-    // The server ends this session, as a restart or a network failure would.
-    QSqlDatabase other = m_db->openConnection(QStringLiteral("killer"));
-    QSqlQuery kill(other);
-    QVERIFY(
-        kill.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
-                                 "where datname=current_database() and pid<>pg_backend_pid()")));
-    QVERIFY(!m_modul->isConnected());
+    m_prompt->clear();
+    const int opened = int(m_opened.size());
+    bool answered = false;
+    {
+        // The server ends this session, as a restart or a network failure would; a server
+        // that is gone takes no new one either.
+        QSqlDatabase other = m_db->openConnection(QStringLiteral("killer"));
+        struct Reopen
+        {
+            QString database;
+            ~Reopen() { allowConnections(database, true); }
+        } reopen {m_db->name()};
+        if (!serverBack)
+            allowConnections(m_db->name(), false);
+        QSqlQuery kill(other);
+        QVERIFY(kill.exec(
+            QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                           "where datname=current_database() and pid<>pg_backend_pid()")));
+        if (loggedIn) {
+            answered = m_modul->isConnected();
+        } else {
+            click(QStringLiteral("AdvToolBar3"));
+            answered = m_opened.size() > opened;
+        }
+        kill.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("killer"));
+
+    if (serverBack) {
+        // Opened again at once: nothing shown, the session and the window as they were.
+        QVERIFY(answered);
+        QCOMPARE(m_prompt->count(), 0);
+        QVERIFY(shown(QStringLiteral("AdvToolBar3")));
+        QCOMPARE(m_main->isLoggedIn(), loggedIn);
+        if (!loggedIn)
+            QVERIFY(qobject_cast<Tflogin *>(lastOpened()));
+        QCOMPARE(scalar(QStringLiteral("select 1")).toInt(), 1);
+        return;
+    }
+    // Not connected any more: said once, "Connect Database" offered, nobody logged in.
+    QVERIFY(!answered);
     QCOMPARE(m_prompt->texts(ScriptedPrompt::Information),
              QStringList {QStringLiteral("Koneksi Database Terputus")});
-    other.close();
+    QCOMPARE(m_prompt->count(), 1);
+    QVERIFY(!m_modul->connection().isOpen());
+    QVERIFY(shown(QStringLiteral("AdvToolBar2")));
+    QVERIFY(!shown(QStringLiteral("AdvToolBar3")));
+    QVERIFY(!m_main->isLoggedIn());
+    for (int i = 1; i < 8; ++i)
+        QVERIFY(!m_main->ribbon()->isTabVisible(i));
+    QCOMPARE(m_main->ribbon()->currentIndex(), 0);
+    QCOMPARE(m_modul->isConnected(), false); // closed: asked again, nothing more is shown
+    QCOMPARE(m_prompt->count(), 1);
+
+    // Once the server is back, "Connect Database" connects again without a restart.
+    click(QStringLiteral("AdvToolBar2"));
+    auto *dlg = qobject_cast<Tfconnection *>(lastOpened());
+    QVERIFY(dlg);
+    QCOMPARE(dlg->nameEdit()->text(), m_db->name());
+    dlg->findChild<QPushButton *>(QStringLiteral("btnConnect"))->click();
+    QVERIFY(m_modul->connection().isOpen());
+    QVERIFY(shown(QStringLiteral("AdvToolBar3")));
+    QVERIFY(!shown(QStringLiteral("AdvToolBar2")));
+}
+
+void TestShell::configurationCases_data()
+{
+    // In the texts: @DB@ the test database, @HOST@ and @PORT@ the test server, @LATIN@ a role
+    // whose password "résumé" the file holds in Latin-1.
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("typed"); // pasted into "Connect Database"; empty: start-up only
+    QTest::addColumn<QString>("warning"); // the one warning of the attempt; empty: none
+    QTest::addColumn<QByteArray>("after"); // the file afterwards; empty: as it was
+    QTest::addColumn<bool>("connected");
+
+    const QString badName
+        = QStringLiteral("Peringatan !\r\nNama database tidak boleh memuat baris baru atau "
+                         "karakter kontrol lain");
+    const QString longName
+        = QStringLiteral("Peringatan !\r\nNama database terlalu panjang (paling banyak 63 byte)");
+    const auto tooLong = [](const char *key, int limit) {
+        return QStringLiteral("Peringatan !\r\nPengaturan %1 di config.ini terlalu panjang "
+                              "(paling banyak %2 byte)")
+            .arg(QLatin1String(key))
+            .arg(limit);
+    };
+    const auto badPort = [](const QString &shown) {
+        return QStringLiteral("Peringatan !\r\n'%1' bukan nomor port yang sah").arg(shown);
+    };
+    const QString notOurs
+        = QStringLiteral("Peringatan !\r\nDatabase postgres bukan database Lumbara Enterprise: "
+                         "tabel tsserver, tmsekolah, tmthnpelajaran, tuser, tsuperuser, tmenu, "
+                         "qrkop tidak ada");
+    const QByteArray mega(1 << 20, 'x');
+    const QByteArray latin = "[config]\r\nhost=@HOST@\r\nport=@PORT@\r\nuser=@LATIN@\r\n"
+                             "pwd=r\xe9sum\xe9\r\ndbfile=tidak_ada\r\n; kas: Rp caf\xe9\r\n";
+    QByteArray latinAfter = latin;
+    latinAfter.replace("dbfile=tidak_ada", "dbfile=@DB@");
+
+    QTest::newRow("pasted name brings host and port lines")
+        << QByteArray("[config]\n") << "@DB@\nhost=evil.example\nport=1" << badName << QByteArray()
+        << false;
+    QTest::newRow("pasted name brings a section line")
+        << QByteArray("[config]\r\nhost=@HOST@\r\n") << "@DB@\r\n[lain]\r\ndbfile=x" << badName
+        << QByteArray() << false;
+    QTest::newRow("name with another control character")
+        << QByteArray("[config]\n") << QStringLiteral("lum\abara") << badName << QByteArray()
+        << false;
+    QTest::newRow("name longer than a database name")
+        << QByteArray("[config]\n") << QString(64, u'a') << longName << QByteArray() << false;
+    QTest::newRow("pwd in Latin-1 kept byte for byte")
+        << latin << "@DB@" << QString() << latinAfter << true;
+    QTest::newRow("database without the schema") << QByteArray("[config]\ndbfile=postgres\n")
+                                                 << QString() << notOurs << QByteArray() << false;
+    QTest::newRow("database without the schema, typed")
+        << QByteArray("[config]\n") << "postgres" << notOurs
+        << QByteArray("[config]\ndbfile=postgres\n") << false;
+    QTest::newRow("a megabyte of host")
+        << "[config]\nhost=" + mega + "\ndbfile=@DB@\n"
+        << QString() << tooLong("host", 255) << QByteArray() << false;
+    QTest::newRow("a megabyte of pwd")
+        << "[config]\npwd=" + mega + "\ndbfile=@DB@\n"
+        << QString() << tooLong("pwd", 1024) << QByteArray() << false;
+    QTest::newRow("user longer than a role name")
+        << "[config]\nuser=" + QByteArray(64, 'u') + "\ndbfile=@DB@\n"
+        << QString() << tooLong("user", 63) << QByteArray() << false;
+    QTest::newRow("a megabyte of dbfile") << "[config]\ndbfile=" + mega + "\n"
+                                          << QString() << longName << QByteArray() << false;
+    QTest::newRow("port -1") << QByteArray("[config]\nport=-1\ndbfile=@DB@\n") << QString()
+                             << badPort("-1") << QByteArray() << false;
+    QTest::newRow("port above 65535") << QByteArray("[config]\nport=65536\ndbfile=@DB@\n")
+                                      << QString() << badPort("65536") << QByteArray() << false;
+    QTest::newRow("a megabyte of port")
+        << "[config]\nport=" + QByteArray(1 << 20, '9') + "\ndbfile=@DB@\n"
+        << QString() << badPort(QString(20, u'9') + "...") << QByteArray() << false;
+}
+
+void TestShell::configurationCases()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, typed);
+    QFETCH(QString, warning);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, connected);
+    const auto fill = [this](QByteArray text) {
+        return text.replace("@DB@", m_db->name().toUtf8())
+            .replace("@HOST@", TestDatabase::host().toUtf8())
+            .replace("@PORT@", QByteArray::number(TestDatabase::port()))
+            .replace("@LATIN@", latinRole().toUtf8());
+    };
+    file = fill(file);
+    after = after.isEmpty() ? file : fill(after);
+    typed.replace(QStringLiteral("@DB@"), m_db->name());
+    QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
+    writeConfig(file);
+
+    start();
+    QPointer<Tfconnection> dlg;
+    if (!typed.isEmpty()) {
+        // Whatever start-up made of the file before, the name is pasted in the dialog.
+        m_prompt->clear();
+        click(QStringLiteral("AdvToolBar2"));
+        dlg = qobject_cast<Tfconnection *>(lastOpened());
+        QVERIFY(dlg);
+        QGuiApplication::clipboard()->setText(typed);
+        dlg->nameEdit()->clear();
+        dlg->nameEdit()->paste();
+        QCOMPARE(dlg->nameEdit()->text(), typed);
+        dlg->findChild<QPushButton *>(QStringLiteral("btnConnect"))->click();
+    }
+
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Warning),
+             warning.isEmpty() ? QStringList() : QStringList {warning});
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Error), QStringList());
+    QCOMPARE(readFile(configPath()), after);
+    QCOMPARE(m_modul->connection().isOpen(), connected);
+    QCOMPARE(shown(QStringLiteral("AdvToolBar3")), connected);
+    QCOMPARE(shown(QStringLiteral("AdvToolBar2")), !connected);
+    // A refused name keeps the dialog open for correcting.
+    if (!typed.isEmpty())
+        QCOMPARE(dlg && dlg->isVisible(), readFile(configPath()) == file && !connected);
+}
+
+void TestShell::iniWriterRefusesLineBreaks_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("line feed in a value") << "config"
+                                          << "pwd"
+                                          << "a\nhost=evil";
+    QTest::newRow("carriage return in a value") << "config"
+                                                << "host"
+                                                << "a\r[lain]";
+    QTest::newRow("line break in a key") << "config"
+                                         << "dbfile\r\nhost"
+                                         << "x";
+    QTest::newRow("line break in a section") << "config]\n[lain"
+                                             << "dbfile"
+                                             << "x";
+}
+
+void TestShell::iniWriterRefusesLineBreaks()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const QByteArray before = "[config]\r\nhost=server\r\ndbfile=lumbara\r\n";
+    writeConfig(before);
+    QString error;
+    QVERIFY(!writeIniValue(configPath(), section, key, value, &error));
+    QCOMPARE(error, QStringLiteral("Nilai untuk config.ini tidak boleh memuat baris baru"));
+    QCOMPARE(readFile(configPath()), before);
+    // A file that does not exist yet is not created either.
+    QFile::remove(configPath());
+    QVERIFY(!writeIniValue(configPath(), section, key, value, &error));
+    QVERIFY(!QFileInfo::exists(configPath()));
 }
 
 void TestShell::ribbonPagesAndToolbars()
@@ -834,6 +1148,276 @@ void TestShell::rightsRowsMissingAndInfoPage()
     QVERIFY(!tabVisible(QStringLiteral("AdvPage9"))); // logout does not bring "Info" back
 }
 
+void TestShell::oneCaseFoldingEverywhere_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("found"); // by a search box's pattern
+
+    QTest::newRow("sharp s typed as ss") << "Jalan Straße 5"
+                                         << "strasse" << true;
+    QTest::newRow("sharp s typed as it is") << "Jalan Straße 5"
+                                            << "STRAßE" << true;
+    QTest::newRow("accented letter in capitals") << "José Ramírez"
+                                                 << "RAMÍREZ" << true;
+    QTest::newRow("Turkish letters") << "Çağrı Yılmaz"
+                                     << "yılmaz" << true;
+    QTest::newRow("ligature") << "\uFB01nansial"
+                              << "FINANSIAL" << true;
+    QTest::newRow("Cyrillic") << "Ёлка"
+                              << "ёЛКА" << true;
+    QTest::newRow("Greek") << "Ωμέγα"
+                           << "ΩΜΈΓΑ" << true;
+    QTest::newRow("case only, not accents") << "Müller"
+                                            << "muller" << false;
+}
+
+void TestShell::oneCaseFoldingEverywhere()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, found);
+    // The client and the server fold alike...
+    for (const QString &text : {stored, typed})
+        QCOMPARE(scalar(QStringLiteral("select func_fold(:t)"), {{QStringLiteral("t"), text}})
+                     .toString(),
+                 foldCase(text));
+    // ...so the search pattern finds a name by any case of it.
+    QCOMPARE(scalar(QStringLiteral("select count(*) from (select cast(:nama as text) as nama) x "
+                                   "where func_fold(nama) like :pattern"),
+                    {{QStringLiteral("nama"), stored},
+                     {QStringLiteral("pattern"), searchPattern(typed)}})
+                 .toInt(),
+             found ? 1 : 0);
+}
+
+void TestShell::nonAsciiLogins_data()
+{
+    // "super": a super-user as scripts/dbinit stores it (lumbara-pwhash); "user": a user of
+    // the first school as "Otoritas User" stores him.
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("typedName");
+    QTest::addColumn<QString>("typedPassword");
+
+    QTest::newRow("dbinit password with non-ASCII letters") << "super"
+                                                            << "kepala"
+                                                            << "Çağrı Straße"
+                                                            << "KEPALA"
+                                                            << "  çağrı strasse ";
+    QTest::newRow("dbinit super-user named with non-ASCII letters") << "super"
+                                                                    << "Müdür"
+                                                                    << "geheim"
+                                                                    << "MÜDÜR"
+                                                                    << "GEHEIM";
+    QTest::newRow("user Straße typed as STRASSE") << "user"
+                                                  << "Straße"
+                                                  << "rahasia"
+                                                  << "STRASSE"
+                                                  << "rahasia";
+    QTest::newRow("user Straße typed as it is") << "user"
+                                                << "Straße"
+                                                << "rahasia"
+                                                << "straße"
+                                                << "RAHASIA";
+    QTest::newRow("accented name and password") << "user"
+                                                << "José"
+                                                << "contraseña"
+                                                << "JOSÉ"
+                                                << "CONTRASEÑA";
+}
+
+void TestShell::nonAsciiLogins()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, typedName);
+    QFETCH(QString, typedPassword);
+    const bool super = account == QStringLiteral("super");
+    if (super) {
+        const QString hash = hashByTool(password);
+        QVERIFY2(hash.startsWith(QStringLiteral("$argon2id$")), qPrintable(hash));
+        execSql(QStringLiteral("insert into tsuperuser (usr, pwd) values (:u, :p)"),
+                {{QStringLiteral("u"), name}, {QStringLiteral("p"), hash}});
+    } else {
+        execSql(QStringLiteral("insert into tuser (kode, usr, nama, pwd, kodesekolah) values "
+                               "(201, :u, 'Uji', :p, 1)"),
+                {{QStringLiteral("u"), name}, {QStringLiteral("p"), hashLoginPassword(password)}});
+    }
+    startConnected();
+    // Typed as a keyboard with these letters would (QTest types ASCII only).
+    Tflogin *dlg = openLogin();
+    QVERIFY(dlg);
+    dlg->schoolBox()->choose(0);
+    dlg->yearBox()->choose(2);
+    dlg->userBox()->setText(typedName);
+    dlg->passwordBox()->setText(typedPassword);
+    dlg->findChild<QPushButton *>(QStringLiteral("btnLogin"))->click();
+    const bool loggedIn = m_main->isLoggedIn();
+    const qint32 kodeuser = m_main->session().kodeuser;
+    execSql(super ? QStringLiteral("delete from tsuperuser where usr=:u")
+                  : QStringLiteral("delete from tuser where kode=201"),
+            {{QStringLiteral("u"), name}});
+    QVERIFY(loggedIn);
+    QCOMPARE(kodeuser, super ? 0 : 201);
+}
+
+void TestShell::everyRefusedLoginCostsTheSame_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("unknown name") << "tidakada"
+                                  << "rahasia";
+    QTest::newRow("user, wrong password") << "kasir"
+                                          << "salah";
+    QTest::newRow("super-user, wrong password") << "admin"
+                                                << "salah";
+}
+
+void TestShell::everyRefusedLoginCostsTheSame()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    startConnected();
+    const int before = passwordVerifications();
+    login(0, 2, user, password);
+    QVERIFY(!m_main->isLoggedIn());
+    // One verification among the school's users and one among the super-users, whether the
+    // name exists or not: the time of a refusal tells nothing.
+    QCOMPARE(passwordVerifications() - before, 2);
+}
+
+void TestShell::dearerHashesAreRefused_data()
+{
+    QTest::addColumn<qulonglong>("passes");
+    QTest::addColumn<qulonglong>("memory"); // bytes
+    QTest::addColumn<bool>("accepted");
+    const qulonglong mib = 1024 * 1024;
+    QTest::newRow("the client's own") << qulonglong(crypto_pwhash_OPSLIMIT_INTERACTIVE)
+                                      << qulonglong(crypto_pwhash_MEMLIMIT_INTERACTIVE) << true;
+    QTest::newRow("cheaper") << qulonglong(1) << 32 * mib << true;
+    QTest::newRow("more passes") << qulonglong(crypto_pwhash_OPSLIMIT_INTERACTIVE + 1)
+                                 << qulonglong(crypto_pwhash_MEMLIMIT_INTERACTIVE) << false;
+    QTest::newRow("more memory") << qulonglong(crypto_pwhash_OPSLIMIT_INTERACTIVE)
+                                 << qulonglong(crypto_pwhash_MEMLIMIT_INTERACTIVE) * 2 << false;
+}
+
+void TestShell::dearerHashesAreRefused()
+{
+    QFETCH(qulonglong, passes);
+    QFETCH(qulonglong, memory);
+    QFETCH(bool, accepted);
+    QVERIFY(sodium_init() >= 0);
+    char hash[crypto_pwhash_STRBYTES];
+    const QByteArray stored = loginPasswordForm(QStringLiteral("rahasia")).toUtf8();
+    QVERIFY(
+        crypto_pwhash_str(hash, stored.constData(), quint64(stored.size()), passes, size_t(memory))
+        == 0);
+    // Right password: a hash dearer than the client's own is refused, never run.
+    QCOMPARE(verifyLoginPassword(QString::fromLatin1(hash), QStringLiteral(" Rahasia ")), accepted);
+}
+
+void TestShell::textBoxMenusSpeakIndonesian_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("line edit of a dialog") << "QLineEdit";
+    QTest::newRow("text edit") << "QTextEdit";
+    QTest::newRow("plain text edit (Alamat)") << "QPlainTextEdit";
+}
+
+void TestShell::textBoxMenusSpeakIndonesian()
+{
+    QFETCH(QString, box);
+    std::unique_ptr<QWidget> owner;
+    std::unique_ptr<QMenu> menu;
+    if (box == QStringLiteral("QLineEdit")) {
+        auto *dlg = new Tfconnection(QStringLiteral("lumbara"));
+        owner.reset(dlg);
+        menu.reset(dlg->nameEdit()->createStandardContextMenu());
+    } else if (box == QStringLiteral("QTextEdit")) {
+        auto *edit = new QTextEdit(QStringLiteral("Jl. Merdeka"));
+        owner.reset(edit);
+        menu.reset(edit->createStandardContextMenu());
+    } else {
+        auto *edit = new QPlainTextEdit(QStringLiteral("Jl. Merdeka"));
+        owner.reset(edit);
+        menu.reset(edit->createStandardContextMenu());
+    }
+    QCOMPARE(actionTexts(menu.get()),
+             QStringList(
+                 {"&Batalkan", "&Ulangi", "Po&tong", "&Salin", "T&empel", "Hapus", "Pilih Semua"}));
+}
+
+void TestShell::fileDialogSpeaksIndonesian()
+{
+    // The dialog "Load Picture" opens: Qt's own, so it is the same on every desktop.
+    QFile(m_dir->path() + QStringLiteral("/logo.jpg")).open(QIODevice::WriteOnly);
+    QFileDialog dlg(nullptr, QStringLiteral("Pilih Logo"), m_dir->path(),
+                    QStringLiteral("Gambar (*.jpg *.jpeg *.png *.bmp)"));
+    dlg.setViewMode(QFileDialog::Detail);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const auto label = [&](const char *name) {
+        const QLabel *l = dlg.findChild<QLabel *>(QLatin1String(name));
+        return l ? l->text() : QString();
+    };
+    QCOMPARE(label("lookInLabel"), QStringLiteral("Lihat di:"));
+    QCOMPARE(label("fileNameLabel"), QStringLiteral("&Nama file:"));
+    QCOMPARE(label("fileTypeLabel"), QStringLiteral("Jenis file:"));
+    QStringList buttons;
+    for (const QAbstractButton *b : dlg.findChild<QDialogButtonBox *>()->buttons())
+        buttons << b->text();
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({"&Buka", "Batal"}));
+    QStringList tips;
+    for (const char *name : {"backButton", "forwardButton", "toParentButton", "newFolderButton",
+                             "listModeButton", "detailModeButton"}) {
+        const QToolButton *b = dlg.findChild<QToolButton *>(QLatin1String(name));
+        tips << (b ? b->toolTip() : QString());
+    }
+    QCOMPARE(tips,
+             QStringList({"Kembali", "Maju", "Folder Induk", "Buat Folder Baru", "Tampilan Daftar",
+                          "Tampilan Rinci"}));
+    const QTreeView *view = dlg.findChild<QTreeView *>();
+    QVERIFY(view);
+    QStringList columns;
+    for (int c = 0; c < 4; ++c)
+        columns << view->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(columns, QStringList({"Nama", "Ukuran", "Jenis", "Tanggal Diubah"}));
+}
+
+void TestShell::smsMessagesSpeakIndonesian_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("message"); // of the standard error box
+    QTest::newRow("ticked before connecting")
+        << false << "adosserver: Query masih tertutup (database belum terkoneksi)";
+    QTest::newRow("gateway refuses") << true << "Koneksi ditolak";
+}
+
+void TestShell::smsMessagesSpeakIndonesian()
+{
+    QFETCH(bool, connected);
+    QFETCH(QString, message);
+    quint16 port;
+    {
+        QTcpServer probe; // a port that nothing listens on once it is closed
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    execSql(QStringLiteral("update tsserver set ipserver='127.0.0.1', port=:p where kode=1"),
+            {{QStringLiteral("p"), port}});
+    if (connected)
+        startConnected();
+    else
+        start();
+    m_prompt->clear();
+    m_main->smsCheck()->click();
+    QTRY_COMPARE(m_prompt->texts(ScriptedPrompt::Error), QStringList {message});
+}
+
 void TestShell::smsCheckBoxConnectsOnEveryChange()
 {
     QWebSocketServer server(QStringLiteral("sms"), QWebSocketServer::NonSecureMode);
@@ -894,7 +1478,7 @@ void TestShell::smsBeforeConnectionReportsClosedQuery()
     start(); // no configuration: not connected, the SMS-server query closed
     m_main->smsCheck()->click();
     QCOMPARE(m_prompt->texts(ScriptedPrompt::Error).size(), 1);
-    QVERIFY(m_prompt->last().contains(QStringLiteral("closed")));
+    QVERIFY(m_prompt->last().contains(QStringLiteral("tertutup")));
     QCOMPARE(m_main->smsLink()->state(), QAbstractSocket::UnconnectedState);
 }
 
