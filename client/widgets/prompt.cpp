@@ -32,11 +32,10 @@ QString forDisplay(const QString &text)
     return t;
 }
 
+// The client sets no application display name (X11 would append it to every title).
 QString caption()
 {
-    return QApplication::applicationDisplayName().isEmpty()
-        ? QStringLiteral("Lumbara Enterprise")
-        : QApplication::applicationDisplayName();
+    return QStringLiteral("Lumbara Enterprise");
 }
 
 } // namespace
