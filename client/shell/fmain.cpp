@@ -1,9 +1,9 @@
 #include "shell/fmain.h"
 
+#include "context/commands.h"
 #include "data/dberror.h"
 #include "data/statements.h"
 #include "shell/commandmap.h"
-#include "shell/commands.h"
 #include "shell/fconnection.h"
 #include "shell/finfo.h"
 #include "shell/flogin.h"
@@ -199,10 +199,20 @@ Tfmain *Tfmain::instance()
     return s_instance;
 }
 
-const SessionContext &session()
+SharedLists &Tfmain::lists()
 {
-    static const SessionContext none;
-    return Tfmain::instance() ? Tfmain::instance()->session() : none;
+    return m_modul.lists();
+}
+
+bool Tfmain::isConnected()
+{
+    return m_modul.isConnected();
+}
+
+ServerSettings Tfmain::server() const
+{
+    return {m_serverHost, m_serverPort, m_modul.connectionSettings().user, m_serverPassword,
+            m_dbName};
 }
 
 QWidget *Tfmain::buildQuickBar()
@@ -331,11 +341,6 @@ void Tfmain::start()
     m_status1->setText(QStringLiteral("Lumbara Enterprise \u2013 Keuangan Yayasan"));
 }
 
-bool Tfmain::isLoggedIn() const
-{
-    return m_buttons.value(QStringLiteral("AdvToolBar3"))->text() == QStringLiteral("Logout");
-}
-
 void Tfmain::hideCommandPages()
 {
     if (m_ribbon->count() < 3)
@@ -404,15 +409,16 @@ void Tfmain::sendSms(const QString &text)
         throw DbError(m_smsLink->errorString());
 }
 
-void Tfmain::runCommand(const QString &command)
+bool Tfmain::runCommand(const QString &command)
 {
     const CommandFactory factory = commandFactory(command);
     if (!factory)
-        return;
+        return false;
     guarded([&] {
-        if (QDialog *dialog = factory(this))
+        if (QDialog *dialog = factory(*this, this))
             openModal(dialog);
     });
+    return true;
 }
 
 void Tfmain::connectDatabaseCommand()
@@ -475,6 +481,7 @@ void Tfmain::beginSession(const SessionContext &s, const QString &school, const 
     m_session = s;
     setWindowTitle(TitleBase + school + QStringLiteral("] - Thn Pelajaran : ") + year);
     m_workspace->setSession(school, year);
+    m_loggedIn = true;
     setLoginCaption(QStringLiteral("Logout"));
 }
 
@@ -487,6 +494,7 @@ void Tfmain::connectionLost()
     if (isLoggedIn()) {
         setWindowTitle(TitleBase + QStringLiteral("Client]"));
         m_workspace->setSession(QString(), QString());
+        m_loggedIn = false;
         setLoginCaption(QStringLiteral("Login"));
     }
     setConnectedUi(false);
@@ -500,6 +508,7 @@ void Tfmain::logout()
     setWindowTitle(TitleBase + QStringLiteral("Client] - Thn Pelajaran : ")
                    + m_modul.adothnpelajaran1->value("thnpelajaran").toString());
     m_workspace->setSession(QString(), QString());
+    m_loggedIn = false;
     setLoginCaption(QStringLiteral("Login"));
 }
 
