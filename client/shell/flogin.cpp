@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QVBoxLayout>
 
 namespace lumbara {
@@ -107,6 +108,8 @@ void Tflogin::login()
     const QString user = m_user->text().trimmed().toUpper();
     const QString password = m_password->text();
     if (loginAsUser(user, password) || loginAsSuperUser(user, password)) {
+        // The audit trail that the database writes names this user and workstation.
+        identifySession(m_main.session().kodeuser, QSysInfo::machineHostName());
         accept();
         return;
     }
