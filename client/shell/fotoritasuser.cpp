@@ -1,11 +1,12 @@
 #include "shell/fotoritasuser.h"
 
+#include "context/commands.h"
+#include "context/windowcontext.h"
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
 #include "data/unitofwork.h"
-#include "shell/commands.h"
-#include "shell/fmain.h"
+#include "shell/commandmap.h"
 #include "shell/passwordhash.h"
 #include "widgets/datagrid.h"
 #include "widgets/fieldlink.h"
@@ -24,9 +25,9 @@
 
 namespace lumbara {
 
-Tfotoritasuser::Tfotoritasuser(Tfmain &main, QWidget *parent)
+Tfotoritasuser::Tfotoritasuser(WindowContext &context, QWidget *parent)
     : QDialog(parent)
-    , m_main(main)
+    , m_context(context)
     , m_users(new Dataset(this))
     , m_rights(new Dataset(this))
     , m_pages(new QStackedWidget(this))
@@ -129,7 +130,7 @@ void Tfotoritasuser::loadUsers()
 {
     openQuery(*m_users,
               QStringLiteral("select * from tuser where kode<>0 and kodesekolah=:sekolah"),
-              {{QStringLiteral("sekolah"), m_main.session().kodesekolah}});
+              {{QStringLiteral("sekolah"), m_context.session().kodesekolah}});
 }
 
 void Tfotoritasuser::loadRights(const QVariant &userKey)
@@ -188,7 +189,7 @@ void Tfotoritasuser::simpan()
         const Params row = {{QStringLiteral("usr"), m_users->value("usr")},
                             {QStringLiteral("nama"), m_users->value("nama")},
                             {QStringLiteral("pwd"), m_users->value("pwd")},
-                            {QStringLiteral("sekolah"), m_main.session().kodesekolah}};
+                            {QStringLiteral("sekolah"), m_context.session().kodesekolah}};
         runInTransaction(
             [&] {
                 Params p = row;
@@ -215,24 +216,20 @@ void Tfotoritasuser::simpan()
 
 void Tfotoritasuser::createRights(qint64 userKey)
 {
-    // Pages 2 to the next-to-last of the ribbon, each followed by its toolbars, as the main
-    // window shows them.
-    QTabWidget *ribbon = m_main.ribbon();
-    for (int i = 1; i < ribbon->count() - 1; ++i) {
-        QWidget *page = ribbon->widget(i);
+    // Pages 2 to the next-to-last of the ribbon's description, each followed by its toolbars,
+    // in the order the main window shows them.
+    const QVector<RibbonPage> &pages = ribbonPages();
+    for (qsizetype i = 1; i + 1 < pages.size(); ++i) {
+        const RibbonPage &page = pages[i];
         scalar(QStringLiteral("select func_input_menu(:kode, :nama, :caption)"),
                {{QStringLiteral("kode"), userKey},
-                {QStringLiteral("nama"), page->objectName()},
-                {QStringLiteral("caption"), ribbon->tabText(i).toUpper()}});
-        const auto bars = page->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly);
-        for (QFrame *bar : bars) {
-            if (!bar->objectName().startsWith(QLatin1String("AdvToolBar")))
-                continue;
+                {QStringLiteral("nama"), QString::fromLatin1(page.name)},
+                {QStringLiteral("caption"), QString::fromLatin1(page.caption).toUpper()}});
+        for (const RibbonCommand &c : page.commands)
             scalar(QStringLiteral("select func_input_submenu(:kode, :nama, :caption)"),
                    {{QStringLiteral("kode"), userKey},
-                    {QStringLiteral("nama"), bar->objectName()},
-                    {QStringLiteral("caption"), bar->windowTitle()}});
-        }
+                    {QStringLiteral("nama"), QString::fromLatin1(c.toolbar)},
+                    {QStringLiteral("caption"), QString::fromLatin1(c.caption)}});
     }
 }
 
@@ -284,9 +281,10 @@ void Tfotoritasuser::statusToggled(int row, bool checked)
 
 void registerUserCommands()
 {
-    registerCommand(QStringLiteral("AdvToolBar51"), [](QWidget *parent) -> QDialog * {
-        return new Tfotoritasuser(*fmain(), parent);
-    });
+    registerCommand(QStringLiteral("AdvToolBar51"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfotoritasuser(context, parent);
+                    });
 }
 
 } // namespace lumbara
