@@ -119,8 +119,14 @@ void TestConcurrency::keysWhileAnotherTransactionIsOpen()
     // Desk 2 takes keys and stores rows meanwhile. A key the open transaction holds would make
     // it wait for desk 1; the lock timeout turns such a wait into an error.
     execSql("set lock_timeout = '5s'");
-    for (int b = 1; b <= 3; ++b)
-        execSql(insertWithKey, {{"kode", nextKey("tspembayaranpersiswa")}, {"bulan", b}});
+    try {
+        for (int b = 1; b <= 3; ++b)
+            execSql(insertWithKey, {{"kode", nextKey("tspembayaranpersiswa")}, {"bulan", b}});
+    } catch (const DbError &e) {
+        desk1.rollback();
+        execSql("reset lock_timeout");
+        QFAIL(qPrintable(e.text()));
+    }
 
     QVERIFY(desk1.commit());
     // After the commit both go on, through the default and through nextKey.
