@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QVBoxLayout>
 
 namespace lumbara {
@@ -114,6 +115,8 @@ void Tflogin::login()
     const QString user = foldLogin(m_user->text());
     const QString password = m_password->text();
     if (loginAsUser(user, password) || loginAsSuperUser(user, password)) {
+        // The audit trail that the database writes names this user and workstation.
+        identifySession(m_main.session().kodeuser, QSysInfo::machineHostName());
         accept();
         return;
     }

@@ -10,5 +10,6 @@ language sql immutable strict parallel safe as $$
     select upper(p_text collate "und-x-icu");
 $$;
 
--- The login looks users up by school and folded name.
+-- The login looks users up by school and folded name; upper(usr) is no longer asked for.
+drop index if exists tuser_login_idx;
 create index if not exists tuser_fold_idx on tuser (kodesekolah, func_fold(usr));
