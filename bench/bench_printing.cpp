@@ -7,7 +7,7 @@
 #include "printing/reportdata.h"
 #include "printing/reportformat.h"
 #include "printing/reportrenderer.h"
-#include "printing/standardpieces.h"
+#include "reporting/standardpieces.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -46,7 +46,7 @@ Report listReport(int lines)
     ReportTemplate t;
     t.title = QStringLiteral("Laporan Pembayaran");
     t.page = PageSetup::a4Portrait();
-    standard::addLetterhead(t);
+    lumbara::reporting::addLetterhead(t);
     Band &title = t.addBand(BandKind::ReportHeader, 8);
     title.text(0, 0, 200, 7, QStringLiteral("LAPORAN PEMBAYARAN")).center().bold().underline();
     const double x[] = {0, 10, 32, 52, 107, 124, 154, 179, 200};
@@ -67,7 +67,7 @@ Report listReport(int lines)
     Band &footer = t.addBand(BandKind::ReportFooter, 6);
     footer.text(0, 0, 154, 6, QStringLiteral("Total : ")).right().bold().framed();
     footer.text(154, 0, 46, 6, QStringLiteral("[SUM(total)]")).money().bold().framed();
-    standard::addSignatureBlock(t);
+    lumbara::reporting::addSignatureBlock(t);
     Band &pf = t.addBand(BandKind::PageFooter, 5);
     pf.text(0, 0, 200, 5, QStringLiteral("Halaman [Page#] dari [TotalPages#]")).right().size(7);
 
@@ -86,11 +86,12 @@ Report listReport(int lines)
     Report report(std::move(t));
     report.setSource({}, rows);
     report.setSource(QStringLiteral("kop"),
-                     standard::letterheadRow(
+                     lumbara::reporting::letterheadRow(
                          QStringLiteral("YAYASAN PENDIDIKAN LUMBARA"),
                          QStringLiteral("SMA Lumbara"), QStringLiteral("Jl. Merdeka 10, Denpasar"),
                          QStringLiteral("0361-123456"), QStringLiteral("Denpasar"), logo()));
-    report.setSource(QStringLiteral("user"), standard::userRow(QStringLiteral("Made Kasir")));
+    report.setSource(QStringLiteral("user"),
+                     lumbara::reporting::userRow(QStringLiteral("Made Kasir")));
     return report;
 }
 

@@ -1,9 +1,9 @@
 #include "master/fidentitas.h"
 
+#include "context/windowcontext.h"
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
-#include "shell/fmain.h"
 #include "widgets/datagrid.h"
 #include "widgets/fieldlink.h"
 #include "widgets/headerstrip.h"
@@ -71,7 +71,7 @@ void bindText(Dataset *ds, const QString &field, QPlainTextEdit *edit)
 
 } // namespace
 
-Tfidentitas::Tfidentitas(Kind kind, QWidget *parent)
+Tfidentitas::Tfidentitas(WindowContext &context, Kind kind, QWidget *parent)
     : QDialog(parent)
     , m_kind(kind)
     , m_row(new Dataset(this))
@@ -176,10 +176,11 @@ Tfidentitas::Tfidentitas(Kind kind, QWidget *parent)
     connect(btnBatal, &QPushButton::clicked, this, [this] { guarded([this] { batal(); }); });
 
     m_pages->setCurrentIndex(0);
-    guarded([this, school] {
+    const qint64 sessionSchool = context.session().kodesekolah;
+    guarded([this, school, sessionSchool] {
         if (school)
             openQuery(*m_row, QStringLiteral("select * from tmsekolah where kode=:kode"),
-                      {{QStringLiteral("kode"), session().kodesekolah}});
+                      {{QStringLiteral("kode"), sessionSchool}});
         else
             openQuery(*m_row, QStringLiteral("select * from tidentitas where kode=1"));
     });

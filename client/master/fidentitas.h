@@ -12,6 +12,7 @@ namespace lumbara {
 
 class Dataset;
 class DataGrid;
+class WindowContext;
 
 // The identity printed on every letterhead: the session school's row of tmsekolah or the
 // foundation's row 1 of tidentitas. A view page with the one row and an edit page with its
@@ -22,7 +23,7 @@ class Tfidentitas : public QDialog
 public:
     enum Kind { Sekolah, Yayasan };
 
-    explicit Tfidentitas(Kind kind, QWidget *parent = nullptr);
+    Tfidentitas(WindowContext &context, Kind kind, QWidget *parent = nullptr);
     ~Tfidentitas() override;
 
     Kind kind() const { return m_kind; }

@@ -1,10 +1,9 @@
 #include "master/fmasteredit.h"
 
+#include "context/windowcontext.h"
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
-#include "shell/fmain.h"
-#include "shell/fmodul.h"
 #include "widgets/datagrid.h"
 #include "widgets/editorbuttonbar.h"
 #include "widgets/fieldlink.h"
@@ -25,10 +24,10 @@
 
 namespace lumbara {
 
-Tfmasteredit::Tfmasteredit(const MasterMember &member, QWidget *parent)
+Tfmasteredit::Tfmasteredit(WindowContext &context, const MasterMember &member, QWidget *parent)
     : QDialog(parent)
     , m_member(member)
-    , m_modul(*fmodul())
+    , m_context(context)
     , m_list(new Dataset(this))
 {
     setObjectName(member.form);
@@ -94,7 +93,7 @@ void Tfmasteredit::buildInputs()
         QWidget *w = nullptr;
         if (in.kind == MasterInput::Lookup) {
             auto *combo = new LookupCombo(m_panel);
-            combo->setList(in.list(m_modul), in.listDisplay);
+            combo->setList(m_context.lists().*in.list, in.listDisplay);
             combo->bindKey(m_list, in.field);
             combo->setMinimumWidth(240);
             w = combo;
@@ -141,17 +140,18 @@ QWidget *Tfmasteredit::input(const QString &field) const
 
 void Tfmasteredit::preload()
 {
-    const Params school {{QStringLiteral("sekolah"), session().kodesekolah}};
+    const Params school {{QStringLiteral("sekolah"), m_context.session().kodesekolah}};
     if (m_member.special == MasterMember::PaymentType) {
-        openQuery(*m_modul.adolevel, QStringLiteral("select * from qrrootakuntansi order by kode"));
+        openQuery(*m_context.lists().adolevel,
+                  QStringLiteral("select * from qrrootakuntansi order by kode"));
     } else if (m_member.special == MasterMember::ClassSetting) {
-        openQuery(*m_modul.adokelas,
+        openQuery(*m_context.lists().adokelas,
                   QStringLiteral("select * from tmkelas where kode=0 or kodesekolah=:sekolah"),
                   school);
-        openQuery(*m_modul.adojurusan,
+        openQuery(*m_context.lists().adojurusan,
                   QStringLiteral("select * from tmjurusan where kode=0 or kodesekolah=:sekolah"),
                   school);
-        openQuery(*m_modul.adoruang,
+        openQuery(*m_context.lists().adoruang,
                   QStringLiteral("select * from tmruang where kode=0 or kodesekolah=:sekolah"),
                   school);
     }
@@ -161,18 +161,18 @@ void Tfmasteredit::loadList()
 {
     Params params;
     if (m_member.listSql.contains(QLatin1String(":sekolah")))
-        params.insert(QStringLiteral("sekolah"), session().kodesekolah);
+        params.insert(QStringLiteral("sekolah"), m_context.session().kodesekolah);
     openQuery(*m_list, m_member.listSql, params);
 }
 
 void Tfmasteredit::updateButtons()
 {
-    m_buttons->applyState(m_list->state(), m_modul.isConnected(), m_list->recordCount());
+    m_buttons->applyState(m_list->state(), m_context.isConnected(), m_list->recordCount());
 }
 
 bool Tfmasteredit::checkConnection()
 {
-    if (m_modul.isConnected())
+    if (m_context.isConnected())
         return true;
     connectionLost();
     return false;
@@ -268,7 +268,7 @@ void Tfmasteredit::simpan()
     if (m_isNew) {
         const auto setSchool = [this] {
             if (m_member.fillsSchool)
-                m_list->setValue(QStringLiteral("kodesekolah"), session().kodesekolah);
+                m_list->setValue(QStringLiteral("kodesekolah"), m_context.session().kodesekolah);
         };
         if (!m_member.keyBeforeSchool)
             setSchool();

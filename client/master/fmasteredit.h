@@ -1,5 +1,6 @@
 #pragma once
 
+#include "context/sharedlists.h"
 #include "data/datasetmodel.h"
 
 #include <QDialog>
@@ -18,7 +19,7 @@ class DataGrid;
 class EditorButtonBar;
 class HeaderStrip;
 class LookupCombo;
-class Tfmodul;
+class WindowContext;
 
 // One labelled input of a master-data editor.
 struct MasterInput
@@ -29,7 +30,7 @@ struct MasterInput
     Kind kind = Text;
     int maxLength = 150;
     // Lookup inputs: the shared list of the data module and the column it shows.
-    Dataset *(*list)(Tfmodul &) = nullptr;
+    SharedList list = nullptr;
     QString listDisplay;
 };
 
@@ -67,7 +68,7 @@ class Tfmasteredit : public QDialog
 {
     Q_OBJECT
 public:
-    Tfmasteredit(const MasterMember &member, QWidget *parent = nullptr);
+    Tfmasteredit(WindowContext &context, const MasterMember &member, QWidget *parent = nullptr);
     ~Tfmasteredit() override;
 
     const MasterMember &member() const { return m_member; }
@@ -106,7 +107,7 @@ private:
     void optionsToRow();
 
     MasterMember m_member;
-    Tfmodul &m_modul;
+    WindowContext &m_context;
     Dataset *m_list;
     HeaderStrip *m_header = nullptr;
     QWidget *m_panel = nullptr;

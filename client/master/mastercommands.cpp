@@ -1,8 +1,8 @@
 #include "master/mastercommands.h"
 
+#include "context/commands.h"
 #include "master/fidentitas.h"
 #include "master/fmasteredit.h"
-#include "shell/commands.h"
 
 namespace lumbara {
 
@@ -10,16 +10,18 @@ void registerMasterCommands()
 {
     for (const MasterMember &m : masterMembers()) {
         const QString form = m.form;
-        registerCommand(m.command, [form](QWidget *parent) -> QDialog * {
-            return new Tfmasteredit(*masterMember(form), parent);
+        registerCommand(m.command, [form](WindowContext &context, QWidget *parent) -> QDialog * {
+            return new Tfmasteredit(context, *masterMember(form), parent);
         });
     }
-    registerCommand(QStringLiteral("AdvToolBar50"), [](QWidget *parent) -> QDialog * {
-        return new Tfidentitas(Tfidentitas::Sekolah, parent);
-    });
-    registerCommand(QStringLiteral("AdvToolBar27"), [](QWidget *parent) -> QDialog * {
-        return new Tfidentitas(Tfidentitas::Yayasan, parent);
-    });
+    registerCommand(QStringLiteral("AdvToolBar50"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfidentitas(context, Tfidentitas::Sekolah, parent);
+                    });
+    registerCommand(QStringLiteral("AdvToolBar27"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfidentitas(context, Tfidentitas::Yayasan, parent);
+                    });
 }
 
 } // namespace lumbara

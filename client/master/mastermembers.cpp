@@ -1,8 +1,7 @@
 // The ten members of the master-data editor family.
 #include "master/fmasteredit.h"
 
-#include "shell/commands.h"
-#include "shell/fmodul.h"
+#include "context/commands.h"
 
 namespace lumbara {
 
@@ -17,8 +16,7 @@ MasterInput text(const char *label, const char *field, int maxLength = 150)
     return in;
 }
 
-MasterInput lookup(const char *label, const char *field, Dataset *(*list)(Tfmodul &),
-                   const char *display)
+MasterInput lookup(const char *label, const char *field, SharedList list, const char *display)
 {
     MasterInput in;
     in.label = QString::fromUtf8(label);
@@ -78,13 +76,9 @@ QVector<MasterMember> makeMembers()
             "left join tmkelas k on k.kode=t.kodekelas left join tmjurusan j on "
             "j.kode=t.kodejurusan "
             "left join tmruang r on r.kode=t.koderuang where t.kodesekolah=:sekolah");
-        m.inputs
-            = {lookup(
-                   "Kelas :", "kodekelas", [](Tfmodul &f) { return f.adokelas; }, "kelas"),
-               lookup(
-                   "Jurusan :", "kodejurusan", [](Tfmodul &f) { return f.adojurusan; }, "jurusan"),
-               lookup(
-                   "Ruang :", "koderuang", [](Tfmodul &f) { return f.adoruang; }, "ruang")};
+        m.inputs = {lookup("Kelas :", "kodekelas", &SharedLists::adokelas, "kelas"),
+                    lookup("Jurusan :", "kodejurusan", &SharedLists::adojurusan, "jurusan"),
+                    lookup("Ruang :", "koderuang", &SharedLists::adoruang, "ruang")};
         m.emptyWarning = QStringLiteral("Pilih Dahulu Kelas");
         m.clientKey = true;
         m.keyBeforeSchool = true;
@@ -102,10 +96,8 @@ QVector<MasterMember> makeMembers()
         m.table = QStringLiteral("tmjenispembayaran");
         m.listSql
             = QStringLiteral("select * from public.tmjenispembayaran where kodesekolah=:sekolah");
-        m.inputs
-            = {text("Jenis Pembayaran :", "jenispembayaran"),
-               lookup(
-                   "Level Akutansi :", "koderoot", [](Tfmodul &f) { return f.adolevel; }, "root3")};
+        m.inputs = {text("Jenis Pembayaran :", "jenispembayaran"),
+                    lookup("Level Akutansi :", "koderoot", &SharedLists::adolevel, "root3")};
         m.emptyWarning = QStringLiteral("Isikan Dahulu Jenis Pembayaran");
         m.clientKey = true;
         m.keyBeforeSchool = false;

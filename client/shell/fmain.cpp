@@ -1,9 +1,9 @@
 #include "shell/fmain.h"
 
+#include "context/commands.h"
 #include "data/dberror.h"
 #include "data/statements.h"
 #include "shell/commandmap.h"
-#include "shell/commands.h"
 #include "shell/fconnection.h"
 #include "shell/finfo.h"
 #include "shell/flogin.h"
@@ -197,10 +197,20 @@ Tfmain *Tfmain::instance()
     return s_instance;
 }
 
-const SessionContext &session()
+SharedLists &Tfmain::lists()
 {
-    static const SessionContext none;
-    return Tfmain::instance() ? Tfmain::instance()->session() : none;
+    return m_modul.lists();
+}
+
+bool Tfmain::isConnected()
+{
+    return m_modul.isConnected();
+}
+
+ServerSettings Tfmain::server() const
+{
+    return {m_serverHost, m_serverPort, m_modul.connectionSettings().user, m_serverPassword,
+            m_dbName};
 }
 
 QWidget *Tfmain::buildQuickBar()
@@ -328,11 +338,6 @@ void Tfmain::start()
     m_status1->setText(QStringLiteral("Lumbara Enterprise \u2013 Keuangan Yayasan"));
 }
 
-bool Tfmain::isLoggedIn() const
-{
-    return m_buttons.value(QStringLiteral("AdvToolBar3"))->text() == QStringLiteral("Logout");
-}
-
 void Tfmain::hideCommandPages()
 {
     if (m_ribbon->count() < 3)
@@ -401,15 +406,16 @@ void Tfmain::sendSms(const QString &text)
         throw DbError(m_smsLink->errorString());
 }
 
-void Tfmain::runCommand(const QString &command)
+bool Tfmain::runCommand(const QString &command)
 {
     const CommandFactory factory = commandFactory(command);
     if (!factory)
-        return;
+        return false;
     guarded([&] {
-        if (QDialog *dialog = factory(this))
+        if (QDialog *dialog = factory(*this, this))
             openModal(dialog);
     });
+    return true;
 }
 
 void Tfmain::connectDatabaseCommand()
@@ -469,6 +475,7 @@ void Tfmain::beginSession(const SessionContext &s, const QString &school, const 
     m_session = s;
     setWindowTitle(TitleBase + school + QStringLiteral("] - Thn Pelajaran : ") + year);
     m_workspace->setSession(school, year);
+    m_loggedIn = true;
     setLoginCaption(QStringLiteral("Logout"));
 }
 
@@ -480,6 +487,7 @@ void Tfmain::logout()
     setWindowTitle(TitleBase + QStringLiteral("Client] - Thn Pelajaran : ")
                    + m_modul.adothnpelajaran1->value("thnpelajaran").toString());
     m_workspace->setSession(QString(), QString());
+    m_loggedIn = false;
     setLoginCaption(QStringLiteral("Login"));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "context/windowcontext.h"
 #include "data/dataset.h"
-#include "shell/sessioncontext.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -21,8 +21,8 @@ class Workspace;
 // The main window: the ribbon of nine pages with every command, the quick-access bar, the
 // status bar, the SMS link, the session of the current login and the report datasets
 // frxuser and frxkop. Commands open their windows through the command registry
-// (commands.h).
-class Tfmain : public QMainWindow
+// (commands.h), each handed this window as its context.
+class Tfmain : public QMainWindow, public WindowContext
 {
     Q_OBJECT
 public:
@@ -35,16 +35,27 @@ public:
     // The start-up sequence after creation: show, tryConnect, status-bar text.
     void start();
 
+    // The window context of every command window.
+    WindowContext &context() { return *this; }
+    const SessionContext &session() const override { return m_session; }
+    SessionContext &session() { return m_session; }
+    SharedLists &lists() override;
+    Dataset &reportUser() override { return *frxuser; }
+    Dataset &reportLetterhead() override { return *frxkop; }
+    void sendSms(const QString &text) override;
+    bool runCommand(const QString &command) override;
+    bool isConnected() override;
+    QString exeFolder() const override { return m_exeFolder; }
+    ServerSettings server() const override;
+
     // Values kept from start-up; the backup and restore windows read them.
-    const QString &exeFolder() const { return m_exeFolder; }
     const QString &dbName() const { return m_dbName; }
     const QString &serverHost() const { return m_serverHost; }
     const QString &serverPort() const { return m_serverPort; }
     const QString &serverPassword() const { return m_serverPassword; }
 
-    SessionContext &session() { return m_session; }
-    const SessionContext &session() const { return m_session; }
-    bool isLoggedIn() const;
+    // Logged in: from a successful login to the logout (a value, whatever the ribbon shows).
+    bool isLoggedIn() const { return m_loggedIn; }
     Tfmodul &modul() const { return m_modul; }
 
     // Reads the configuration, connects, offers the SMS link.
@@ -68,7 +79,6 @@ public:
 
     // The SMS link of the payment desk: sends one text message over the open connection.
     QWebSocket *smsLink() const { return m_smsLink; }
-    void sendSms(const QString &text);
 
     // Report datasets of the session and the SMS-server query (tsserver row 1).
     Dataset *const frxuser;
@@ -95,7 +105,6 @@ private:
     void buildRibbon(QWidget *top);
     QWidget *buildQuickBar();
     void buildStatusBar();
-    void runCommand(const QString &command);
     void connectDatabaseCommand();
     void loginCommand();
     void openInfo();
@@ -110,6 +119,7 @@ private:
     QString m_serverPort;
     QString m_serverPassword;
     SessionContext m_session;
+    bool m_loggedIn = false;
 
     QTabWidget *m_ribbon = nullptr;
     QHash<QString, QWidget *> m_pages;
@@ -123,11 +133,10 @@ private:
     bool m_ending = false;
 };
 
-// The main window of the running program, and its session (zeros when there is none).
+// The main window of the running program (start-up and tests; windows use their context).
 inline Tfmain *fmain()
 {
     return Tfmain::instance();
 }
-const SessionContext &session();
 
 } // namespace lumbara

@@ -29,22 +29,22 @@ QString warningText(const QString &reason)
 
 Tfmodul::Tfmodul(QObject *parent)
     : QObject(parent)
-    , adosekolah(makeList("adosekolah", "select * from tmsekolah"))
-    , adothnpelajaran1(makeList("adothnpelajaran1", "select * from tmthnpelajaran"))
-    , adokelas(makeList("adokelas", "select * from tmkelas"))
-    , adojurusan(makeList("adojurusan", "select * from tmjurusan"))
-    , adoruang(makeList("adoruang", "select * from tmruang"))
-    , adojenispembayaran(makeList("adojenispembayaran", "select * from tmjenispembayaran"))
-    , adouraianpembayaran(makeList("adouraianpembayaran", "select * from tmuraianpembayaran"))
-    , adobulan(makeList("adobulan", "select * from tmbulan"))
-    , adosettingkelas(makeList("adosettingkelas", "select * from qrkelas"))
-    , adolevel(makeList("adolevel", "select * from qrrootakuntansi"))
-    , adosiswa(makeList("adosiswa", "select * from qrdaftarsiswa"))
-    , adodapur(makeList("adodapur", "select * from tmdapur"))
-    , adostatus(makeList("adostatus", "select * from tmstatus"))
-    , adokamar(makeList("adokamar", "select * from tmkamar"))
     , m_settings(defaults())
 {
+    adosekolah = makeList("adosekolah", "select * from tmsekolah");
+    adothnpelajaran1 = makeList("adothnpelajaran1", "select * from tmthnpelajaran");
+    adokelas = makeList("adokelas", "select * from tmkelas");
+    adojurusan = makeList("adojurusan", "select * from tmjurusan");
+    adoruang = makeList("adoruang", "select * from tmruang");
+    adojenispembayaran = makeList("adojenispembayaran", "select * from tmjenispembayaran");
+    adouraianpembayaran = makeList("adouraianpembayaran", "select * from tmuraianpembayaran");
+    adobulan = makeList("adobulan", "select * from tmbulan");
+    adosettingkelas = makeList("adosettingkelas", "select * from qrkelas");
+    adolevel = makeList("adolevel", "select * from qrrootakuntansi");
+    adosiswa = makeList("adosiswa", "select * from qrdaftarsiswa");
+    adodapur = makeList("adodapur", "select * from tmdapur");
+    adostatus = makeList("adostatus", "select * from tmstatus");
+    adokamar = makeList("adokamar", "select * from tmkamar");
     setObjectName(QStringLiteral("fmodul"));
     s_instance = this;
 }

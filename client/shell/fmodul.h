@@ -1,5 +1,6 @@
 #pragma once
 
+#include "context/sharedlists.h"
 #include "data/dataset.h"
 
 #include <QObject>
@@ -19,7 +20,7 @@ struct ConnectionSettings
 
 // The data module: the one database connection (Qt's default connection) and the shared
 // lookup lists that many windows reopen with their own filter. None is open at start.
-class Tfmodul : public QObject
+class Tfmodul : public QObject, public SharedLists
 {
     Q_OBJECT
 public:
@@ -57,21 +58,8 @@ public:
     bool isConnected();
     QSqlDatabase connection() const;
 
-    // The shared lookup lists.
-    Dataset *const adosekolah;
-    Dataset *const adothnpelajaran1;
-    Dataset *const adokelas;
-    Dataset *const adojurusan;
-    Dataset *const adoruang;
-    Dataset *const adojenispembayaran;
-    Dataset *const adouraianpembayaran;
-    Dataset *const adobulan;
-    Dataset *const adosettingkelas;
-    Dataset *const adolevel;
-    Dataset *const adosiswa;
-    Dataset *const adodapur;
-    Dataset *const adostatus;
-    Dataset *const adokamar;
+    // The shared lookup lists are the members of SharedLists.
+    SharedLists &lists() { return *this; }
 
     // Messages of the connection.
     static QString emptyNameMessage();

@@ -1,10 +1,11 @@
 #include "shell/fotoritasuser.h"
 
+#include "context/commands.h"
+#include "context/windowcontext.h"
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
-#include "shell/commands.h"
-#include "shell/fmain.h"
+#include "shell/commandmap.h"
 #include "shell/passwordhash.h"
 #include "widgets/datagrid.h"
 #include "widgets/fieldlink.h"
@@ -23,9 +24,9 @@
 
 namespace lumbara {
 
-Tfotoritasuser::Tfotoritasuser(Tfmain &main, QWidget *parent)
+Tfotoritasuser::Tfotoritasuser(WindowContext &context, QWidget *parent)
     : QDialog(parent)
-    , m_main(main)
+    , m_context(context)
     , m_users(new Dataset(this))
     , m_rights(new Dataset(this))
     , m_pages(new QStackedWidget(this))
@@ -128,7 +129,7 @@ void Tfotoritasuser::loadUsers()
 {
     openQuery(*m_users,
               QStringLiteral("select * from tuser where kode<>0 and kodesekolah=:sekolah"),
-              {{QStringLiteral("sekolah"), m_main.session().kodesekolah}});
+              {{QStringLiteral("sekolah"), m_context.session().kodesekolah}});
 }
 
 void Tfotoritasuser::loadRights(const QVariant &userKey)
@@ -186,7 +187,7 @@ void Tfotoritasuser::simpan()
         Transaction tx;
         const qint64 key = nextKey(QStringLiteral("tuser"));
         m_users->setValue(QStringLiteral("kode"), key);
-        m_users->setValue(QStringLiteral("kodesekolah"), m_main.session().kodesekolah);
+        m_users->setValue(QStringLiteral("kodesekolah"), m_context.session().kodesekolah);
         m_users->post();
         try {
             createRights(key);
@@ -208,24 +209,20 @@ void Tfotoritasuser::simpan()
 
 void Tfotoritasuser::createRights(qint64 userKey)
 {
-    // Pages 2 to the next-to-last of the ribbon, each followed by its toolbars, as the main
-    // window shows them.
-    QTabWidget *ribbon = m_main.ribbon();
-    for (int i = 1; i < ribbon->count() - 1; ++i) {
-        QWidget *page = ribbon->widget(i);
+    // Pages 2 to the next-to-last of the ribbon's description, each followed by its toolbars,
+    // in the order the main window shows them.
+    const QVector<RibbonPage> &pages = ribbonPages();
+    for (qsizetype i = 1; i + 1 < pages.size(); ++i) {
+        const RibbonPage &page = pages[i];
         scalar(QStringLiteral("select func_input_menu(:kode, :nama, :caption)"),
                {{QStringLiteral("kode"), userKey},
-                {QStringLiteral("nama"), page->objectName()},
-                {QStringLiteral("caption"), ribbon->tabText(i).toUpper()}});
-        const auto bars = page->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly);
-        for (QFrame *bar : bars) {
-            if (!bar->objectName().startsWith(QLatin1String("AdvToolBar")))
-                continue;
+                {QStringLiteral("nama"), QString::fromLatin1(page.name)},
+                {QStringLiteral("caption"), QString::fromLatin1(page.caption).toUpper()}});
+        for (const RibbonCommand &c : page.commands)
             scalar(QStringLiteral("select func_input_submenu(:kode, :nama, :caption)"),
                    {{QStringLiteral("kode"), userKey},
-                    {QStringLiteral("nama"), bar->objectName()},
-                    {QStringLiteral("caption"), bar->windowTitle()}});
-        }
+                    {QStringLiteral("nama"), QString::fromLatin1(c.toolbar)},
+                    {QStringLiteral("caption"), QString::fromLatin1(c.caption)}});
     }
 }
 
@@ -277,9 +274,10 @@ void Tfotoritasuser::statusToggled(int row, bool checked)
 
 void registerUserCommands()
 {
-    registerCommand(QStringLiteral("AdvToolBar51"), [](QWidget *parent) -> QDialog * {
-        return new Tfotoritasuser(*fmain(), parent);
-    });
+    registerCommand(QStringLiteral("AdvToolBar51"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfotoritasuser(context, parent);
+                    });
 }
 
 } // namespace lumbara

@@ -10,7 +10,7 @@ namespace lumbara {
 
 class Dataset;
 class DataGrid;
-class Tfmain;
+class WindowContext;
 
 // "Otoritas User": the users of the session school and each user's menu rights. A new user
 // gets one rights row per command page and toolbar of the main window, in ribbon order; the
@@ -20,7 +20,7 @@ class Tfotoritasuser : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfotoritasuser(Tfmain &main, QWidget *parent = nullptr);
+    explicit Tfotoritasuser(WindowContext &context, QWidget *parent = nullptr);
     ~Tfotoritasuser() override;
 
     Dataset *users() const { return m_users; }
@@ -45,7 +45,7 @@ private:
     void loadRights(const QVariant &userKey);
     void createRights(qint64 userKey);
 
-    Tfmain &m_main;
+    WindowContext &m_context;
     Dataset *m_users;
     Dataset *m_rights;
     QStackedWidget *m_pages;

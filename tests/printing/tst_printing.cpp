@@ -11,7 +11,7 @@
 #include "printing/reportformat.h"
 #include "printing/reportpreview.h"
 #include "printing/reportrenderer.h"
-#include "printing/standardpieces.h"
+#include "reporting/standardpieces.h"
 #include "widgets/modal.h"
 #include "widgets/scriptedprompt.h"
 
@@ -57,10 +57,10 @@ QByteArray jpegLogo()
 
 std::shared_ptr<TableSource> letterhead(const QByteArray &logo = {})
 {
-    auto kop
-        = standard::letterheadRow(QStringLiteral("YAYASAN PENDIDIKAN LUMBARA"),
-                                  QStringLiteral("SMA Lumbara"), QStringLiteral("Jl. Merdeka 10"),
-                                  QStringLiteral("0361-123456"), QStringLiteral("Denpasar"), logo);
+    auto kop = lumbara::reporting::letterheadRow(
+        QStringLiteral("YAYASAN PENDIDIKAN LUMBARA"), QStringLiteral("SMA Lumbara"),
+        QStringLiteral("Jl. Merdeka 10"), QStringLiteral("0361-123456"), QStringLiteral("Denpasar"),
+        logo);
     return kop;
 }
 
@@ -129,8 +129,8 @@ Report billReport()
     const int g = t.addGroup(QStringLiteral("noinduk"), true, QStringLiteral("[noinduk] [nama]"));
     // Each letter opens with the letterhead, so it sits in the group header.
     Band &gh = t.addGroupHeader(g, 0);
-    standard::addLetterhead(gh, w);
-    const double y = standard::kLetterheadHeight;
+    lumbara::reporting::addLetterhead(gh, w);
+    const double y = lumbara::reporting::kLetterheadHeight;
     gh.text(0, y, w, 6, QStringLiteral("TAGIHAN PEMBAYARAN")).center().bold();
     gh.text(0, y + 7, w, 5, QStringLiteral("Orang Tua Wali dari [nama]"));
     gh.text(0, y + 13, w, 5, QStringLiteral("No. Induk : [noinduk]"));
@@ -145,7 +145,7 @@ Report billReport()
     Band &gf = t.addGroupFooter(g, 5);
     gf.text(0, 0, 70, 5, QStringLiteral("Total : ")).right().framed();
     gf.text(70, 0, 40, 5, QStringLiteral("[SUM(besar)]")).money().framed();
-    standard::addSignatureBlock(t.addGroupFooter(g, 0), w);
+    lumbara::reporting::addSignatureBlock(t.addGroupFooter(g, 0), w);
     Band &rf = t.addBand(BandKind::ReportFooter, 6);
     rf.text(0, 0, w, 6, QStringLiteral("Jumlah semua tagihan [SUM(besar)]")).format(kMoneyFormat);
 
@@ -165,7 +165,8 @@ Report billReport()
     Report report(std::move(t));
     report.setSource({}, rows);
     report.setSource(QStringLiteral("kop"), letterhead());
-    report.setSource(QStringLiteral("user"), standard::userRow(QStringLiteral("Made Kasir")));
+    report.setSource(QStringLiteral("user"),
+                     lumbara::reporting::userRow(QStringLiteral("Made Kasir")));
     report.setToday(kToday);
     return report;
 }
@@ -256,7 +257,8 @@ Report receiptReport()
     report.setSource({}, lines);
     report.setSource(QStringLiteral("siswa"), siswa);
     report.setSource(QStringLiteral("kop"), letterhead());
-    report.setSource(QStringLiteral("user"), standard::userRow(QStringLiteral("Made Kasir")));
+    report.setSource(QStringLiteral("user"),
+                     lumbara::reporting::userRow(QStringLiteral("Made Kasir")));
     report.setToday(kToday);
     return report;
 }
@@ -446,11 +448,12 @@ void TestPrinting::letterheadAndSignature()
 {
     ReportTemplate t;
     t.page = PageSetup::a4Portrait();
-    standard::addLetterhead(t);
-    standard::addSignatureBlock(t);
+    lumbara::reporting::addLetterhead(t);
+    lumbara::reporting::addSignatureBlock(t);
     Report report(std::move(t));
     report.setSource(QStringLiteral("kop"), letterhead(jpegLogo()));
-    report.setSource(QStringLiteral("user"), standard::userRow(QStringLiteral("Made Kasir")));
+    report.setSource(QStringLiteral("user"),
+                     lumbara::reporting::userRow(QStringLiteral("Made Kasir")));
     report.setToday(kToday);
     const PreparedDocument doc = report.prepare();
     QCOMPARE(doc.images.size(), size_t(1));
@@ -821,7 +824,7 @@ void TestPrinting::datasetsFeedRowsAndLetterhead()
              {{QStringLiteral("s"), QStringLiteral("SMA Uji")}});
 
     ReportTemplate t;
-    standard::addLetterhead(t);
+    lumbara::reporting::addLetterhead(t);
     Band &detail = t.addBand(BandKind::Detail, 6);
     detail.text(0, 0, 10, 6, QStringLiteral("[Line#]"));
     detail.text(10, 0, 60, 6, QStringLiteral("[nama]"));

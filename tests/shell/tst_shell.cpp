@@ -2,11 +2,11 @@
 // login and logout with menu rights, the SMS link and the way out.
 #include "common/shellfixture.h"
 #include "common/testdb.h"
+#include "context/commands.h"
 #include "data/dberror.h"
 #include "data/statements.h"
 #include "shell/clientsetup.h"
 #include "shell/commandmap.h"
-#include "shell/commands.h"
 #include "shell/fconnection.h"
 #include "shell/finfo.h"
 #include "shell/flogin.h"
@@ -519,18 +519,21 @@ void TestShell::hideAndShowCommandPages()
 
 void TestShell::commandsOpenRegisteredWindowsOnly()
 {
-    registerCommand(QStringLiteral("AdvToolBar5"), [](QWidget *parent) {
-        auto *d = new QDialog(parent);
-        d->setObjectName(QStringLiteral("fmkelas"));
-        d->setWindowTitle(QStringLiteral("Master Kelas"));
-        return d;
-    });
-    registerCommand(QString::fromLatin1(QuickThnPelajaran), [](QWidget *parent) {
+    WindowContext *handed = nullptr;
+    registerCommand(QStringLiteral("AdvToolBar5"),
+                    [&handed](WindowContext &context, QWidget *parent) {
+                        handed = &context;
+                        auto *d = new QDialog(parent);
+                        d->setObjectName(QStringLiteral("fmkelas"));
+                        d->setWindowTitle(QStringLiteral("Master Kelas"));
+                        return d;
+                    });
+    registerCommand(QString::fromLatin1(QuickThnPelajaran), [](WindowContext &, QWidget *parent) {
         auto *d = new QDialog(parent);
         d->setObjectName(QStringLiteral("fmthnpelajaran"));
         return d;
     });
-    registerCommand(QStringLiteral("AdvToolBar6"), [](QWidget *) -> QDialog * {
+    registerCommand(QStringLiteral("AdvToolBar6"), [](WindowContext &, QWidget *) -> QDialog * {
         throw DbError(QStringLiteral("relation \"tmjurusan\" does not exist"));
     });
     startConnected();
@@ -546,6 +549,7 @@ void TestShell::commandsOpenRegisteredWindowsOnly()
     QPointer<QDialog> kelas = lastOpened();
     QVERIFY(kelas);
     QCOMPARE(kelas->objectName(), QStringLiteral("fmkelas"));
+    QCOMPARE(handed, &m_main->context()); // the window gets the main window's context
     QCOMPARE(kelas->windowModality(), Qt::ApplicationModal);
     QVERIFY(kelas->isVisible());
     kelas->close();
@@ -658,7 +662,7 @@ void TestShell::loginCases()
     QCOMPARE(m_main->session().kodeuser, kodeuser);
     QCOMPARE(m_main->session().kodesekolah, schoolRow + 1);
     QCOMPARE(m_main->session().kodethnpelajaran, 2);
-    QCOMPARE(session().kodesekolah, schoolRow + 1);
+    QCOMPARE(m_main->context().session().kodesekolah, schoolRow + 1);
     if (outcome == QStringLiteral("super")) {
         for (int i = 1; i < 8; ++i)
             QVERIFY(m_main->ribbon()->isTabVisible(i));

@@ -8,7 +8,13 @@
 
 #include <memory>
 
-namespace lumbara::printing::standard {
+namespace lumbara::reporting {
+
+// The engine knows nothing of schools: these are the school's own pieces, built from its
+// primitives.
+using printing::Band;
+using printing::ReportTemplate;
+using printing::TableSource;
 
 // The letterhead of the list reports: the logo at the left; beside it the foundation's name
 // (bold, larger), the school's name and "address  phone"; a double rule across the page.
@@ -38,4 +44,4 @@ std::shared_ptr<TableSource> letterheadRow(const QString &foundation, const QStr
                                            const QString &city, const QByteArray &logo = {});
 std::shared_ptr<TableSource> userRow(const QString &name);
 
-} // namespace lumbara::printing::standard
+} // namespace lumbara::reporting

@@ -1,6 +1,8 @@
-#include "printing/standardpieces.h"
+#include "reporting/standardpieces.h"
 
-namespace lumbara::printing::standard {
+namespace lumbara::reporting {
+
+using namespace printing;
 
 void addLetterhead(Band &band, double width, const QString &source, double top)
 {
@@ -68,4 +70,4 @@ std::shared_ptr<TableSource> userRow(const QString &name)
                                          std::vector<QVariantList> {{name}});
 }
 
-} // namespace lumbara::printing::standard
+} // namespace lumbara::reporting

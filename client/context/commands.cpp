@@ -1,4 +1,4 @@
-#include "shell/commands.h"
+#include "context/commands.h"
 
 #include <QHash>
 
