@@ -14,6 +14,22 @@
 
 namespace lumbara {
 
+namespace {
+// Lays a widget's children out before the widget itself, so that every layout knows the size
+// its contents ask for now rather than when the frame was still empty.
+void settleLayouts(QWidget *widget)
+{
+    const auto children = widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children)
+        if (!child->isWindow())
+            settleLayouts(child);
+    if (QLayout *layout = widget->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+}
+} // namespace
+
 ButtonRow::ButtonRow(QWidget *parent)
     : QWidget(parent)
     , m_left(new QHBoxLayout)
@@ -142,6 +158,10 @@ void WindowFrame::addCancelButton(QAbstractButton *button)
 
 bool WindowFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window is polished just before it is first shown and takes its size: the contents
+    // that the window put into the frame after making it count by then.
+    if (watched == parent() && event->type() == QEvent::Polish)
+        settleLayouts(this);
     // Key presses reach the window when the control with the focus leaves them alone.
     if (watched == parent() && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

@@ -14,6 +14,7 @@
 
 #include <QAbstractItemView>
 #include <QDialog>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -55,6 +56,7 @@ private slots:
     void fieldLinkShowsAndWritesField();
 
     void frameHeaderBodyButtonsAndPages();
+    void frameWindowTakesTheSizeOfItsContents();
     void escapePressesVisibleCancelElseCloses();
     void guardedConnectEndsInErrorBox();
     void clearedHighlightLeavesNoRow_data();
@@ -490,6 +492,29 @@ void TestWidgets::frameHeaderBodyButtonsAndPages()
     QCOMPARE(frame->pages()->currentIndex(), second);
     QVERIFY(!tambah->isVisible() && simpan->isVisible());
     QVERIFY(frame->header()->isVisible());
+}
+
+void TestWidgets::frameWindowTakesTheSizeOfItsContents()
+{
+    // Contents put into the frame after it was made, and the window shown at its own size.
+    QDialog window;
+    auto *frame = new WindowFrame(&window, QStringLiteral("Login"),
+                                  QStringLiteral("Untuk Login Ke Menu Software"));
+    auto *form = new QFormLayout(frame->body());
+    auto *wide = new QLineEdit(frame->body());
+    wide->setMinimumWidth(400);
+    form->addRow(QStringLiteral("Sekolah :"), wide);
+    for (const char *label : {"Tahun Pelajaran :", "User/Pengguna :", "Password :"})
+        form->addRow(QString::fromLatin1(label), new QLineEdit(frame->body()));
+    QPushButton *login = frame->buttons()->addRightButton(
+        "btnLogin", QStringLiteral("Login"), "system-switch-user", QStyle::SP_DialogOkButton);
+    // As it is shown, not only once the queued layout requests have been handled.
+    window.show();
+    QVERIFY2(window.width() >= window.minimumSizeHint().width()
+                 && window.height() >= window.minimumSizeHint().height(),
+             qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
+    QVERIFY(window.rect().contains(QRect(wide->mapTo(&window, QPoint()), wide->size())));
+    QVERIFY(window.rect().contains(QRect(login->mapTo(&window, QPoint()), login->size())));
 }
 
 void TestWidgets::escapePressesVisibleCancelElseCloses()
