@@ -22,6 +22,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,6 +123,7 @@ private slots:
     void classSettingListsOfferRowZero();
     void listsShowOnlyTheirRows();
     void closeBoxDiscardsPendingRow();
+    void hooksCarryAMembersDifferences();
     void actionsNeedHighlightedRow_data();
     void actionsNeedHighlightedRow();
 
@@ -544,6 +546,45 @@ void TestMaster::closeBoxDiscardsPendingRow()
     w->close();
     QCOMPARE(m_prompt->count(), 0);
     QCOMPARE(count("select count(*) from tmdapur where dapur='Tidak Disimpan'"), 0);
+}
+
+void TestMaster::hooksCarryAMembersDifferences()
+{
+    // A member described with hooks only, on the room table: the window calls each hook at
+    // its moment and knows nothing else of the member.
+    MasterMember m = *masterMember("fmkamar");
+    QStringList calls;
+    m.preload = [&](Tfmasteredit &w) {
+        calls << QStringLiteral("preload %1").arg(w.list()->isOpen() ? "open" : "closed");
+    };
+    m.extraInputs = [&](Tfmasteredit &w, QFormLayout &form) {
+        auto *capitals = new QCheckBox(QStringLiteral("Huruf Besar"), w.panel());
+        form.addRow(QString(), capitals);
+        w.addInput(QStringLiteral("capitals"), capitals);
+        calls << QStringLiteral("inputs");
+    };
+    m.rowEdited = [&](Tfmasteredit &) { calls << QStringLiteral("edited"); };
+    m.beforePost = [&](Tfmasteredit &w) {
+        calls << QStringLiteral("post %1").arg(w.list()->state() == Dataset::Insert ? "new"
+                                                                                    : "old");
+        if (qobject_cast<QCheckBox *>(w.input(QStringLiteral("capitals")))->isChecked())
+            w.list()->setValue(QStringLiteral("kamar"),
+                               w.list()->value("kamar").toString().toUpper());
+    };
+    Tfmasteredit w(m_main->context(), m);
+    w.show();
+    QCOMPARE(calls, (QStringList {"inputs", "preload closed"}));
+
+    w.buttons()->tambah()->click();
+    fillRequired(&w, QStringLiteral("Utsman"));
+    qobject_cast<QCheckBox *>(w.input(QStringLiteral("capitals")))->setChecked(true);
+    w.buttons()->simpan()->click();
+    QVERIFY(w.list()->locate("kamar", QStringLiteral("UTSMAN")));
+    w.buttons()->edit()->click();
+    w.buttons()->simpan()->click();
+    QCOMPARE(calls, (QStringList {"inputs", "preload closed", "post new", "edited", "post old"}));
+    QCOMPARE(count("select count(*) from tmkamar where kamar='UTSMAN'"), 1);
+    execSql("delete from tmkamar where kamar='UTSMAN'");
 }
 
 void TestMaster::actionsNeedHighlightedRow_data()
