@@ -3,7 +3,6 @@
 #include "data/dberror.h"
 #include "data/statements.h"
 
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -45,15 +44,12 @@ void Dataset::bindValue(const QString &name, const QVariant &value)
     m_params.insert(name.startsWith(u':') ? name.mid(1) : name, value);
 }
 
-QString Dataset::tableName() const
+QString Dataset::writableTable() const
 {
-    if (!m_table.isEmpty())
-        return m_table;
-    static const QRegularExpression from(
-        QStringLiteral(R"(\bfrom\s+(?:public\.)?([A-Za-z_][A-Za-z0-9_]*))"),
-        QRegularExpression::CaseInsensitiveOption);
-    const auto m = from.match(m_sql);
-    return m.hasMatch() ? m.captured(1).toLower() : QString();
+    if (m_table.isEmpty())
+        throw DbError(QStringLiteral("Tabel untuk menyimpan data belum ditentukan (%1)")
+                          .arg(objectName().isEmpty() ? m_sql.left(60) : objectName()));
+    return m_table;
 }
 
 void Dataset::open(const QString &sql, const Params &params)
@@ -345,9 +341,7 @@ void Dataset::post()
 {
     if (m_state != Insert && m_state != Edit)
         return;
-    const QString table = tableName();
-    if (table.isEmpty())
-        throw DbError(QStringLiteral("Tabel untuk menyimpan data tidak diketahui"));
+    const QString table = writableTable();
     QSqlDatabase db = database();
     QSqlDriver *drv = db.driver();
     auto &row = m_rows[size_t(m_editRow)];
@@ -445,7 +439,7 @@ void Dataset::remove()
         cancel();
     if (m_current < 0)
         return;
-    const QString table = tableName();
+    const QString table = writableTable();
     QSqlDatabase db = database();
     QSqlDriver *drv = db.driver();
     QSqlQuery q(db);

@@ -44,10 +44,11 @@ public:
     void bindValue(const QString &name, const QVariant &value);
     Params params() const { return m_params; }
 
-    // The table that post() and remove() write to. When not set it is taken from the first
-    // "from <name>" of the statement.
+    // The table that post() and remove() write to, a constant of the window. It is never
+    // guessed from the statement (a subquery or join would name another table): a dataset
+    // without one refuses to write.
     void setTableName(const QString &table) { m_table = table; }
-    QString tableName() const;
+    QString tableName() const { return m_table; }
     // Key column used by post()'s UPDATE and by remove(); "kode" unless changed.
     void setKeyField(const QString &field) { m_keyField = field; }
     QString keyField() const { return m_keyField; }
@@ -122,6 +123,7 @@ private:
     // Leaves Insert or Edit for Browse on the edited row.
     void finishEditing();
     void checkOpen(const char *what) const;
+    QString writableTable() const;
 
     QString m_connectionName;
     QString m_sql;

@@ -1,6 +1,7 @@
 #include "data/dberror.h"
 
 #include <QDebug>
+#include <QRegularExpression>
 
 namespace lumbara {
 
@@ -9,6 +10,41 @@ ErrorHandler &handlerSlot()
 {
     static ErrorHandler handler;
     return handler;
+}
+
+// The driver hands over the server's report as "ERROR:  message\nDETAIL:  ...\n(SQLSTATE)",
+// with the statement's position and context for a developer: keep the message, its detail and
+// hint, without the severity word and the code.
+QString serverMessage(QString text)
+{
+    static const QRegularExpression code(QStringLiteral(R"(\s*\([0-9A-Z]{5}\)\s*$)"));
+    static const QRegularExpression severity(QStringLiteral(R"(^(ERROR|FATAL|PANIC):\s+)"));
+    static const QRegularExpression position(QStringLiteral(R"(^(LINE \d+:|\s*\^\s*$))"));
+    static const QRegularExpression context(QStringLiteral(R"(^(QUERY|CONTEXT|STATEMENT):)"));
+    text.remove(code);
+    QStringList kept;
+    for (QString line : text.split(u'\n')) {
+        // The context comes last and runs over several lines.
+        if (context.match(line).hasMatch())
+            break;
+        if (position.match(line).hasMatch())
+            continue;
+        kept << line.remove(severity);
+    }
+    return kept.join(u'\n').trimmed();
+}
+
+bool looksLikeLostConnection(const QSqlError &error, const QString &code)
+{
+    if (error.type() == QSqlError::ConnectionError || code.startsWith(QLatin1String("08"))
+        || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+        || code == QLatin1String("57P03"))
+        return true;
+    // libpq reports a dropped socket without a SQLSTATE.
+    const QString text = error.databaseText() + u' ' + error.driverText();
+    return text.contains(QLatin1String("server closed the connection"))
+        || text.contains(QLatin1String("no connection to the server"))
+        || text.contains(QLatin1String("terminating connection"));
 }
 } // namespace
 
@@ -21,12 +57,48 @@ DbError::DbError(const QString &text, const QString &nativeCode)
 DbError DbError::fromSql(const QSqlError &error)
 {
     // The server's own message; the driver's text adds nothing a user can act on.
-    QString text = error.databaseText().trimmed();
+    QString text = serverMessage(error.databaseText());
     if (text.isEmpty())
         text = error.text().trimmed();
     if (text.isEmpty())
         text = error.driverText().trimmed();
-    return DbError(text, error.nativeErrorCode());
+    DbError e(text, error.nativeErrorCode());
+    e.m_connectionLost = looksLikeLostConnection(error, error.nativeErrorCode());
+    return e;
+}
+
+bool DbError::isTransient() const
+{
+    return m_code == QLatin1String("40001") || m_code == QLatin1String("40P01");
+}
+
+QString errorBoxText(const DbError &error)
+{
+    QString lead;
+    const QString code = error.nativeCode();
+    if (error.connectionLost()) {
+        lead = QStringLiteral("Koneksi ke server Terputus!");
+    } else if (error.isTransient() || (error.attempts() > 1 && code == QLatin1String("23505"))) {
+        lead = error.attempts() > 1
+            ? QStringLiteral("Data yang sama sedang diubah di komputer lain. Penyimpanan sudah "
+                             "dicoba %1 kali tanpa berhasil; silakan ulangi.")
+                  .arg(error.attempts())
+            : QStringLiteral("Data yang sama sedang diubah di komputer lain; silakan ulangi.");
+    } else if (code == QLatin1String("23503")) {
+        // Deleting a row that others still point at, or pointing at a row that is gone.
+        const QString t = error.text();
+        const bool missing = t.contains(QLatin1String("is not present in table"))
+            || t.startsWith(QLatin1String("insert or update on table"));
+        lead = missing ? QStringLiteral("Data yang dirujuk tidak ada lagi; mungkin sudah dihapus "
+                                        "di komputer lain.")
+                       : QStringLiteral("Data ini masih dipakai oleh data lain, sehingga tidak "
+                                        "dapat dihapus atau diubah.");
+    } else if (code == QLatin1String("23505")) {
+        lead = QStringLiteral("Nilai ini sudah dipakai oleh data lain; isikan nilai yang lain.");
+    }
+    if (lead.isEmpty())
+        return error.text();
+    return error.text().isEmpty() ? lead : lead + QStringLiteral("\n\n") + error.text();
 }
 
 void setErrorHandler(ErrorHandler handler)
@@ -48,7 +120,7 @@ bool guarded(const std::function<void()> &handler)
         handler();
         return true;
     } catch (const DbError &e) {
-        reportError(e.text());
+        reportError(errorBoxText(e));
     } catch (const std::exception &e) {
         reportError(QString::fromUtf8(e.what()));
     }

@@ -1,6 +1,7 @@
 #include "data/statements.h"
 
 #include "data/dberror.h"
+#include "data/unitofwork.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -88,32 +89,45 @@ QVariant scalar(const QString &sql, const Params &params, const QSqlDatabase &db
     return q.next() ? q.value(0) : QVariant();
 }
 
-QString keySequence(const QString &table)
-{
-    static const QStringList sequenced
-        = {QStringLiteral("tsiswa"), QStringLiteral("tperiode"), QStringLiteral("tspembayaran"),
-           QStringLiteral("tspembayaranpersiswa")};
-    const QString t = table.toLower();
-    return sequenced.contains(t) ? t + QStringLiteral("_kode_seq") : QString();
-}
-
-qint64 nextKey(const QString &table, const QSqlDatabase &db)
+namespace {
+QString checkedTable(const QString &table)
 {
     // Table names are identifiers of the schema, never typed text: refuse anything else.
     static const QRegularExpression ident(QStringLiteral("^[a-z_][a-z0-9_]*$"));
     const QString t = table.toLower();
     if (!ident.match(t).hasMatch())
         throw DbError(QStringLiteral("Nama tabel tidak sah: %1").arg(table));
-    const qint64 key
-        = scalar(QStringLiteral("select coalesce(max(kode),0)+1 as genkode from ") + t, {}, db)
-              .toLongLong();
-    const QString seq = keySequence(t);
-    if (!seq.isEmpty()) {
-        // Same effect as ALTER SEQUENCE ... RESTART WITH key, with the value bound.
-        scalar(QStringLiteral("select setval(cast(:seq as regclass), :key, false)"),
-               {{QStringLiteral("seq"), seq}, {QStringLiteral("key"), key}}, db);
-    }
-    return key;
+    return t;
+}
+} // namespace
+
+qint64 nextKey(const QString &table, const QSqlDatabase &db)
+{
+    const QString t = checkedTable(table);
+    const QVariant key = scalar(
+        QStringLiteral("select nextval(pg_get_serial_sequence(:tabel, 'kode')) as genkode"),
+        {{QStringLiteral("tabel"), t}}, db);
+    if (key.isNull())
+        throw DbError(QStringLiteral("Tabel %1 tidak memiliki urutan kunci").arg(t));
+    detail::noteAssignedKey(t, key.toLongLong());
+    return key.toLongLong();
+}
+
+qint64 syncKeySequence(const QString &table, const QSqlDatabase &db)
+{
+    return scalar(QStringLiteral("select func_sync_kode_seq(:tabel)"),
+                  {{QStringLiteral("tabel"), checkedTable(table)}}, db)
+        .toLongLong();
+}
+
+void identifySession(qint64 userKey, const QString &workstation, const QSqlDatabase &db)
+{
+    // Session-wide settings (not local to a transaction), read by the audit trail's writer.
+    execSql(QStringLiteral("select set_config('lumbara.kodeuser', :kodeuser, false), "
+                           "set_config('lumbara.komputer', :komputer, false)"),
+            {{QStringLiteral("kodeuser"), QString::number(userKey)},
+             {QStringLiteral("komputer"), workstation.left(100)}},
+            db);
 }
 
 QString searchPattern(const QString &typed)

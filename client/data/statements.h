@@ -33,13 +33,19 @@ void execSql(const QString &sql, const Params &params = {},
 QVariant scalar(const QString &sql, const Params &params = {},
                 const QSqlDatabase &db = QSqlDatabase::database());
 
-// The next key of a table: max(kode)+1 over the whole table, 1 when empty. For tables whose
-// key comes from a sequence (tsiswa, tperiode, tspembayaran, tspembayaranpersiswa) the
-// sequence is restarted at that value first, so it never hands out a key already taken.
-// The table name must be one of the schema's names (it is checked, never user text).
+// The next key of a table: the next value of the table's own key sequence (nextval), so that
+// two workstations never get the same key and a key handed out is never handed out again, also
+// while the transaction that took it is still open. Store the key as given. The table name is a
+// constant of the code (it is checked, never user text).
 qint64 nextKey(const QString &table, const QSqlDatabase &db = QSqlDatabase::database());
-// The sequence behind a table's key, or empty when the client assigns its keys itself.
-QString keySequence(const QString &table);
+// Moves a table's key sequence past the largest key stored, after rows were written with keys
+// of their own; never back. Returns the sequence's last value.
+qint64 syncKeySequence(const QString &table, const QSqlDatabase &db = QSqlDatabase::database());
+
+// Tells the server who works on this connection and at which workstation; the audit trail that
+// the database writes records them. Called after login (user 0 for a super-user).
+void identifySession(qint64 userKey, const QString &workstation,
+                     const QSqlDatabase &db = QSqlDatabase::database());
 
 // The search pattern of the search boxes: blanks stripped, upper case, wrapped in "%", with
 // the LIKE wildcards of the typed text escaped so a search is a plain substring match.

@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSysInfo>
 
 namespace lumbara {
 
@@ -94,6 +95,8 @@ void Tflogin::login()
     const QString user = m_user->text().trimmed().toUpper();
     const QString password = m_password->text();
     if (loginAsUser(user, password) || loginAsSuperUser(user, password)) {
+        // The audit trail that the database writes names this user and workstation.
+        identifySession(m_main.session().kodeuser, QSysInfo::machineHostName());
         accept();
         return;
     }

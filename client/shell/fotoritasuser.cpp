@@ -5,6 +5,7 @@
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
+#include "data/unitofwork.h"
 #include "shell/commandmap.h"
 #include "shell/passwordhash.h"
 #include "widgets/connectguarded.h"
@@ -166,22 +167,28 @@ void Tfotoritasuser::simpan()
         m_users->setValue(QStringLiteral("pwd"), hashLoginPassword(m_pwd->text()));
 
     if (m_isNew) {
-        // The user and his rights rows are one piece of work.
-        Transaction tx;
-        const qint64 key = nextKey(QStringLiteral("tuser"));
-        m_users->setValue(QStringLiteral("kode"), key);
-        m_users->setValue(QStringLiteral("kodesekolah"), m_context.session().kodesekolah);
-        m_users->post();
-        try {
-            createRights(key);
-            tx.commit();
-        } catch (...) {
-            // The insert went with the rollback: show the list as the server has it.
-            m_pwd->clear();
-            m_pages->setCurrentIndex(0);
-            loadUsers();
-            throw;
-        }
+        // The user and his rights rows are one piece of work. It may run again after a conflict
+        // with another workstation, so it writes from the values taken here.
+        const Params row = {{QStringLiteral("usr"), m_users->value("usr")},
+                            {QStringLiteral("nama"), m_users->value("nama")},
+                            {QStringLiteral("pwd"), m_users->value("pwd")},
+                            {QStringLiteral("sekolah"), m_context.session().kodesekolah}};
+        runInTransaction(
+            [&] {
+                Params p = row;
+                const qint64 key = nextKey(QStringLiteral("tuser"));
+                p.insert(QStringLiteral("kode"), key);
+                execSql(QStringLiteral("insert into tuser (kode, usr, nama, pwd, kodesekolah) "
+                                       "values (:kode, :usr, :nama, :pwd, :sekolah)"),
+                        p);
+                createRights(key);
+            },
+            [this] {
+                // Nothing of it stayed: show the list as the server has it.
+                m_pwd->clear();
+                m_pages->setCurrentIndex(0);
+                loadUsers();
+            });
     } else {
         m_users->post();
     }

@@ -250,11 +250,14 @@ where p.kodethnpelajaran = 2 and j.isbulanan and o.kodebulan between 1 and 5
   and (p.kode % 7 <> 0 or o.kodebulan <= 2)
   and (p.kode % 11 <> 0 or o.kodebulan <= 4);
 
+-- Receipt numbers as the desk builds them: "1", the registration number, ddmmyyyy, "-", Ke.
 insert into tmtransaksi (kode, kodesekolah, kodethnpelajaran, kodeperiode, kodeuser, ke, tgl, nokwitansi)
 select row_number() over (order by h.tgl, h.kodeperiode), h.kodesekolah, 2, h.kodeperiode,
        case when h.kodesekolah = 1 then 1 else 3 end, 1, h.tgl,
-       to_char(h.tgl, 'YYYYMMDD') || '/' || h.kodeperiode || '/1'
-from (select distinct kodeperiode, kodesekolah, tgl from demo_bayar) h;
+       '1' || s.noinduk || to_char(h.tgl, 'DDMMYYYY') || '-1'
+from (select distinct kodeperiode, kodesekolah, tgl from demo_bayar) h
+join tperiode p on p.kode = h.kodeperiode
+join tsiswa s on s.kode = p.kodesiswa;
 
 insert into tdtransaksi (kode, kodemtransaksi, kodejenispembayaran, kodebulan, koderoot, total,
                          ket1, ketsms, ket3, ispembayaran, ismasuk)
@@ -272,8 +275,9 @@ insert into tmtransaksi (kode, kodesekolah, kodethnpelajaran, kodeperiode, kodeu
 select (select max(kode) from tmtransaksi) + row_number() over (order by p.kode),
        p.kodesekolah, 2, p.kode, case when p.kodesekolah = 1 then 1 else 3 end, 2,
        date '2026-07-15' + (p.kode % 20)::int,
-       to_char(date '2026-07-15' + (p.kode % 20)::int, 'YYYYMMDD') || '/' || p.kode || '/2'
+       '1' || s.noinduk || to_char(date '2026-07-15' + (p.kode % 20)::int, 'DDMMYYYY') || '-2'
 from tperiode p
+join tsiswa s on s.kode = p.kodesiswa
 where p.kodethnpelajaran = 2 and p.kode > 0 and p.kode % 3 <> 0;
 
 insert into tdtransaksi (kode, kodemtransaksi, kodejenispembayaran, kodebulan, koderoot, angsuranke,
@@ -303,6 +307,9 @@ where g.kode > 0 and extract(isodow from d) <= 6;
 
 update tsserver set ipserver = 'localhost', port = 8181 where kode = 1;
 update tlokasi set lokasi = '\\server\lumbara\' where kode = 1;
+
+-- Rows above carry keys of their own: every key sequence moves past them.
+select func_sync_kode_seq();
 
 commit;
 analyze;

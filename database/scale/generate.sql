@@ -87,5 +87,8 @@ join tmjenispembayaran j on j.kode = f.kodejenispembayaran
 left join tmbulan b on j.isbulanan and b.kode between 1 and 12
 where p.kodethnpelajaran = :years;
 
+-- Rows above carry keys of their own: every key sequence moves past them.
+select func_sync_kode_seq();
+
 commit;
 analyze;

@@ -14,9 +14,10 @@ insert into tskelas (kode, kodesekolah, kodekelas, kodejurusan, koderuang, kodeg
     (1, 1, 1, 1, 1, 1), (2, 1, 1, 0, 0, 0);
 insert into tmdapur (kode, kodesekolah, dapur) values (1, 1, 'Dapur Putra');
 insert into tmstatus (kode, status, warna) values (1, 'Yatim', 'clYellow');
-insert into tsiswa (kode, kodesekolah, barcode, noinduk, nama, kodestatus, wali, nohpwali) values
-    (1, 1, 'B1', 'N1', 'Ani', 1, 'Pak Ani', '0811'),
-    (2, 1, 'B2', 'N2', 'Budi', 0, 'Pak Budi', '0812');
+-- The kitchen is kept per enrolment; tsiswa.kodedapur is an older copy that disagrees here.
+insert into tsiswa (kode, kodesekolah, barcode, noinduk, nama, kodestatus, wali, nohpwali, kodedapur) values
+    (1, 1, 'B1', 'N1', 'Ani', 1, 'Pak Ani', '0811', 0),
+    (2, 1, 'B2', 'N2', 'Budi', 0, 'Pak Budi', '0812', 1);
 insert into tperiode (kode, kodethnpelajaran, kodesekolah, kodesiswa, kodeskelas, kodedapur) values
     (1, 1, 1, 1, 1, 1), (2, 1, 1, 2, 2, 0);
 insert into tperiode (kode, kodethnpelajaran, kodesekolah, kodesiswa, kodeskelas, isaktif, isalumni) values
@@ -37,8 +38,11 @@ select results_eq('select count(*)::int from qrdaftarsiswa where kodethnpelajara
                   'an alumni enrolment is not listed');
 select results_eq('select dapur::text, status::text, warna::text, wali::text, nohpwali::text from qrdaftarsiswa2 where kode = 1',
                   $$values ('Dapur Putra', 'Yatim', 'clYellow', 'Pak Ani', '0811')$$, 'the desk view');
-select results_eq('select status::text, kamar::text, dapur::text, kodekamar, kodedapur from qrdaftarsiswalengkap where kode = 2',
-                  $$values ('-', '-', '-', 0::bigint, 0::bigint)$$, 'no kitchen and no room read as row 0');
+select results_eq('select kode, status::text, kamar::text, dapur::text, kodekamar, kodedapur from qrdaftarsiswalengkap where kode in (1, 2) order by kode',
+                  $$values (1::bigint, 'Yatim', '-', 'Dapur Putra', 0::bigint, 1::bigint), (2, '-', '-', '-', 0, 0)$$,
+                  'the full list shows the kitchen of the enrolment; no kitchen and no room read as row 0');
+select results_eq($$select count(*)::int from qrdaftarsiswalengkap where kodethnpelajaran = 1 and kodesekolah = 1 and kodedapur = 0$$,
+                  array[1], 'the kitchen assignment''s list of students without a kitchen');
 
 -- Letterhead by school name, with the foundation.
 select results_eq($$select namayayasan::text, sekolah::text, kota::text from qrkop where sekolah = 'SMP Uji'$$,

@@ -3,7 +3,9 @@
 #include "data/datasetmodel.h"
 #include "data/dberror.h"
 #include "data/statements.h"
+#include "data/unitofwork.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
@@ -27,11 +29,15 @@ private slots:
     void editPostsOnlyChangedColumns();
     void cancelRestoresRows();
     void removeInUseFailsWithServerMessage();
-    void nextKeyAndSequenceRestart();
+    void nextKeyTakesTheTableSequence();
+    void writingNeedsAnExplicitTable();
     void searchTextReachesServerAsData_data();
     void searchTextReachesServerAsData();
     void transactionRollsBackOnError();
     void guardedShowsServerMessage();
+    void errorBoxLeadsWithIndonesian_data();
+    void errorBoxLeadsWithIndonesian();
+    void sessionIdentityReachesTheAuditTrail();
     void dateHelpersBindParameters();
     void modelFormatsAndFollowsDataset();
     void modelCheckColumnPostsAtOnce();
@@ -102,6 +108,7 @@ void TestData::openBrowseAndNavigate()
 void TestData::appendPostsOnlySetColumns()
 {
     Dataset ds;
+    ds.setTableName("tmkelas");
     ds.open("select * from tmkelas where kode=-1");
     ds.append();
     QCOMPARE(ds.state(), Dataset::Insert);
@@ -118,6 +125,7 @@ void TestData::appendPostsOnlySetColumns()
     // Columns left unset get the server's defaults: a new student has kitchen 0 and room 0,
     // a new enrolment is active and not picked, posted or alumni.
     Dataset siswa;
+    siswa.setTableName("tsiswa");
     siswa.open("select * from tsiswa where kode=-1");
     siswa.append();
     siswa.setValue("kode", nextKey("tsiswa"));
@@ -127,6 +135,7 @@ void TestData::appendPostsOnlySetColumns()
     QCOMPARE(siswa.value("kodedapur").toLongLong(), 0);
     QCOMPARE(siswa.value("kodekamar").toLongLong(), 0);
     Dataset periode;
+    periode.setTableName("tperiode");
     periode.open("select * from tperiode where kode=-1");
     periode.append();
     periode.setValue("kodethnpelajaran", 1);
@@ -144,6 +153,7 @@ void TestData::editPostsOnlyChangedColumns()
 {
     execSql("insert into tmstatus (kode, status, warna) values (50, 'Lama', 'clWhite')");
     Dataset ds;
+    ds.setTableName("tmstatus");
     ds.open("select * from tmstatus where kode=50");
     ds.edit();
     ds.setValue("status", "Baru");
@@ -193,6 +203,7 @@ void TestData::removeInUseFailsWithServerMessage()
             {{"k", kelas}});
 
     Dataset ds;
+    ds.setTableName("tmkelas");
     ds.open("select * from tmkelas where kode=:k", {{"k", kelas}});
     try {
         ds.remove();
@@ -209,29 +220,167 @@ void TestData::removeInUseFailsWithServerMessage()
     QCOMPARE(count(QString("select count(*) from tmkelas where kode=%1").arg(kelas)), 0);
 }
 
-void TestData::nextKeyAndSequenceRestart()
+void TestData::nextKeyTakesTheTableSequence()
 {
-    // The first key of an empty table is 1.
-    QCOMPARE(count("select count(*) from tmenu"), 0);
-    QCOMPARE(nextKey("tmenu"), 1);
-    // Otherwise max+1 over all schools.
-    execSql("insert into tuser (kode, usr, kodesekolah) values (41, 'a', 1), (7, 'b', 2)");
-    QCOMPARE(nextKey("tuser"), 42);
+    // Keys come from the table's own sequence, one after the other, including for tables whose
+    // keys the client assigns.
+    const qint64 first = nextKey("tuser");
+    QCOMPARE(nextKey("tuser"), first + 1);
+    QCOMPARE(nextKey("TUSER"), first + 2);
+    // A key handed out is never handed out again, also when nothing was stored under it.
+    execSql("insert into tuser (kode, usr, kodesekolah) values (:k, 'a', 1)", {{"k", first + 2}});
+    QCOMPARE(nextKey("tuser"), first + 3);
 
-    // A writer set max+1 itself; the sequence is moved past it so a default key is free.
+    // A writer stored keys of its own ahead of the sequence: the restart moves the sequence past
+    // them, and never back.
     execSql("insert into tsiswa (kode, kodesekolah, nama) values (900, 1, 'Manual')");
-    const qint64 k = nextKey("tsiswa");
-    QCOMPARE(k, 901);
+    QCOMPARE(syncKeySequence("tsiswa"), 900);
+    QCOMPARE(nextKey("tsiswa"), 901);
+    execSql("delete from tsiswa where kode=900");
+    QCOMPARE(syncKeySequence("tsiswa"), 901);
     execSql("insert into tsiswa (kodesekolah, nama) values (1, 'Dari Urutan')");
-    QCOMPARE(scalar("select kode from tsiswa where nama='Dari Urutan'").toLongLong(), 901);
+    QCOMPARE(scalar("select kode from tsiswa where nama='Dari Urutan'").toLongLong(), 902);
 
-    for (const char *t : {"tsiswa", "tperiode", "tspembayaran", "tspembayaranpersiswa"})
-        QCOMPARE(
-            count(
-                QString("select count(*) from pg_class where relkind='S' and relname='%1_kode_seq'")
-                    .arg(t)),
-            1);
     QVERIFY_THROWS_EXCEPTION(DbError, nextKey("tuser; drop table tuser"));
+    QVERIFY_THROWS_EXCEPTION(DbError, nextKey("qrkelas")); // a view has no keys of its own
+    QCOMPARE(count("select count(*) from pg_tables where tablename='tuser'"), 1);
+}
+
+void TestData::writingNeedsAnExplicitTable()
+{
+    // The list of rooms with, before its own "from", a subquery over the classes: rooms and
+    // classes share the key values and the column kodesekolah.
+    execSql("insert into tmkelas (kode, kodesekolah, kelas) values (300, 1, 'Kelas 300')");
+    execSql("insert into tmruang (kode, kodesekolah, ruang) values (300, 1, 'Ruang 300')");
+    const QString sql = "select r.*, (select count(*) from tmkelas k where k.kodesekolah = "
+                        "r.kodesekolah) as kelas_sekolah from tmruang r where r.kode=300";
+    Dataset guessed;
+    guessed.open(sql);
+    QCOMPARE(guessed.tableName(), QString());
+    guessed.setValue("kodesekolah", 2);
+    QVERIFY_THROWS_EXCEPTION(DbError, guessed.post());
+    QVERIFY_THROWS_EXCEPTION(DbError, guessed.remove());
+    QCOMPARE(count("select kodesekolah from tmkelas where kode=300"), 1);
+    QCOMPARE(count("select kodesekolah from tmruang where kode=300"), 1);
+
+    Dataset ruang;
+    ruang.setTableName("tmruang");
+    ruang.open(sql);
+    ruang.setValue("kodesekolah", 2);
+    ruang.post();
+    QCOMPARE(count("select kodesekolah from tmruang where kode=300"), 2);
+    QCOMPARE(count("select kodesekolah from tmkelas where kode=300"), 1);
+    execSql("delete from tmruang where kode=300");
+    execSql("delete from tmkelas where kode=300");
+}
+
+namespace {
+// The actions of the error-box cases, each raising one kind of server error.
+void raiseRowInUse()
+{
+    execSql("delete from tmsekolah where kode=0");
+}
+void raiseMissingReference()
+{
+    execSql("insert into tmruang (kodesekolah, ruang) values (99, 'R')");
+}
+void raiseValueTaken()
+{
+    execSql("insert into tmstatus (kode, status) values (0, 'Dobel')");
+}
+void raiseLostConnection()
+{
+    QSqlDatabase victim = QSqlDatabase::database("victim");
+    const QVariant pid = scalar("select pg_backend_pid()", {}, victim);
+    scalar("select pg_terminate_backend(:p)", {{"p", pid}});
+    execSql("select 1", {}, victim);
+}
+void raiseLastingConflict()
+{
+    runInTransaction([] {
+        execSql("do $$ begin raise exception 'could not serialize access due to concurrent "
+                "update' using errcode = '40001'; end $$");
+    });
+}
+void raiseOther()
+{
+    execSql("select * from tidakada");
+}
+} // namespace
+
+void TestData::errorBoxLeadsWithIndonesian_data()
+{
+    QTest::addColumn<void *>("action");
+    QTest::addColumn<QString>("lead");
+    QTest::addColumn<QString>("server");
+    QTest::newRow("row still in use")
+        << reinterpret_cast<void *>(&raiseRowInUse)
+        << "Data ini masih dipakai oleh data lain, sehingga tidak dapat dihapus atau diubah."
+        << "update or delete on table \"tmsekolah\" violates foreign key constraint";
+    QTest::newRow("reference gone")
+        << reinterpret_cast<void *>(&raiseMissingReference)
+        << "Data yang dirujuk tidak ada lagi; mungkin sudah dihapus di komputer lain."
+        << "Key (kodesekolah)=(99) is not present in table \"tmsekolah\".";
+    QTest::newRow("value taken")
+        << reinterpret_cast<void *>(&raiseValueTaken)
+        << "Nilai ini sudah dipakai oleh data lain; isikan nilai yang lain."
+        << "duplicate key value violates unique constraint \"tmstatus_pkey\"";
+    QTest::newRow("connection lost")
+        << reinterpret_cast<void *>(&raiseLostConnection) << "Koneksi ke server Terputus!"
+        << "terminating connection due to administrator command";
+    QTest::newRow("conflict retried")
+        << reinterpret_cast<void *>(&raiseLastingConflict)
+        << "Data yang sama sedang diubah di komputer lain. Penyimpanan sudah dicoba 3 kali tanpa "
+           "berhasil; silakan ulangi."
+        << "could not serialize access due to concurrent update";
+    QTest::newRow("other: the server's message alone")
+        << reinterpret_cast<void *>(&raiseOther) << QString()
+        << "relation \"tidakada\" does not exist";
+}
+
+void TestData::errorBoxLeadsWithIndonesian()
+{
+    QFETCH(void *, action);
+    QFETCH(QString, lead);
+    QFETCH(QString, server);
+    m_db->openConnection("victim");
+    QStringList shown;
+    setErrorHandler([&](const QString &m) { shown << m; });
+    const bool ok = guarded(reinterpret_cast<void (*)()>(action));
+    QSqlDatabase::removeDatabase("victim");
+    QVERIFY(!ok);
+    QCOMPARE(shown.size(), 1);
+    const QString text = shown.first();
+    if (lead.isEmpty()) {
+        QVERIFY2(text.startsWith(server), qPrintable(text));
+    } else {
+        // The sentence, a blank line, then the server's message without "ERROR:" or the code.
+        QVERIFY2(text.startsWith(lead + "\n\n"), qPrintable(text));
+        QVERIFY2(text.contains(server), qPrintable(text));
+    }
+    QVERIFY2(!text.contains("ERROR:") && !text.contains(QRegularExpression(R"(\(\w{5}\)$)")),
+             qPrintable(text));
+}
+
+void TestData::sessionIdentityReachesTheAuditTrail()
+{
+    execSql("insert into tuser (kode, usr, kodesekolah) values (77, 'audit', 1)");
+    execSql("insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl) values "
+            "(770, 77, 'AdvPage2', 'MASTER', 0)");
+    identifySession(5, QStringLiteral("MEJA-KASIR-3"));
+    execSql("update tmenu set isstatus=true where kode=770");
+    QSqlQuery q("select kodeuser, komputer, aksi, sebelum, sesudah from taudit where "
+                "tabel='tmenu' and kodedata=770");
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toLongLong(), 5);
+    QCOMPARE(q.value(1).toString(), QString("MEJA-KASIR-3"));
+    QCOMPARE(q.value(2).toString(), QString("ubah hak akses"));
+    QCOMPARE(q.value(3).toDouble(), 0.0);
+    QCOMPARE(q.value(4).toDouble(), 1.0);
+    // Another workstation is not affected by this one's identity.
+    QSqlDatabase other = m_db->openConnection("other-desk");
+    QVERIFY(
+        scalar("select current_setting('lumbara.kodeuser', true)", {}, other).toString().isEmpty());
 }
 
 void TestData::searchTextReachesServerAsData_data()
@@ -365,6 +514,7 @@ void TestData::modelCheckColumnPostsAtOnce()
         "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) values "
         "(601, 60, 'AdvPage2', 'MASTER', 0, false), (602, 60, 'AdvToolBar5', 'Kelas', 1, false)");
     Dataset ds;
+    ds.setTableName("tmenu");
     ds.open("select * from tmenu where kodeuser=60 order by kode");
     DatasetModel model(
         &ds, {{"captionmenu", "Nama Menu"}, {"isstatus", "Status", DisplayFormat::Check, true}});

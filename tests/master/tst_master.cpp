@@ -439,21 +439,33 @@ void TestMaster::loseConnectionWhileAdding(Tfmasteredit *w, const QString &typed
 
 void TestMaster::paymentTypeOptions()
 {
+    // A type stored before the one-kind rule, which an upgrade keeps as it was.
+    const QString rule = scalar("select pg_get_constraintdef(oid) from pg_constraint "
+                                "where conname='tmjenispembayaran_satu_jenis'")
+                             .toString();
+    QVERIFY(!rule.isEmpty());
+    execSql("alter table tmjenispembayaran drop constraint tmjenispembayaran_satu_jenis");
     execSql("insert into tmjenispembayaran (kode, koderoot, jenispembayaran, kodesekolah) values "
             "(70, 4101, 'Tanpa Pilihan', 1)");
+    execSql("alter table tmjenispembayaran add constraint tmjenispembayaran_satu_jenis " + rule
+            + " not valid");
     Tfmasteredit *w = openMember("fmjenispembayaran");
     QVERIFY(w);
     // The account list was reloaded in account order and shows root3.
     QCOMPARE(m_modul->adolevel->value("kode").toLongLong(), 0);
     QVERIFY(option(w, 0)->isChecked()); // "Bulanan" when the window opens
 
-    // All four flags false: no option shows, and saving without choosing keeps them false.
+    // All four flags false: no option shows, and saving without choosing a kind is refused.
     QVERIFY(w->list()->locate("kode", 70));
     w->buttons()->edit()->click();
     for (int i = 0; i < 4; ++i)
         QVERIFY(!option(w, i)->isChecked());
     QCOMPARE(qobject_cast<LookupCombo *>(w->input("koderoot"))->currentText(), QString("SPP"));
+    m_prompt->clear();
     w->buttons()->simpan()->click();
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Error).size(), 1);
+    QVERIFY(m_prompt->last().contains("tmjenispembayaran_satu_jenis"));
+    w->buttons()->batal()->click();
     QSqlQuery q;
     QVERIFY(q.exec("select isbulanan, isangsuran, isperitem, issukarela, isdapur from "
                    "tmjenispembayaran where kode=70"));
@@ -479,17 +491,20 @@ void TestMaster::paymentTypeOptions()
     QCOMPARE(q.value(4).toBool(), true);
     QCOMPARE(q.value(5).toLongLong(), 4105);
 
-    // "Tambah" leaves the options as they are; the new type gets the next key after 70.
+    // "Tambah" leaves the options as they are; the new type gets the next key of the table.
+    const qint64 next = scalar("select case when is_called then last_value + 1 else last_value "
+                               "end from tmjenispembayaran_kode_seq")
+                            .toLongLong();
     w->buttons()->tambah()->click();
     QVERIFY(option(w, 1)->isChecked());
     fillRequired(w, "Infaq");
     option(w, 3)->click();
     w->buttons()->simpan()->click();
-    QCOMPARE(count("select count(*) from tmjenispembayaran where kode=71 and issukarela and not "
-                   "isangsuran "
-                   "and kodesekolah=1"),
+    QCOMPARE(count(QString("select count(*) from tmjenispembayaran where kode=%1 and issukarela "
+                           "and not isangsuran and kodesekolah=1")
+                       .arg(next)),
              1);
-    execSql("delete from tmjenispembayaran where kode in (70, 71)");
+    execSql("delete from tmjenispembayaran where kode in (70, :k)", {{"k", next}});
 }
 
 void TestMaster::classSettingListsOfferRowZero()
@@ -529,13 +544,17 @@ void TestMaster::listsShowOnlyTheirRows()
     Tfmasteredit *kamar2 = openMember("fmkamar");
     QCOMPARE(kamar2->list()->recordCount(), 1);
     QCOMPARE(kamar2->list()->value("kamar").toString(), QString("Lain"));
-    // The first room that school 2 adds takes the key after the largest of all schools.
+    // The first room that school 2 adds takes the next key of the table's sequence.
+    const qint64 next = count("select case when is_called then last_value + 1 else last_value "
+                              "end from tmkamar_kode_seq");
     kamar2->buttons()->tambah()->click();
     fillRequired(kamar2, "Baru");
     kamar2->buttons()->simpan()->click();
-    QCOMPARE(count("select kodesekolah from tmkamar where kode=51"), 2);
+    QCOMPARE(
+        count(QString("select kodesekolah from tmkamar where kode=%1 and kamar='Baru'").arg(next)),
+        2);
     execSql("delete from tmstatus where kode=5");
-    execSql("delete from tmkamar where kode in (50, 51)");
+    execSql("delete from tmkamar where kode in (50, :k)", {{"k", next}});
 }
 
 void TestMaster::closeBoxDiscardsPendingRow()

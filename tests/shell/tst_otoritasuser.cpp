@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QSysInfo>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,6 +45,7 @@ private slots:
     void tickRulesBothWays();
     void nextLoginShowsExactlyTheTickedCommands();
     void keyboardAndHighlight();
+    void failedNewUserShowsServerMessageAndList();
 
 private:
     Tfotoritasuser *open();
@@ -288,6 +290,10 @@ void TestOtoritasUser::nextLoginShowsExactlyTheTickedCommands()
     QTest::keyClicks(login->findChild<QLineEdit *>("edPassword"), "piket");
     login->findChild<QPushButton *>("btnLogin")->click();
     QCOMPARE(m_main->session().kodeuser, qint32(key));
+    // The server knows who works at this workstation, for the audit trail.
+    QCOMPARE(scalar("select current_setting('lumbara.kodeuser', true)").toLongLong(), key);
+    QCOMPARE(scalar("select current_setting('lumbara.komputer', true)").toString(),
+             QSysInfo::machineHostName());
 
     QStringList shownPages;
     for (int i = 1; i < m_main->ribbon()->count() - 1; ++i)
@@ -343,6 +349,37 @@ void TestOtoritasUser::keyboardAndHighlight()
     // On the list Esc closes the window.
     QTest::keyClick(users, Qt::Key_Escape);
     QVERIFY(!w->isVisible());
+}
+
+void TestOtoritasUser::failedNewUserShowsServerMessageAndList()
+{
+    // The server refuses one of the new user's rights rows.
+    execSql("alter table tmenu add constraint uji_tolak check (namamenu <> 'AdvToolBar33') "
+            "not valid");
+    const qint64 users = scalar("select count(*) from tuser").toLongLong();
+    Tfotoritasuser *w = open();
+    QVERIFY(w);
+    press(w, "btnTambah");
+    type(w->userBox(), "gagal");
+    type(w->nameBox(), "Tidak Jadi");
+    type(w->passwordBox(), "rahasia");
+    m_client.prompt().clear();
+    press(w, "btnSimpan");
+    execSql("alter table tmenu drop constraint uji_tolak");
+
+    // The box shows the server's refusal, not a follow-on error of the aborted transaction.
+    const QStringList errors = m_client.prompt().texts(ScriptedPrompt::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains("uji_tolak"), qPrintable(errors.first()));
+    QVERIFY2(!errors.first().contains("aborted"), qPrintable(errors.first()));
+    // Nothing of the new user stays, and the list shows the school's users as stored.
+    QCOMPARE(scalar("select count(*) from tuser").toLongLong(), users);
+    QCOMPARE(w->pages()->currentIndex(), 0);
+    QCOMPARE(w->users()->recordCount(),
+             scalar("select count(*) from tuser where kodesekolah=1 and kode<>0").toInt());
+    QVERIFY(w->users()->recordCount() > 0);
+    QVERIFY(!w->users()->locate("usr", "gagal"));
+    QCOMPARE(w->users()->state(), Dataset::Browse);
 }
 
 QTEST_MAIN(TestOtoritasUser)
