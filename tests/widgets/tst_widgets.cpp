@@ -628,6 +628,7 @@ void TestWidgets::spaceTicksRowFromAnyColumn()
 {
     makeTickTable();
     Dataset ds;
+    ds.setTableName(QStringLiteral("tick"));
     openQuery(ds, QStringLiteral("select * from tick order by kode"));
     DataGrid grid(
         &ds,
