@@ -4,11 +4,12 @@
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
+#include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/fieldlink.h"
-#include "widgets/headerstrip.h"
 #include "widgets/icons.h"
 #include "widgets/prompt.h"
+#include "widgets/windowframe.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace lumbara {
@@ -50,34 +50,12 @@ const QVector<Field> &fieldsOf(Tfidentitas::Kind kind)
     return kind == Tfidentitas::Sekolah ? sekolah : yayasan;
 }
 
-// The multi-line address box kept on its field, as FieldLink does for single lines.
-void bindText(Dataset *ds, const QString &field, QPlainTextEdit *edit)
-{
-    auto show = [ds, field, edit] {
-        const QString v = ds->value(field).toString();
-        if (edit->toPlainText() != v) {
-            const QSignalBlocker block(edit);
-            edit->setPlainText(v);
-        }
-    };
-    QObject::connect(ds, &Dataset::currentRowChanged, edit, show);
-    QObject::connect(ds, &Dataset::rowChanged, edit, show);
-    QObject::connect(ds, &Dataset::reset, edit, show);
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [ds, field, edit] {
-        if (ds->state() == Dataset::Insert || ds->state() == Dataset::Edit)
-            ds->setValue(field, edit->toPlainText());
-    });
-}
-
 } // namespace
 
 Tfidentitas::Tfidentitas(WindowContext &context, Kind kind, QWidget *parent)
     : QDialog(parent)
     , m_kind(kind)
     , m_row(new Dataset(this))
-    , m_pages(new QStackedWidget(this))
-    , m_grid(nullptr)
-    , m_picture(new QLabel(this))
 {
     const bool school = kind == Sekolah;
     setObjectName(school ? QStringLiteral("fidentitassekolah")
@@ -88,39 +66,40 @@ Tfidentitas::Tfidentitas(WindowContext &context, Kind kind, QWidget *parent)
     resize(640, 520);
     m_row->setTableName(school ? QStringLiteral("tmsekolah") : QStringLiteral("tidentitas"));
 
-    // View page: the one row, "Edit" and "Keluar".
-    auto *view = new QWidget(m_pages);
+    m_frame = new WindowFrame(this, title,
+                              school ? QStringLiteral("Untuk Mengisi Identitas Sekolah")
+                                     : QStringLiteral("Untuk Mengisi Identitas Yayasan"),
+                              themedIcon("go-home", QStyle::SP_DirHomeIcon));
+
+    // View page: the one row, "Edit" and "Keluar". The name column is as wide as the name.
     m_grid = new DataGrid(
         m_row,
         school ? QVector<ColumnSpec> {{"sekolah", "Sekolah"}, {"alamat", "Alamat"}}
                : QVector<ColumnSpec> {{"nama", "Nama Yayasan"}, {"alamat", "Alamat"}},
-        view);
+        m_frame->body(ViewPage));
     m_grid->setObjectName(QStringLiteral("grid"));
-    auto *btnEdit = themedButton(view, "btnEdit", QStringLiteral("Edit"), "document-edit",
-                                 QStyle::SP_FileDialogContentsView);
-    auto *btnKeluar = themedButton(view, "btnKeluar", QStringLiteral("Keluar"), "application-exit",
-                                   QStyle::SP_DialogCloseButton);
-    auto *viewButtons = new QHBoxLayout;
-    viewButtons->addWidget(btnEdit);
-    viewButtons->addStretch(1);
-    viewButtons->addWidget(btnKeluar);
-    auto *viewColumn = new QVBoxLayout(view);
-    viewColumn->addWidget(m_grid, 1);
-    viewColumn->addLayout(viewButtons);
+    m_grid->setFitColumnsToContents(true);
+    auto *viewColumn = new QVBoxLayout(m_frame->body(ViewPage));
+    viewColumn->addWidget(m_grid);
+    QPushButton *btnEdit = m_frame->buttons(ViewPage)->addButton(
+        "btnEdit", QStringLiteral("Edit"), "document-edit", QStyle::SP_FileDialogContentsView);
+    QPushButton *btnKeluar = m_frame->buttons(ViewPage)->addRightButton(
+        "btnKeluar", QStringLiteral("Keluar"), "application-exit", QStyle::SP_DialogCloseButton);
 
     // Edit page: the fields and the logo.
-    auto *editPage = new QWidget(m_pages);
+    const int editPage = m_frame->addPage();
+    QWidget *editBody = m_frame->body(editPage);
     auto *form = new QFormLayout;
     for (const Field &f : fieldsOf(kind)) {
         const QString field = QString::fromLatin1(f.field);
         QWidget *w;
         if (f.maxLength == 0) {
-            auto *box = new QPlainTextEdit(editPage);
+            auto *box = new QPlainTextEdit(editBody);
             box->setFixedHeight(64);
-            bindText(m_row, field, box);
+            FieldLink::bind(m_row, field, box);
             w = box;
         } else {
-            auto *line = new QLineEdit(editPage);
+            auto *line = new QLineEdit(editBody);
             line->setMaxLength(f.maxLength);
             FieldLink::bind(m_row, field, line);
             w = line;
@@ -129,6 +108,7 @@ Tfidentitas::Tfidentitas(WindowContext &context, Kind kind, QWidget *parent)
         form->addRow(QString::fromUtf8(f.label), w);
         m_inputs.push_back({field, w});
     }
+    m_picture = new QLabel(editBody);
     m_picture->setObjectName(QStringLiteral("imgLogo"));
     m_picture->setFixedSize(140, 140);
     m_picture->setFrameShape(QFrame::Box);
@@ -143,39 +123,22 @@ Tfidentitas::Tfidentitas(WindowContext &context, Kind kind, QWidget *parent)
         if (!file.isEmpty() && !loadPicture(file))
             prompt().warning(QStringLiteral("File bukan gambar yang dapat dibaca"));
     });
-    auto *btnSimpan = themedButton(editPage, "btnSimpan", QStringLiteral("Simpan"), "document-save",
-                                   QStyle::SP_DialogSaveButton);
-    auto *btnBatal = themedButton(editPage, "btnBatal", QStringLiteral("Batal"), "process-stop",
-                                  QStyle::SP_DialogCancelButton);
-    auto *fieldsAndLogo = new QHBoxLayout;
+    auto *fieldsAndLogo = new QHBoxLayout(editBody);
     fieldsAndLogo->addLayout(form, 1);
     fieldsAndLogo->addWidget(m_picture, 0, Qt::AlignTop);
-    auto *editButtons = new QHBoxLayout;
-    editButtons->addWidget(btnSimpan);
-    editButtons->addWidget(btnBatal);
-    editButtons->addStretch(1);
-    auto *editColumn = new QVBoxLayout(editPage);
-    editColumn->addLayout(fieldsAndLogo, 1);
-    editColumn->addLayout(editButtons);
+    QPushButton *btnSimpan = m_frame->buttons(editPage)->addButton(
+        "btnSimpan", QStringLiteral("Simpan"), "document-save", QStyle::SP_DialogSaveButton);
+    QPushButton *btnBatal = m_frame->buttons(editPage)->addButton(
+        "btnBatal", QStringLiteral("Batal"), "process-stop", QStyle::SP_DialogCancelButton);
+    m_frame->addCancelButton(btnBatal);
 
-    m_pages->addWidget(view);
-    m_pages->addWidget(editPage);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new HeaderStrip(title,
-                                      school ? QStringLiteral("Untuk Mengisi Identitas Sekolah")
-                                             : QStringLiteral("Untuk Mengisi Identitas Yayasan"),
-                                      themedIcon("go-home", QStyle::SP_DirHomeIcon), this));
-    column->addWidget(m_pages, 1);
-
-    connect(btnEdit, &QPushButton::clicked, this, [this] { guarded([this] { edit(); }); });
-    connect(m_grid, &DataGrid::rowActivated, this, [this] { guarded([this] { edit(); }); });
+    connectGuarded(btnEdit, this, &Tfidentitas::edit);
+    connectGuarded(m_grid, &DataGrid::rowActivated, this, &Tfidentitas::edit);
     connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
-    connect(btnSimpan, &QPushButton::clicked, this, [this] { guarded([this] { simpan(); }); });
-    connect(btnBatal, &QPushButton::clicked, this, [this] { guarded([this] { batal(); }); });
+    connectGuarded(btnSimpan, this, &Tfidentitas::simpan);
+    connectGuarded(btnBatal, this, &Tfidentitas::batal);
 
-    m_pages->setCurrentIndex(0);
+    m_frame->setPage(ViewPage);
     const qint64 sessionSchool = context.session().kodesekolah;
     guarded([this, school, sessionSchool] {
         if (school)
@@ -187,6 +150,11 @@ Tfidentitas::Tfidentitas(WindowContext &context, Kind kind, QWidget *parent)
 }
 
 Tfidentitas::~Tfidentitas() = default;
+
+QStackedWidget *Tfidentitas::pages() const
+{
+    return m_frame->pages();
+}
 
 QWidget *Tfidentitas::input(const QString &field) const
 {
@@ -208,9 +176,12 @@ void Tfidentitas::showLogo(const QByteArray &bytes)
 void Tfidentitas::edit()
 {
     // The window edits the existing row only; without it there is nothing to edit.
-    if (m_row->isEmpty())
+    if (m_row->state() != Dataset::Browse || m_row->isEmpty())
         return;
-    m_pages->setCurrentIndex(1);
+    // The row the user sees highlighted, or none at all.
+    if (!m_grid->moveToSelectedRow())
+        return;
+    m_frame->setPage(EditPage);
     m_row->edit();
     m_newLogo.clear();
     m_logoChanged = false;
@@ -252,7 +223,7 @@ void Tfidentitas::simpan()
         m_row->setValue(QStringLiteral("logo"), m_newLogo);
     m_row->post();
     m_logoChanged = false;
-    m_pages->setCurrentIndex(0);
+    m_frame->setPage(ViewPage);
 }
 
 void Tfidentitas::batal()
@@ -260,7 +231,7 @@ void Tfidentitas::batal()
     m_row->cancel();
     m_newLogo.clear();
     m_logoChanged = false;
-    m_pages->setCurrentIndex(0);
+    m_frame->setPage(ViewPage);
 }
 
 } // namespace lumbara

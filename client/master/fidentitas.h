@@ -4,8 +4,6 @@
 #include <QVector>
 
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QStackedWidget;
 
 namespace lumbara {
@@ -13,15 +11,17 @@ namespace lumbara {
 class Dataset;
 class DataGrid;
 class WindowContext;
+class WindowFrame;
 
 // The identity printed on every letterhead: the session school's row of tmsekolah or the
 // foundation's row 1 of tidentitas. A view page with the one row and an edit page with its
-// fields and the logo; nothing is written until "Simpan".
+// fields and the logo; nothing is written until "Simpan" (Esc on the edit page is "Batal").
 class Tfidentitas : public QDialog
 {
     Q_OBJECT
 public:
     enum Kind { Sekolah, Yayasan };
+    enum Page { ViewPage, EditPage };
 
     Tfidentitas(WindowContext &context, Kind kind, QWidget *parent = nullptr);
     ~Tfidentitas() override;
@@ -29,7 +29,7 @@ public:
     Kind kind() const { return m_kind; }
     Dataset *row() const { return m_row; }
     DataGrid *grid() const { return m_grid; }
-    QStackedWidget *pages() const { return m_pages; }
+    QStackedWidget *pages() const;
     QWidget *input(const QString &field) const;
     QLabel *picture() const { return m_picture; }
 
@@ -45,9 +45,9 @@ private:
 
     Kind m_kind;
     Dataset *m_row;
-    QStackedWidget *m_pages;
-    DataGrid *m_grid;
-    QLabel *m_picture;
+    WindowFrame *m_frame = nullptr;
+    DataGrid *m_grid = nullptr;
+    QLabel *m_picture = nullptr;
     QVector<QPair<QString, QWidget *>> m_inputs;
     QByteArray m_newLogo;
     bool m_logoChanged = false;

@@ -4,22 +4,19 @@
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
+#include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/editorbuttonbar.h"
 #include "widgets/fieldlink.h"
-#include "widgets/headerstrip.h"
 #include "widgets/icons.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/prompt.h"
+#include "widgets/windowframe.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace lumbara {
@@ -36,48 +33,40 @@ Tfmasteredit::Tfmasteredit(WindowContext &context, const MasterMember &member, Q
     m_list->setObjectName(QStringLiteral("UniQuery1"));
     m_list->setTableName(member.table);
 
-    m_header = new HeaderStrip(
-        member.title, member.subtitle,
-        themedIcon("accessories-text-editor", QStyle::SP_FileDialogDetailedView), this);
-    m_panel = new QWidget(this);
+    auto *frame
+        = new WindowFrame(this, member.title, member.subtitle,
+                          themedIcon("accessories-text-editor", QStyle::SP_FileDialogDetailedView));
+    m_panel = new QWidget(frame->body());
     m_panel->setObjectName(QStringLiteral("panel"));
     buildInputs();
-
-    m_grid = new DataGrid(m_list, member.columns, this);
+    m_grid = new DataGrid(m_list, member.columns, frame->body());
     m_grid->setObjectName(QStringLiteral("grid"));
-    m_buttons = new EditorButtonBar(this);
+    auto *column = new QVBoxLayout(frame->body());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_panel);
+    column->addWidget(m_grid, 1);
+
+    m_buttons = new EditorButtonBar;
+    frame->setButtons(m_buttons);
+    frame->addCancelButton(m_buttons->batal());
     m_buttons->setPanel(m_panel, member.panelHeight);
     m_buttons->setGrid(m_grid);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(m_header);
-    column->addWidget(m_panel);
-    column->addWidget(m_grid, 1);
-    column->addWidget(m_buttons);
-
-    connect(m_buttons->tambah(), &QPushButton::clicked, this,
-            [this] { guarded([this] { tambah(); }); });
-    connect(m_buttons->edit(), &QPushButton::clicked, this,
-            [this] { guarded([this] { edit(); }); });
-    connect(m_buttons->batal(), &QPushButton::clicked, this,
-            [this] { guarded([this] { batal(); }); });
-    connect(m_buttons->simpan(), &QPushButton::clicked, this,
-            [this] { guarded([this] { simpan(); }); });
-    connect(m_buttons->hapus(), &QPushButton::clicked, this,
-            [this] { guarded([this] { hapus(); }); });
+    connectGuarded(m_buttons->tambah(), this, &Tfmasteredit::tambah);
+    connectGuarded(m_buttons->edit(), this, &Tfmasteredit::edit);
+    connectGuarded(m_buttons->batal(), this, &Tfmasteredit::batal);
+    connectGuarded(m_buttons->simpan(), this, &Tfmasteredit::simpan);
+    connectGuarded(m_buttons->hapus(), this, &Tfmasteredit::hapus);
     connect(m_buttons->keluar(), &QPushButton::clicked, this, &QDialog::close);
-    connect(m_grid, &DataGrid::rowActivated, this, [this] {
-        // A double click edits, as "Edit" does, but only where "Edit" could be pressed.
-        if (m_list->state() == Dataset::Browse && !m_list->isEmpty())
-            guarded([this] { edit(); });
-    });
+    // A double click edits, as "Edit" does; the grid is disabled while a row is edited.
+    connectGuarded(m_grid, &DataGrid::rowActivated, this, &Tfmasteredit::edit);
 
     guarded([this] {
         if (!checkConnection())
             return;
-        preload();
+        if (m_member.preload)
+            m_member.preload(*this);
         loadList();
         updateButtons();
     });
@@ -87,7 +76,7 @@ Tfmasteredit::~Tfmasteredit() = default;
 
 void Tfmasteredit::buildInputs()
 {
-    auto *form = new QFormLayout;
+    auto *form = new QFormLayout(m_panel);
     form->setContentsMargins(16, 10, 16, 10);
     for (const MasterInput &in : m_member.inputs) {
         QWidget *w = nullptr;
@@ -105,56 +94,23 @@ void Tfmasteredit::buildInputs()
         }
         w->setObjectName(QStringLiteral("ed") + in.field);
         form->addRow(in.label, w);
-        m_inputs.push_back({in.field, w});
+        addInput(in.field, w);
     }
-
-    if (m_member.special == MasterMember::PaymentType) {
-        auto *group = new QButtonGroup(this);
-        auto *row = new QHBoxLayout;
-        const char *names[] = {"Bulanan", "Angsuran", "Per Item", "Sukarela"};
-        for (int i = 0; i < 4; ++i) {
-            auto *rb = new QRadioButton(QString::fromLatin1(names[i]), m_panel);
-            rb->setObjectName(QStringLiteral("rb%1").arg(i));
-            group->addButton(rb, i);
-            row->addWidget(rb);
-            m_options << rb;
-        }
-        row->addStretch(1);
-        m_options[0]->setChecked(true);
-        form->addRow(QString(), row);
-        m_dapur = new QCheckBox(QStringLiteral("Dapur"), m_panel);
-        m_dapur->setObjectName(QStringLiteral("cbDapur"));
-        FieldLink::bind(m_list, QStringLiteral("isdapur"), m_dapur);
-        form->addRow(QString(), m_dapur);
-    }
-    m_panel->setLayout(form);
+    if (m_member.extraInputs)
+        m_member.extraInputs(*this, *form);
 }
 
-QWidget *Tfmasteredit::input(const QString &field) const
+QWidget *Tfmasteredit::input(const QString &name) const
 {
     for (const auto &p : m_inputs)
-        if (p.first == field)
+        if (p.first == name)
             return p.second;
     return nullptr;
 }
 
-void Tfmasteredit::preload()
+void Tfmasteredit::addInput(const QString &name, QWidget *input)
 {
-    const Params school {{QStringLiteral("sekolah"), m_context.session().kodesekolah}};
-    if (m_member.special == MasterMember::PaymentType) {
-        openQuery(*m_context.lists().adolevel,
-                  QStringLiteral("select * from qrrootakuntansi order by kode"));
-    } else if (m_member.special == MasterMember::ClassSetting) {
-        openQuery(*m_context.lists().adokelas,
-                  QStringLiteral("select * from tmkelas where kode=0 or kodesekolah=:sekolah"),
-                  school);
-        openQuery(*m_context.lists().adojurusan,
-                  QStringLiteral("select * from tmjurusan where kode=0 or kodesekolah=:sekolah"),
-                  school);
-        openQuery(*m_context.lists().adoruang,
-                  QStringLiteral("select * from tmruang where kode=0 or kodesekolah=:sekolah"),
-                  school);
-    }
+    m_inputs.push_back({name, input});
 }
 
 void Tfmasteredit::loadList()
@@ -204,24 +160,6 @@ QString Tfmasteredit::requiredText() const
     return {};
 }
 
-void Tfmasteredit::optionsFromRow()
-{
-    const char *flags[] = {"isbulanan", "isangsuran", "isperitem", "issukarela"};
-    // All four may be false: then no option is chosen, which an exclusive group cannot show.
-    QButtonGroup *group = m_options[0]->group();
-    group->setExclusive(false);
-    for (int i = 0; i < 4; ++i)
-        m_options[i]->setChecked(m_list->value(QLatin1String(flags[i])).toBool());
-    group->setExclusive(true);
-}
-
-void Tfmasteredit::optionsToRow()
-{
-    const char *flags[] = {"isbulanan", "isangsuran", "isperitem", "issukarela"};
-    for (int i = 0; i < 4; ++i)
-        m_list->setValue(QLatin1String(flags[i]), m_options[i]->isChecked());
-}
-
 void Tfmasteredit::tambah()
 {
     if (!checkConnection())
@@ -234,14 +172,17 @@ void Tfmasteredit::tambah()
 
 void Tfmasteredit::edit()
 {
+    if (m_list->state() == Dataset::Insert || m_list->state() == Dataset::Edit)
+        return;
     if (!checkConnection())
         return;
-    if (m_list->isEmpty())
+    // The row the user sees highlighted, or none at all.
+    if (!m_grid->moveToSelectedRow())
         return;
     m_isNew = false;
     m_list->edit();
-    if (m_member.special == MasterMember::PaymentType)
-        optionsFromRow();
+    if (m_member.rowEdited)
+        m_member.rowEdited(*this);
     updateButtons();
     focusRequired();
 }
@@ -277,8 +218,8 @@ void Tfmasteredit::simpan()
         if (m_member.keyBeforeSchool)
             setSchool();
     }
-    if (m_member.special == MasterMember::PaymentType)
-        optionsToRow();
+    if (m_member.beforePost)
+        m_member.beforePost(*this);
     m_list->post();
     loadList();
     updateButtons();
@@ -287,6 +228,9 @@ void Tfmasteredit::simpan()
 void Tfmasteredit::hapus()
 {
     if (m_list->state() != Dataset::Browse || m_list->isEmpty())
+        return;
+    // The question is about the highlighted row; with none there is nothing to delete.
+    if (!m_grid->moveToSelectedRow())
         return;
     if (!prompt().confirm(QStringLiteral("Anda Ingin Hapus Data?")))
         return;

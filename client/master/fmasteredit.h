@@ -4,12 +4,11 @@
 #include "data/datasetmodel.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <QVector>
 
-class QCheckBox;
-class QLineEdit;
-class QRadioButton;
+#include <functional>
+
+class QFormLayout;
 class QWidget;
 
 namespace lumbara {
@@ -17,7 +16,6 @@ namespace lumbara {
 class Dataset;
 class DataGrid;
 class EditorButtonBar;
-class HeaderStrip;
 class LookupCombo;
 class WindowContext;
 
@@ -34,11 +32,12 @@ struct MasterInput
     QString listDisplay;
 };
 
-// What one member of the master-data editor family does differently from the others.
+class Tfmasteredit;
+
+// What one member of the master-data editor family does differently from the others: its
+// data, and hooks for what data cannot say. A hook left empty does nothing.
 struct MasterMember
 {
-    enum Special { Plain, PaymentType, ClassSetting };
-
     QString form; // objectName of the window ("fmkelas")
     QString command; // the main-window command that opens it
     QString caption; // window caption
@@ -54,16 +53,26 @@ struct MasterMember
     bool fillsSchool = true; // kodesekolah := session school on insert
     int panelHeight = 73;
     QVector<ColumnSpec> columns;
-    Special special = Plain;
+
+    // Opening, before the list is loaded: reloads the shared lists the inputs offer.
+    std::function<void(Tfmasteredit &)> preload;
+    // Adds inputs beyond the labelled ones to the input panel (registered with addInput).
+    std::function<void(Tfmasteredit &, QFormLayout &)> extraInputs;
+    // "Edit", once the row is in Edit: sets the inputs that are not bound to the row.
+    std::function<void(Tfmasteredit &)> rowEdited;
+    // "Simpan", after the check and the insert-only columns, before the row is posted:
+    // writes what the inputs that are not bound to the row say.
+    std::function<void(Tfmasteredit &)> beforePost;
 };
 
 // The ten members, in the order of the main window's Master page (academic years last).
 const QVector<MasterMember> &masterMembers();
 const MasterMember *masterMember(const QString &form);
 
-// The master-data editor: header strip, input panel shown only while a row is added or
-// edited, the list grid and the bottom button strip with the shared state table. One class
-// for the whole family; each window carries its member's form name as objectName.
+// The master-data editor: the window frame with the input panel (shown only while a row is
+// added or edited) and the list grid as its body and the editor button bar with the shared
+// state table as its button row. One class for the whole family; each window carries its
+// member's form name as objectName.
 class Tfmasteredit : public QDialog
 {
     Q_OBJECT
@@ -72,19 +81,19 @@ public:
     ~Tfmasteredit() override;
 
     const MasterMember &member() const { return m_member; }
+    WindowContext &context() const { return m_context; }
     Dataset *list() const { return m_list; }
     DataGrid *grid() const { return m_grid; }
     EditorButtonBar *buttons() const { return m_buttons; }
     QWidget *panel() const { return m_panel; }
-    // The input of a field (a QLineEdit or a LookupCombo).
-    QWidget *input(const QString &field) const;
+    // The input of a field (a QLineEdit or a LookupCombo), or one a member's hook added.
+    QWidget *input(const QString &name) const;
+    // Registers an input that a member's hook made, under a name of its own.
+    void addInput(const QString &name, QWidget *input);
     bool isNew() const { return m_isNew; }
 
-    // The payment-type options "Bulanan", "Angsuran", "Per Item", "Sukarela" and "Dapur".
-    QRadioButton *option(int index) const { return m_options.value(index); }
-    QCheckBox *dapur() const { return m_dapur; }
-
-    // The actions of the buttons (each runs guarded, as the buttons do).
+    // The actions of the buttons (each runs guarded, as the buttons do). "Edit" and "Hapus"
+    // act on the highlighted row of the grid and do nothing when none is highlighted.
     void tambah();
     void edit();
     void batal();
@@ -96,26 +105,20 @@ protected:
 
 private:
     void buildInputs();
-    void preload();
     void loadList();
     void updateButtons();
     bool checkConnection();
     void connectionLost();
     void focusRequired();
     QString requiredText() const;
-    void optionsFromRow();
-    void optionsToRow();
 
     MasterMember m_member;
     WindowContext &m_context;
     Dataset *m_list;
-    HeaderStrip *m_header = nullptr;
     QWidget *m_panel = nullptr;
     DataGrid *m_grid = nullptr;
     EditorButtonBar *m_buttons = nullptr;
     QVector<QPair<QString, QWidget *>> m_inputs;
-    QVector<QRadioButton *> m_options;
-    QCheckBox *m_dapur = nullptr;
     bool m_isNew = false;
 };
 

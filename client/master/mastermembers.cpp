@@ -2,6 +2,15 @@
 #include "master/fmasteredit.h"
 
 #include "context/commands.h"
+#include "context/windowcontext.h"
+#include "data/statements.h"
+#include "widgets/fieldlink.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QRadioButton>
 
 namespace lumbara {
 
@@ -53,6 +62,83 @@ MasterMember nameList(const char *form, const char *command, const char *thing, 
     return m;
 }
 
+// Class settings: the three drop-downs offer the school's classes, majors and rooms and the
+// shared row 0; the lists keep these statements after the window closes.
+void reloadClassLists(Tfmasteredit &w)
+{
+    const Params school {{QStringLiteral("sekolah"), w.context().session().kodesekolah}};
+    SharedLists &lists = w.context().lists();
+    openQuery(*lists.adokelas,
+              QStringLiteral("select * from tmkelas where kode=0 or kodesekolah=:sekolah"), school);
+    openQuery(*lists.adojurusan,
+              QStringLiteral("select * from tmjurusan where kode=0 or kodesekolah=:sekolah"),
+              school);
+    openQuery(*lists.adoruang,
+              QStringLiteral("select * from tmruang where kode=0 or kodesekolah=:sekolah"), school);
+}
+
+// Payment types: four exclusive options that are not bound to the row, one flag each.
+struct PaymentKind
+{
+    const char *flag;
+    const char *caption;
+    const char *objectName;
+};
+const PaymentKind kPaymentKinds[] = {
+    {"isbulanan", "Bulanan", "rbBulanan"},
+    {"isangsuran", "Angsuran", "rbAngsuran"},
+    {"isperitem", "Per Item", "rbPerItem"},
+    {"issukarela", "Sukarela", "rbSukarela"},
+};
+
+QRadioButton *paymentOption(Tfmasteredit &w, const PaymentKind &kind)
+{
+    return static_cast<QRadioButton *>(w.input(QLatin1String(kind.flag)));
+}
+
+void reloadAccountRoots(Tfmasteredit &w)
+{
+    openQuery(*w.context().lists().adolevel,
+              QStringLiteral("select * from qrrootakuntansi order by kode"));
+}
+
+void paymentTypeInputs(Tfmasteredit &w, QFormLayout &form)
+{
+    auto *group = new QButtonGroup(w.panel());
+    auto *row = new QHBoxLayout;
+    for (const PaymentKind &kind : kPaymentKinds) {
+        auto *option = new QRadioButton(QString::fromLatin1(kind.caption), w.panel());
+        option->setObjectName(QLatin1String(kind.objectName));
+        group->addButton(option);
+        row->addWidget(option);
+        w.addInput(QLatin1String(kind.flag), option);
+    }
+    row->addStretch(1);
+    paymentOption(w, kPaymentKinds[0])->setChecked(true); // "Bulanan" when the window opens
+    form.addRow(QString(), row);
+    auto *dapur = new QCheckBox(QStringLiteral("Dapur"), w.panel());
+    dapur->setObjectName(QStringLiteral("cbDapur"));
+    FieldLink::bind(w.list(), QStringLiteral("isdapur"), dapur);
+    form.addRow(QString(), dapur);
+    w.addInput(QStringLiteral("isdapur"), dapur);
+}
+
+void paymentOptionsFromRow(Tfmasteredit &w)
+{
+    // All four may be false: then no option is chosen, which an exclusive group cannot show.
+    QButtonGroup *group = paymentOption(w, kPaymentKinds[0])->group();
+    group->setExclusive(false);
+    for (const PaymentKind &kind : kPaymentKinds)
+        paymentOption(w, kind)->setChecked(w.list()->value(QLatin1String(kind.flag)).toBool());
+    group->setExclusive(true);
+}
+
+void paymentOptionsToRow(Tfmasteredit &w)
+{
+    for (const PaymentKind &kind : kPaymentKinds)
+        w.list()->setValue(QLatin1String(kind.flag), paymentOption(w, kind)->isChecked());
+}
+
 QVector<MasterMember> makeMembers()
 {
     QVector<MasterMember> all;
@@ -84,7 +170,7 @@ QVector<MasterMember> makeMembers()
         m.keyBeforeSchool = true;
         m.panelHeight = 175;
         m.columns = {col("kelas", "kelas"), col("jurusan", "jurusan"), col("ruang", "ruang")};
-        m.special = MasterMember::ClassSetting;
+        m.preload = reloadClassLists;
         all << m;
     }
     {
@@ -103,7 +189,10 @@ QVector<MasterMember> makeMembers()
         m.keyBeforeSchool = false;
         m.panelHeight = 221;
         m.columns = {col("jenispembayaran", "Jenis Pembayaran")};
-        m.special = MasterMember::PaymentType;
+        m.preload = reloadAccountRoots;
+        m.extraInputs = paymentTypeInputs;
+        m.rowEdited = paymentOptionsFromRow;
+        m.beforePost = paymentOptionsToRow;
         all << m;
     }
     {

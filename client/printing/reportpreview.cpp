@@ -1,6 +1,9 @@
 #include "printing/reportpreview.h"
 
 #include "printing/reportexport.h"
+#include "widgets/modal.h"
+#include "widgets/prompt.h"
+#include "widgets/theme.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,7 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -112,11 +114,11 @@ void PageView::updateSize()
 void PageView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x80, 0x80, 0x80));
+    painter.fillRect(rect(), theme::PreviewDesk);
     if (!m_doc || m_doc->pages.empty())
         return;
     const QRectF paper = paperRect();
-    painter.fillRect(paper.translated(3, 3), QColor(0x40, 0x40, 0x40));
+    painter.fillRect(paper.translated(3, 3), theme::PreviewShadow);
     painter.fillRect(paper, Qt::white);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -339,8 +341,21 @@ void ReportPreview::buildUi()
     m_pageSetup->setEnabled(false);
 }
 
-bool ReportPreview::prepare(Report &report)
+bool ReportPreview::prepare(const Report &report)
 {
+    std::unique_ptr<Report> previous = std::move(m_report);
+    m_report = std::make_unique<Report>(report);
+    if (!prepareCopy()) {
+        m_report = std::move(previous);
+        return false;
+    }
+    m_pageSetup->setEnabled(true);
+    return true;
+}
+
+bool ReportPreview::prepareCopy()
+{
+    const Report &report = *m_report;
     const int rows = report.mainRowCount();
     bool cancelled = false;
     PreparedDocument doc;
@@ -365,8 +380,6 @@ bool ReportPreview::prepare(Report &report)
     }
     if (cancelled)
         return false;
-    m_report = &report;
-    m_pageSetup->setEnabled(true);
     setDocument(std::move(doc));
     return true;
 }
@@ -586,7 +599,7 @@ bool ReportPreview::openFrom(const QString &path)
         return false;
     }
     // An opened report has no template behind it, so it cannot be set up again.
-    m_report = nullptr;
+    m_report.reset();
     m_pageSetup->setEnabled(false);
     setDocument(std::move(*doc));
     return true;
@@ -621,7 +634,7 @@ bool ReportPreview::applyPageSetup(const PageSetup &setup)
     const int page = currentPage();
     const PageSetup previous = m_report->layout().page;
     m_report->layout().page = setup;
-    if (!prepare(*m_report)) {
+    if (!prepareCopy()) {
         m_report->layout().page = previous;
         return false;
     }
@@ -633,67 +646,82 @@ void ReportPreview::onPageSetup()
 {
     if (!m_report)
         return;
-    PageSetupDialog dialog(m_report->layout().page, this);
-    if (dialog.exec() == QDialog::Accepted)
-        applyPageSetup(dialog.pageSetup());
+    auto *dialog = new PageSetupDialog(m_report->layout().page, this);
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { applyPageSetup(dialog->pageSetup()); });
+    openModal(dialog);
 }
 
 void ReportPreview::onPrint()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(m_doc.title);
-    printer.setPageLayout(pageLayoutOf(m_doc));
-    printer.setFromTo(1, m_doc.pageCount());
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Cetak"));
-    dialog.setMinMax(1, std::max(1, m_doc.pageCount()));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    printDocument(m_doc, printer);
+    // The printer lives as long as the dialog that sets it up.
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(m_doc.title);
+    printer->setPageLayout(pageLayoutOf(m_doc));
+    printer->setFromTo(1, m_doc.pageCount());
+    auto *dialog = new QPrintDialog(printer.get(), this);
+    dialog->setWindowTitle(QStringLiteral("Cetak"));
+    dialog->setMinMax(1, std::max(1, m_doc.pageCount()));
+    connect(dialog, &QDialog::accepted, this, [this, printer] { printDocument(m_doc, *printer); });
+    openModal(dialog);
+}
+
+void ReportPreview::askFile(QFileDialog::AcceptMode mode, const QString &caption,
+                            const QString &name, const QString &filter,
+                            std::function<void(const QString &)> chosen)
+{
+    auto *dialog = new QFileDialog(this, caption, QString(), filter);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                        : QFileDialog::ExistingFile);
+    if (!name.isEmpty())
+        dialog->selectFile(name);
+    connect(dialog, &QFileDialog::fileSelected, this, [chosen](const QString &path) {
+        if (!path.isEmpty())
+            chosen(path);
+    });
+    openModal(dialog);
 }
 
 void ReportPreview::onSave()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Simpan Laporan"),
-                                                      m_doc.title + QStringLiteral(".lrp"),
-                                                      QStringLiteral("Laporan (*.lrp)"));
-    if (!path.isEmpty())
-        saveTo(path);
+    askFile(QFileDialog::AcceptSave, QStringLiteral("Simpan Laporan"),
+            m_doc.title + QStringLiteral(".lrp"), QStringLiteral("Laporan (*.lrp)"),
+            [this](const QString &path) { saveTo(path); });
 }
 
 void ReportPreview::onOpen()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Buka Laporan"), {},
-                                                      QStringLiteral("Laporan (*.lrp)"));
-    if (!path.isEmpty())
-        openFrom(path);
+    askFile(QFileDialog::AcceptOpen, QStringLiteral("Buka Laporan"), {},
+            QStringLiteral("Laporan (*.lrp)"), [this](const QString &path) { openFrom(path); });
 }
 
 void ReportPreview::onExport(ExportFormat format)
 {
     static const char *filters[] = {"PDF (*.pdf)", "Rich Text Format (*.rtf)", "Excel (*.xlsx)"};
     static const char *suffixes[] = {".pdf", ".rtf", ".xlsx"};
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Ekspor Laporan"),
-                                                m_doc.title + QLatin1String(suffixes[format]),
-                                                QLatin1String(filters[format]));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QLatin1String(suffixes[format]), Qt::CaseInsensitive))
-        path += QLatin1String(suffixes[format]);
-    exportTo(format, path);
+    const QString suffix = QLatin1String(suffixes[format]);
+    askFile(QFileDialog::AcceptSave, QStringLiteral("Ekspor Laporan"), m_doc.title + suffix,
+            QLatin1String(filters[format]), [this, format, suffix](QString path) {
+                if (!path.endsWith(suffix, Qt::CaseInsensitive))
+                    path += suffix;
+                exportTo(format, path);
+            });
 }
 
 void ReportPreview::warn(const QString &message)
 {
-    QMessageBox::warning(this, QStringLiteral("Peringatan !"), message);
+    prompt().warning(message);
 }
 
-bool showPreview(QWidget *parent, Report &report)
+bool showPreview(QWidget *parent, const Report &report)
 {
-    ReportPreview preview(parent);
-    if (!preview.prepare(report))
+    auto *preview = new ReportPreview(parent);
+    if (!preview->prepare(report)) {
+        delete preview;
         return false;
-    preview.exec();
+    }
+    openModal(preview);
     return true;
 }
 

@@ -5,8 +5,10 @@
 #include "printing/reportrenderer.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -68,7 +70,9 @@ private:
 };
 
 // The print preview every report goes through: page navigation, zoom, find, outline, page
-// setup, print, save and open, export to PDF, RTF and Excel.
+// setup, print, save and open, export to PDF, RTF and Excel. Its messages go through the
+// application's prompt and the dialogs it opens (page setup, printer, files) through the
+// modal runner, so nothing in it blocks a test.
 class ReportPreview : public QDialog
 {
     Q_OBJECT
@@ -79,9 +83,10 @@ public:
     explicit ReportPreview(QWidget *parent = nullptr);
     ~ReportPreview() override;
 
-    // Prepares `report` (with progress when it is long) and shows the result; the report is
-    // kept for page setup. False when preparation was cancelled.
-    bool prepare(Report &report);
+    // Prepares a copy of `report` (with progress when it is long) and shows the result; the
+    // copy is kept for page setup, so the caller's report need not outlive the window (its
+    // datasets must). False when preparation was cancelled.
+    bool prepare(const Report &report);
     void setDocument(PreparedDocument doc);
     const PreparedDocument &document() const { return m_doc; }
 
@@ -122,9 +127,14 @@ private:
     void onExport(ExportFormat format);
     void onPageSetup();
     void warn(const QString &message);
+    // Asks for a file through the modal runner; `chosen` runs with the file picked.
+    void askFile(QFileDialog::AcceptMode mode, const QString &caption, const QString &name,
+                 const QString &filter, std::function<void(const QString &)> chosen);
+    // Prepares the kept report again (after page setup); false when cancelled.
+    bool prepareCopy();
 
     PreparedDocument m_doc;
-    Report *m_report = nullptr;
+    std::unique_ptr<Report> m_report;
 
     QSplitter *m_splitter = nullptr;
     QTreeWidget *m_outline = nullptr;
@@ -145,8 +155,9 @@ private:
     int m_currentHit = -1;
 };
 
-// Prepares the report and shows it in the preview, modally. Nothing is printed without it.
+// Prepares the report and opens it in the preview through the modal runner (modal.h), so a
+// window that prints is driven by a test without blocking. Nothing is printed without it.
 // Returns false when preparation was cancelled.
-bool showPreview(QWidget *parent, Report &report);
+bool showPreview(QWidget *parent, const Report &report);
 
 } // namespace lumbara::printing

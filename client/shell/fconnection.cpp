@@ -1,15 +1,13 @@
 #include "shell/fconnection.h"
 
 #include "shell/fmodul.h"
-#include "widgets/headerstrip.h"
 #include "widgets/icons.h"
 #include "widgets/prompt.h"
+#include "widgets/windowframe.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace lumbara {
 
@@ -22,32 +20,20 @@ Tfconnection::Tfconnection(const QString &name, QWidget *parent)
     m_name->setObjectName(QStringLiteral("edDatabase"));
     m_name->setMinimumWidth(260);
 
-    auto *form = new QFormLayout;
-    form->setContentsMargins(16, 12, 16, 4);
+    auto *frame = new WindowFrame(this, QStringLiteral("Connect Database"),
+                                  QStringLiteral("Untuk Mengkoneksikan Database"),
+                                  themedIcon("network-server", QStyle::SP_DriveNetIcon));
+    auto *form = new QFormLayout(frame->body());
+    form->setContentsMargins(16, 12, 16, 12);
     form->addRow(QStringLiteral("Database :"), m_name);
 
-    auto *connectButton = new QPushButton(themedIcon("network-server", QStyle::SP_DriveNetIcon),
-                                          QStringLiteral("Connect"), this);
-    connectButton->setObjectName(QStringLiteral("btnConnect"));
+    QPushButton *connectButton = frame->buttons()->addRightButton(
+        "btnConnect", QStringLiteral("Connect"), "network-server", QStyle::SP_DriveNetIcon);
     connectButton->setDefault(true);
-    auto *cancel = new QPushButton(themedIcon("process-stop", QStyle::SP_DialogCancelButton),
-                                   QStringLiteral("Batal"), this);
-    cancel->setObjectName(QStringLiteral("btnBatal"));
+    QPushButton *cancel = frame->buttons()->addRightButton(
+        "btnBatal", QStringLiteral("Batal"), "process-stop", QStyle::SP_DialogCancelButton);
     connect(connectButton, &QPushButton::clicked, this, &Tfconnection::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 4, 16, 12);
-    buttons->addStretch(1);
-    buttons->addWidget(connectButton);
-    buttons->addWidget(cancel);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new HeaderStrip(QStringLiteral("Connect Database"),
-                                      QStringLiteral("Untuk Mengkoneksikan Database"),
-                                      themedIcon("network-server", QStyle::SP_DriveNetIcon), this));
-    column->addLayout(form);
-    column->addLayout(buttons);
     m_name->setFocus();
 }
 

@@ -6,17 +6,16 @@
 #include "shell/fmain.h"
 #include "shell/fmodul.h"
 #include "shell/passwordhash.h"
-#include "widgets/headerstrip.h"
+#include "widgets/connectguarded.h"
 #include "widgets/icons.h"
 #include "widgets/lookupcombo.h"
+#include "widgets/windowframe.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSysInfo>
-#include <QVBoxLayout>
 
 namespace lumbara {
 
@@ -48,35 +47,23 @@ Tflogin::Tflogin(Tfmain &main)
     m_year->setList(modul.adothnpelajaran1, QStringLiteral("thnpelajaran"));
     m_school->setMinimumWidth(280);
 
-    auto *form = new QFormLayout;
-    form->setContentsMargins(16, 12, 16, 4);
+    auto *frame = new WindowFrame(this, QStringLiteral("Login"),
+                                  QStringLiteral("Untuk Login Ke Menu Software"),
+                                  themedIcon("dialog-password", QStyle::SP_DialogOkButton));
+    auto *form = new QFormLayout(frame->body());
+    form->setContentsMargins(16, 12, 16, 12);
     form->addRow(QStringLiteral("Sekolah :"), m_school);
     form->addRow(QStringLiteral("Tahun Pelajaran :"), m_year);
     form->addRow(QStringLiteral("User/Pengguna :"), m_user);
     form->addRow(QStringLiteral("Password :"), m_password);
 
-    auto *loginButton = new QPushButton(themedIcon("system-switch-user", QStyle::SP_DialogOkButton),
-                                        QStringLiteral("Login"), this);
-    loginButton->setObjectName(QStringLiteral("btnLogin"));
+    QPushButton *loginButton = frame->buttons()->addRightButton(
+        "btnLogin", QStringLiteral("Login"), "system-switch-user", QStyle::SP_DialogOkButton);
     loginButton->setDefault(true);
-    auto *cancel = new QPushButton(themedIcon("process-stop", QStyle::SP_DialogCancelButton),
-                                   QStringLiteral("Batal"), this);
-    cancel->setObjectName(QStringLiteral("btnBatal"));
-    connect(loginButton, &QPushButton::clicked, this, [this] { guarded([this] { login(); }); });
+    QPushButton *cancel = frame->buttons()->addRightButton(
+        "btnBatal", QStringLiteral("Batal"), "process-stop", QStyle::SP_DialogCancelButton);
+    connectGuarded(loginButton, this, &Tflogin::login);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 4, 16, 12);
-    buttons->addStretch(1);
-    buttons->addWidget(loginButton);
-    buttons->addWidget(cancel);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(
-        new HeaderStrip(QStringLiteral("Login"), QStringLiteral("Untuk Login Ke Menu Software"),
-                        themedIcon("dialog-password", QStyle::SP_DialogOkButton), this));
-    column->addLayout(form);
-    column->addLayout(buttons);
     setTabOrder(m_school, m_year);
     setTabOrder(m_year, m_user);
     setTabOrder(m_user, m_password);

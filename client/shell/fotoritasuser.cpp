@@ -8,19 +8,17 @@
 #include "data/unitofwork.h"
 #include "shell/commandmap.h"
 #include "shell/passwordhash.h"
+#include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/fieldlink.h"
-#include "widgets/headerstrip.h"
 #include "widgets/icons.h"
+#include "widgets/windowframe.h"
 
 #include <QFormLayout>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace lumbara {
@@ -30,7 +28,7 @@ Tfotoritasuser::Tfotoritasuser(WindowContext &context, QWidget *parent)
     , m_context(context)
     , m_users(new Dataset(this))
     , m_rights(new Dataset(this))
-    , m_pages(new QStackedWidget(this))
+    , m_pages(nullptr)
     , m_userGrid(nullptr)
     , m_rightsGrid(nullptr)
     , m_usr(new QLineEdit(this))
@@ -42,31 +40,28 @@ Tfotoritasuser::Tfotoritasuser(WindowContext &context, QWidget *parent)
     resize(620, 560);
     m_users->setTableName(QStringLiteral("tuser"));
     m_rights->setTableName(QStringLiteral("tmenu"));
+    auto *frame = new WindowFrame(this, QStringLiteral("Otoritas User"),
+                                  QStringLiteral("Untuk Membuat Password User"),
+                                  themedIcon("system-users", QStyle::SP_DialogYesButton));
+    m_pages = frame->pages();
 
     // List page.
-    auto *listPage = new QWidget(m_pages);
-    m_userGrid = new DataGrid(m_users, {{"usr", "User/Pengguna"}, {"nama", "Nama"}}, listPage);
+    m_userGrid = new DataGrid(m_users, {{"usr", "User/Pengguna"}, {"nama", "Nama"}}, frame->body());
     m_userGrid->setObjectName(QStringLiteral("gridUser"));
-    auto *btnTambah = themedButton(listPage, "btnTambah", QStringLiteral("Tambah"), "list-add",
-                                   QStyle::SP_FileDialogNewFolder);
-    auto *btnEdit = themedButton(listPage, "btnEdit", QStringLiteral("Edit"), "document-edit",
-                                 QStyle::SP_FileDialogContentsView);
-    auto *btnKeluar = themedButton(listPage, "btnKeluar", QStringLiteral("Keluar"),
-                                   "application-exit", QStyle::SP_DialogCloseButton);
-    auto *listButtons = new QHBoxLayout;
-    listButtons->addWidget(btnTambah);
-    listButtons->addWidget(btnEdit);
-    listButtons->addStretch(1);
-    listButtons->addWidget(btnKeluar);
-    auto *listColumn = new QVBoxLayout(listPage);
-    listColumn->addWidget(m_userGrid, 1);
-    listColumn->addLayout(listButtons);
+    (new QVBoxLayout(frame->body()))->addWidget(m_userGrid);
+    QPushButton *btnTambah = frame->buttons()->addButton(
+        "btnTambah", QStringLiteral("Tambah"), "list-add", QStyle::SP_FileDialogNewFolder);
+    QPushButton *btnEdit = frame->buttons()->addButton(
+        "btnEdit", QStringLiteral("Edit"), "document-edit", QStyle::SP_FileDialogContentsView);
+    QPushButton *btnKeluar = frame->buttons()->addRightButton(
+        "btnKeluar", QStringLiteral("Keluar"), "application-exit", QStyle::SP_DialogCloseButton);
 
     // Edit page: the user row and its rights.
-    auto *editPage = new QWidget(m_pages);
-    m_usr->setParent(editPage);
-    m_nama->setParent(editPage);
-    m_pwd->setParent(editPage);
+    const int editPage = frame->addPage();
+    QWidget *editBody = frame->body(editPage);
+    m_usr->setParent(editBody);
+    m_nama->setParent(editBody);
+    m_pwd->setParent(editBody);
     m_usr->setObjectName(QStringLiteral("edUser"));
     m_nama->setObjectName(QStringLiteral("edNama"));
     m_pwd->setObjectName(QStringLiteral("edPassword"));
@@ -83,38 +78,25 @@ Tfotoritasuser::Tfotoritasuser(WindowContext &context, QWidget *parent)
     m_rightsGrid = new DataGrid(
         m_rights,
         {{"captionmenu", "Nama Menu"}, {"isstatus", "Status", DisplayFormat::Check, true}},
-        editPage);
+        editBody);
     m_rightsGrid->setObjectName(QStringLiteral("gridMenu"));
     m_rightsGrid->horizontalHeader()->hide();
     m_rightsGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    auto *btnSimpan = themedButton(editPage, "btnSimpan", QStringLiteral("Simpan"), "document-save",
-                                   QStyle::SP_DialogSaveButton);
-    auto *btnBatal = themedButton(editPage, "btnBatal", QStringLiteral("Batal"), "process-stop",
-                                  QStyle::SP_DialogCancelButton);
-    auto *editButtons = new QHBoxLayout;
-    editButtons->addWidget(btnSimpan);
-    editButtons->addWidget(btnBatal);
-    editButtons->addStretch(1);
-    auto *editColumn = new QVBoxLayout(editPage);
+    auto *editColumn = new QVBoxLayout(editBody);
     editColumn->addLayout(form);
     editColumn->addWidget(m_rightsGrid, 1);
-    editColumn->addLayout(editButtons);
+    QPushButton *btnSimpan = frame->buttons(editPage)->addButton(
+        "btnSimpan", QStringLiteral("Simpan"), "document-save", QStyle::SP_DialogSaveButton);
+    QPushButton *btnBatal = frame->buttons(editPage)->addButton(
+        "btnBatal", QStringLiteral("Batal"), "process-stop", QStyle::SP_DialogCancelButton);
+    frame->addCancelButton(btnBatal);
 
-    m_pages->addWidget(listPage);
-    m_pages->addWidget(editPage);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new HeaderStrip(
-        QStringLiteral("Otoritas User"), QStringLiteral("Untuk Membuat Password User"),
-        themedIcon("system-users", QStyle::SP_DialogYesButton), this));
-    column->addWidget(m_pages, 1);
-
-    connect(btnTambah, &QPushButton::clicked, this, [this] { guarded([this] { tambah(); }); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { guarded([this] { edit(); }); });
-    connect(m_userGrid, &DataGrid::rowActivated, this, [this] { guarded([this] { edit(); }); });
+    connectGuarded(btnTambah, this, &Tfotoritasuser::tambah);
+    connectGuarded(btnEdit, this, &Tfotoritasuser::edit);
+    connectGuarded(m_userGrid, &DataGrid::rowActivated, this, &Tfotoritasuser::edit);
     connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
-    connect(btnSimpan, &QPushButton::clicked, this, [this] { guarded([this] { simpan(); }); });
-    connect(btnBatal, &QPushButton::clicked, this, [this] { guarded([this] { batal(); }); });
+    connectGuarded(btnSimpan, this, &Tfotoritasuser::simpan);
+    connectGuarded(btnBatal, this, &Tfotoritasuser::batal);
     connect(m_rightsGrid->datasetModel(), &DatasetModel::checkToggled, this,
             [this](int row, const QString &, bool checked) {
                 guarded([&] { statusToggled(row, checked); });
@@ -152,7 +134,8 @@ void Tfotoritasuser::tambah()
 
 void Tfotoritasuser::edit()
 {
-    if (m_users->isEmpty())
+    // The user the grid highlights, or none at all.
+    if (m_users->isEmpty() || !m_userGrid->moveToSelectedRow())
         return;
     m_isNew = false;
     m_pages->setCurrentIndex(1);

@@ -1,15 +1,15 @@
 #include "widgets/datagrid.h"
 
 #include "data/dberror.h"
+#include "widgets/theme.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 
 namespace lumbara {
-
-const QColor DataGrid::AlternateShade = QColor(0xDB, 0xDB, 0xDB);
 
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent)
@@ -19,7 +19,7 @@ DataGrid::DataGrid(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAlternatingRowColors(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::AlternateBase, AlternateShade);
+    pal.setColor(QPalette::AlternateBase, theme::GridAlternateRow);
     setPalette(pal);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(RowHeight);
@@ -61,7 +61,74 @@ void DataGrid::setDataset(Dataset *dataset, const QVector<ColumnSpec> &columns)
     connect(dataset, &Dataset::currentRowChanged, this, &DataGrid::followDataset);
     // After a reset the model has been rebuilt first (it connected earlier).
     connect(dataset, &Dataset::reset, this, [this] { followDataset(m_dataset->currentRow()); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::fitColumns);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &DataGrid::fitColumns);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::fitColumns);
     followDataset(dataset->currentRow());
+    fitColumns();
+    emit datasetChanged();
+}
+
+int DataGrid::selectedRow() const
+{
+    if (!selectionModel() || !m_model)
+        return -1;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+bool DataGrid::moveToSelectedRow()
+{
+    const int row = selectedRow();
+    if (row < 0 || !m_dataset || row >= m_dataset->recordCount())
+        return false;
+    if (row != m_dataset->currentRow())
+        m_dataset->setCurrentRow(row);
+    return m_dataset->currentRow() == row;
+}
+
+void DataGrid::setFitColumnsToContents(bool fit)
+{
+    m_fitColumns = fit;
+    fitColumns();
+}
+
+void DataGrid::fitColumns()
+{
+    if (!m_fitColumns || !m_model)
+        return;
+    for (int c = 0; c + 1 < m_model->columnCount(); ++c)
+        resizeColumnToContents(c);
+}
+
+int DataGrid::checkColumn() const
+{
+    if (!m_model)
+        return -1;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const ColumnSpec &spec = m_model->column(c);
+        if (spec.format == DisplayFormat::Check && spec.editable)
+            return c;
+    }
+    return -1;
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    // The tick belongs to the row: Space flips it wherever the cursor stands in the row.
+    if (event->key() == Qt::Key_Space
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const int column = checkColumn();
+        const int row = selectedRow();
+        if (column >= 0 && row >= 0) {
+            const QModelIndex cell = m_model->index(row, column);
+            const bool on = cell.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            m_model->setData(cell, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DataGrid::followDataset(int row)
@@ -108,12 +175,24 @@ GridFooter::GridFooter(DataGrid *grid, QWidget *parent)
     connect(h, &QHeaderView::sectionMoved, this, repaint);
     connect(h, &QHeaderView::geometriesChanged, this, repaint);
     connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
-    if (auto *m = grid->model()) {
-        connect(m, &QAbstractItemModel::modelReset, this, repaint);
-        connect(m, &QAbstractItemModel::dataChanged, this, repaint);
-        connect(m, &QAbstractItemModel::rowsInserted, this, repaint);
-        connect(m, &QAbstractItemModel::rowsRemoved, this, repaint);
+    // A grid given another dataset has another model: follow it.
+    connect(grid, &DataGrid::datasetChanged, this, &GridFooter::watchModel);
+    watchModel();
+}
+
+void GridFooter::watchModel()
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = m_grid ? m_grid->model() : nullptr;
+    if (m_model) {
+        auto repaint = [this] { update(); };
+        connect(m_model, &QAbstractItemModel::modelReset, this, repaint);
+        connect(m_model, &QAbstractItemModel::dataChanged, this, repaint);
+        connect(m_model, &QAbstractItemModel::rowsInserted, this, repaint);
+        connect(m_model, &QAbstractItemModel::rowsRemoved, this, repaint);
     }
+    update();
 }
 
 void GridFooter::setSumField(const QString &field)
@@ -157,8 +236,8 @@ QSize GridFooter::sizeHint() const
 void GridFooter::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0xe8, 0xee, 0xf6));
-    p.setPen(QColor(0x9a, 0xb3, 0xd5));
+    p.fillRect(rect(), theme::GridFooterFill);
+    p.setPen(theme::FrameRule);
     p.drawLine(rect().topLeft(), rect().topRight());
     if (!m_grid || !m_grid->datasetModel())
         return;

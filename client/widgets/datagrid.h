@@ -9,15 +9,15 @@
 namespace lumbara {
 
 // The grid of every list window: a table over a dataset with the record number in the row
-// header, every other row shaded (#DBDBDB), 30 px rows, whole-row selection and no editing
-// in the cells (check columns excepted). Selecting a row moves the dataset's current row and
-// a move of the current row elsewhere moves the selection.
+// header, every other row shaded (theme::GridAlternateRow), 30 px rows, whole-row selection
+// and no editing in the cells (check columns excepted). Selecting a row moves the dataset's
+// current row and a move of the current row elsewhere moves the selection. Space ticks or
+// clears the row's check column from any cell of the row.
 class DataGrid : public QTableView
 {
     Q_OBJECT
 public:
     static constexpr int RowHeight = 30;
-    static const QColor AlternateShade;
 
     explicit DataGrid(QWidget *parent = nullptr);
     DataGrid(Dataset *dataset, const QVector<ColumnSpec> &columns = {}, QWidget *parent = nullptr);
@@ -27,17 +27,36 @@ public:
     Dataset *dataset() const { return m_dataset; }
     DatasetModel *datasetModel() const { return m_model; }
 
+    // The highlighted row, or -1 when the user sees none (the highlight can be cleared while
+    // the dataset still stands on a row).
+    int selectedRow() const;
+    // What an action on "the selected row" calls first: puts the dataset on the highlighted
+    // row and answers true, or answers false when no row is highlighted.
+    bool moveToSelectedRow();
+
+    // Every column but the last takes the width of its contents whenever the rows change;
+    // the last takes the rest.
+    void setFitColumnsToContents(bool fit);
+
 signals:
     // A double click on a row (the dataset stands on that row already).
     void rowActivated(int row);
+    // The grid shows another dataset (a new model).
+    void datasetChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void followDataset(int row);
     void moveDataset(int row);
+    void fitColumns();
+    int checkColumn() const;
 
     QPointer<Dataset> m_dataset;
     DatasetModel *m_model = nullptr;
     bool m_syncing = false;
+    bool m_fitColumns = false;
 };
 
 // The footer row under a grid: sums of chosen columns (in the column's format) and fixed
@@ -60,8 +79,10 @@ protected:
 
 private:
     QString textFor(int column) const;
+    void watchModel();
 
     QPointer<DataGrid> m_grid;
+    QPointer<QAbstractItemModel> m_model;
     QStringList m_sumFields;
     QHash<QString, QString> m_texts;
 };

@@ -41,7 +41,7 @@ QPushButton *makeButton(const QString &text, const char *name, const QIcon &icon
 } // namespace
 
 EditorButtonBar::EditorButtonBar(QWidget *parent)
-    : QWidget(parent)
+    : ButtonRow(parent)
 {
     setObjectName(QStringLiteral("editorButtons"));
     m_tambah = makeButton(QStringLiteral("Tambah"), "btnTambah",
@@ -58,8 +58,6 @@ EditorButtonBar::EditorButtonBar(QWidget *parent)
                           themedIcon("application-exit", QStyle::SP_DialogCloseButton), this);
 
     // One slot per pair: both buttons sit in the same place, one of them hidden.
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 6, 8, 6);
     auto slot = [&](QPushButton *a, QPushButton *b) {
         auto *box = new QWidget(this);
         auto *l = new QHBoxLayout(box);
@@ -70,13 +68,12 @@ EditorButtonBar::EditorButtonBar(QWidget *parent)
             b->setParent(box);
             l->addWidget(b);
         }
-        row->addWidget(box);
+        addWidget(box);
     };
     slot(m_tambah, m_simpan);
     slot(m_edit, m_batal);
     slot(m_hapus, nullptr);
-    row->addStretch(1);
-    row->addWidget(m_keluar);
+    addRightWidget(m_keluar);
     applyState(editorButtonsState(Dataset::Inactive, false, 0));
 }
 

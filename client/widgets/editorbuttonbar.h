@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/dataset.h"
+#include "widgets/windowframe.h"
 
 #include <QPointer>
-#include <QWidget>
 
 class QPushButton;
 
@@ -30,7 +30,8 @@ EditorButtonsState editorButtonsState(Dataset::State state, bool connected, int 
 
 // The bottom strip of the editors: "Tambah"/"Simpan", "Edit"/"Batal", "Hapus", then "Keluar"
 // at the right end. applyState() also opens or closes the input panel and enables the grid.
-class EditorButtonBar : public QWidget
+// It takes the place of a window frame's button row.
+class EditorButtonBar : public ButtonRow
 {
     Q_OBJECT
 public:

@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace lumbara {
 
@@ -74,6 +76,35 @@ FieldLink *FieldLink::bind(Dataset *dataset, const QString &field, QDateEdit *ed
             edit->setDate(v.toDate());
     };
     connect(edit, &QDateEdit::userDateChanged, link, [link](QDate d) { link->write(d); });
+    link->refresh();
+    return link;
+}
+
+FieldLink *FieldLink::bind(Dataset *dataset, const QString &field, QPlainTextEdit *edit)
+{
+    edit->setTabChangesFocus(true);
+    auto *link = new FieldLink(dataset, field, edit);
+    link->m_show = [edit](const QVariant &v) {
+        if (edit->toPlainText() != v.toString())
+            edit->setPlainText(v.toString());
+    };
+    connect(edit, &QPlainTextEdit::textChanged, link,
+            [link, edit] { link->write(edit->toPlainText()); });
+    link->refresh();
+    return link;
+}
+
+FieldLink *FieldLink::bind(Dataset *dataset, const QString &field, QTextEdit *edit)
+{
+    edit->setTabChangesFocus(true);
+    edit->setAcceptRichText(false);
+    auto *link = new FieldLink(dataset, field, edit);
+    link->m_show = [edit](const QVariant &v) {
+        if (edit->toPlainText() != v.toString())
+            edit->setPlainText(v.toString());
+    };
+    connect(edit, &QTextEdit::textChanged, link,
+            [link, edit] { link->write(edit->toPlainText()); });
     link->refresh();
     return link;
 }

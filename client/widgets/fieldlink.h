@@ -8,6 +8,8 @@
 class QAbstractButton;
 class QDateEdit;
 class QLineEdit;
+class QPlainTextEdit;
+class QTextEdit;
 
 namespace lumbara {
 
@@ -17,6 +19,9 @@ class MoneyEdit;
 // the row or its values change, and what the user types is written into the row (which puts
 // a browsed dataset into Edit). Programmatic changes of the input are not written back.
 // The link is a child of the input and lives as long as it does.
+//
+// A multi-line box keeps its text as one value with line breaks; Tab and Shift+Tab leave the
+// box for the next or previous control instead of typing a tab, as in every other input.
 class FieldLink : public QObject
 {
     Q_OBJECT
@@ -25,6 +30,8 @@ public:
     static FieldLink *bind(Dataset *dataset, const QString &field, MoneyEdit *edit);
     static FieldLink *bind(Dataset *dataset, const QString &field, QAbstractButton *check);
     static FieldLink *bind(Dataset *dataset, const QString &field, QDateEdit *edit);
+    static FieldLink *bind(Dataset *dataset, const QString &field, QPlainTextEdit *edit);
+    static FieldLink *bind(Dataset *dataset, const QString &field, QTextEdit *edit);
 
     QString field() const { return m_field; }
     // Shows the field's value again.

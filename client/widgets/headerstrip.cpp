@@ -1,6 +1,7 @@
 #include "widgets/headerstrip.h"
 
 #include "widgets/icons.h"
+#include "widgets/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +29,9 @@ HeaderStrip::HeaderStrip(const QString &title, const QString &subtitle, const QI
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.6);
     m_title->setFont(f);
-    m_subtitle->setStyleSheet(QStringLiteral("color: #3c4a5c;"));
+    QPalette subtitlePalette = m_subtitle->palette();
+    subtitlePalette.setColor(QPalette::WindowText, theme::HeaderSubtitle);
+    m_subtitle->setPalette(subtitlePalette);
     m_icon->setFixedSize(48, 48);
     setIcon(icon.isNull() ? themedIcon("document-properties", QStyle::SP_FileDialogInfoView)
                           : icon);
@@ -76,10 +79,10 @@ void HeaderStrip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     QLinearGradient g(rect().topLeft(), rect().bottomLeft());
-    g.setColorAt(0, QColor(0xf4, 0xf8, 0xfd));
-    g.setColorAt(1, QColor(0xd9, 0xe6, 0xf5));
+    g.setColorAt(0, theme::HeaderTop);
+    g.setColorAt(1, theme::HeaderBottom);
     p.fillRect(rect(), g);
-    p.setPen(QColor(0x9a, 0xb3, 0xd5));
+    p.setPen(theme::FrameRule);
     p.drawLine(rect().bottomLeft(), rect().bottomRight());
 }
 

@@ -2,6 +2,10 @@
 
 #include "data/dberror.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+
 namespace lumbara {
 
 LookupCombo::LookupCombo(QWidget *parent)
@@ -91,6 +95,33 @@ void LookupCombo::choose(int row)
         setCurrentIndex(row);
     if (ok)
         emit chosen(row);
+}
+
+void LookupCombo::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0;
+    const QString text = event->text();
+    const bool searching = m_searchTyped.isValid()
+        && m_searchTyped.elapsed() < QApplication::keyboardInputInterval();
+    if (plain && event->key() == Qt::Key_Space && searching && !isEditable()) {
+        // The same search the combo box runs for a letter, with the blank added to it.
+        QAbstractItemView *v = view();
+        v->setCurrentIndex(model()->index(currentIndex(), modelColumn()));
+        v->keyboardSearch(QStringLiteral(" "));
+        const int row = v->currentIndex().row();
+        m_searchTyped.restart();
+        if (row >= 0 && row != currentIndex()) {
+            setCurrentIndex(row);
+            emit activated(row);
+        }
+        event->accept();
+        return;
+    }
+    if (plain && !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace())
+        m_searchTyped.restart();
+    else
+        m_searchTyped.invalidate();
+    QComboBox::keyPressEvent(event);
 }
 
 } // namespace lumbara

@@ -57,19 +57,28 @@ void installStandardErrorBox()
     setErrorHandler([](const QString &message) { prompt().error(message); });
 }
 
+std::unique_ptr<QMessageBox> MessageBoxPrompt::makeBox(QMessageBox::Icon icon, const QString &text,
+                                                       bool question, QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(icon, caption(), forDisplay(text),
+                                             QMessageBox::NoButton, parent);
+    // Qt ships no Indonesian translation of the box buttons, so they are captioned here,
+    // with the letters that answer from the keyboard.
+    if (question) {
+        box->addButton(QMessageBox::Yes)->setText(QStringLiteral("&Ya"));
+        box->addButton(QMessageBox::No)->setText(QStringLiteral("&Tidak"));
+        box->setDefaultButton(QMessageBox::No);
+        box->setEscapeButton(QMessageBox::No);
+    } else {
+        box->addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    }
+    return box;
+}
+
 namespace {
-// Qt ships no Indonesian translation of the box buttons, so they are captioned here.
 int showBox(QMessageBox::Icon icon, const QString &text, bool question)
 {
-    QMessageBox box(icon, caption(), forDisplay(text), QMessageBox::NoButton, owner());
-    if (question) {
-        box.addButton(QMessageBox::Yes)->setText(QStringLiteral("Ya"));
-        box.addButton(QMessageBox::No)->setText(QStringLiteral("Tidak"));
-        box.setDefaultButton(QMessageBox::No);
-    } else {
-        box.addButton(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-    }
-    return box.exec();
+    return MessageBoxPrompt::makeBox(icon, text, question, owner())->exec();
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 
 #include <memory>
@@ -35,10 +36,15 @@ std::unique_ptr<Prompt> installPrompt(std::unique_ptr<Prompt> p);
 // Routes errors raised to guarded() handlers into prompt().error().
 void installStandardErrorBox();
 
-// The real boxes, parented to the active window.
+// The real boxes, parented to the active window. A question answers "&Ya" or "&Tidak", so
+// Y, T, Alt+Y and Alt+T answer it from the keyboard.
 class MessageBoxPrompt : public Prompt
 {
 public:
+    // The box as it is shown for a message (question false) or a question, before it runs.
+    static std::unique_ptr<QMessageBox> makeBox(QMessageBox::Icon icon, const QString &text,
+                                                bool question, QWidget *parent);
+
     void warning(const QString &text) override;
     void information(const QString &text) override;
     bool confirm(const QString &text) override;

@@ -22,15 +22,18 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QtTest>
 
 #include <functional>
@@ -121,14 +124,24 @@ private slots:
     void classSettingListsOfferRowZero();
     void listsShowOnlyTheirRows();
     void closeBoxDiscardsPendingRow();
+    void hooksCarryAMembersDifferences();
+    void actionsNeedHighlightedRow_data();
+    void actionsNeedHighlightedRow();
 
     void identityKeepsLogoUnlessSaved();
+    void identityWindows_data();
+    void identityNamesNotCut();
+    void identityNamesNotCut_data() { identityWindows_data(); }
+    void identityTabAndEscape();
+    void identityTabAndEscape_data() { identityWindows_data(); }
     void identityAddressAndSchoolScope();
     void newLogoReachesNextLoginsLetterhead();
 
 private:
     Tfmasteredit *openMember(const QString &form);
     Tfidentitas *openIdentity(const char *command);
+    // The identity window of a command, over a school and a foundation with long names.
+    Tfidentitas *openLongNamedIdentity(const QString &command);
     QDialog *runCommand(const QString &command) { return m_client.runCommand(command); }
     void fillRequired(Tfmasteredit *w, const QString &value);
     static qint64 count(const QString &sql, const Params &p = {})
@@ -140,8 +153,15 @@ private:
     void loseConnectionWhileAdding(Tfmasteredit *w, const QString &typed);
     // The grid's text in the first column on the row of a key.
     static QString shownFor(Tfmasteredit *w, const QVariant &kode);
+    // The payment-type options "Bulanan", "Angsuran", "Per Item", "Sukarela".
+    static QRadioButton *option(Tfmasteredit *w, int index)
+    {
+        const char *flags[] = {"isbulanan", "isangsuran", "isperitem", "issukarela"};
+        return qobject_cast<QRadioButton *>(w->input(QLatin1String(flags[index])));
+    }
 
     ShellFixture m_client;
+    std::function<void()> m_restore; // undoes a test's changes to shared rows
     ScriptedPrompt *m_prompt = nullptr;
     Tfmodul *m_modul = nullptr;
     Tfmain *m_main = nullptr;
@@ -185,6 +205,8 @@ void TestMaster::init()
 
 void TestMaster::cleanup()
 {
+    if (m_restore)
+        std::exchange(m_restore, {})();
     m_client.stopClient();
 }
 
@@ -253,7 +275,7 @@ void TestMaster::everyMemberThroughItsStates()
     const MemberCase *c = caseOf(form);
     QVERIFY(c);
     const MasterMember &m = *masterMember(form);
-    if (m.special == MasterMember::ClassSetting) {
+    if (form == "fskelas") {
         execSql("insert into tmkelas (kodesekolah, kelas) values (1, 'VII'), (1, 'VIII')");
         execSql("insert into tmjurusan (kodesekolah, jurusan) values (1, 'Reguler')");
     }
@@ -290,6 +312,15 @@ void TestMaster::everyMemberThroughItsStates()
     checkButtons(w, Dataset::Browse, base);
     QCOMPARE(count(QStringLiteral("select count(*) from ") + m.table), before);
 
+    // Esc in the middle of adding acts as "Batal": the row goes, the window stays.
+    w->buttons()->tambah()->click();
+    fillRequired(w, QString::fromUtf8(c->value));
+    QTest::keyClick(w->input(m.inputs.first().field), Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    checkButtons(w, Dataset::Browse, base);
+    QCOMPARE(count(QStringLiteral("select count(*) from ") + m.table), before);
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Confirm), QStringList());
+
     // Saved: the school is filled in, and a member keying its own rows starts at 1.
     w->buttons()->tambah()->click();
     fillRequired(w, QString::fromUtf8(c->value));
@@ -307,12 +338,20 @@ void TestMaster::everyMemberThroughItsStates()
         1);
     QCOMPARE(shownFor(w, kode), QString::fromUtf8(c->value));
 
-    // Edit then Batal restores; Edit then Simpan stores the new text (double click = Edit).
+    // Edit then Batal (or Esc) restores; Edit then Simpan stores the new text (double
+    // click = Edit).
     emit w->grid()->rowActivated(w->list()->currentRow());
     checkButtons(w, Dataset::Edit, base + 1);
     fillRequired(w, QString::fromUtf8(c->edited));
     w->buttons()->batal()->click();
     QCOMPARE(shownFor(w, kode), QString::fromUtf8(c->value));
+    QVERIFY(w->list()->locate("kode", kode));
+    w->buttons()->edit()->click();
+    fillRequired(w, QString::fromUtf8(c->edited));
+    QTest::keyClick(w->input(m.inputs.first().field), Qt::Key_Escape);
+    checkButtons(w, Dataset::Browse, base + 1);
+    QCOMPARE(shownFor(w, kode), QString::fromUtf8(c->value));
+    QVERIFY(w->isVisible());
     QVERIFY(w->list()->locate("kode", kode));
     w->buttons()->edit()->click();
     fillRequired(w, QString::fromUtf8(c->edited));
@@ -350,9 +389,10 @@ void TestMaster::everyMemberThroughItsStates()
     // The connection lost under the window: warning, list closed, only "Keluar" left.
     loseConnectionWhileAdding(w, QString::fromUtf8(c->value));
 
-    w->buttons()->keluar()->click();
+    // Browsing, Esc closes the window as "Keluar" does.
+    QTest::keyClick(w->grid(), Qt::Key_Escape);
     QVERIFY(!w->isVisible());
-    if (m.special == MasterMember::ClassSetting) {
+    if (form == "fskelas") {
         execSql("delete from tmkelas where kodesekolah=1");
         execSql("delete from tmjurusan where kodesekolah=1");
     }
@@ -438,13 +478,13 @@ void TestMaster::paymentTypeOptions()
     QVERIFY(w);
     // The account list was reloaded in account order and shows root3.
     QCOMPARE(m_modul->adolevel->value("kode").toLongLong(), 0);
-    QVERIFY(w->option(0)->isChecked()); // "Bulanan" when the window opens
+    QVERIFY(option(w, 0)->isChecked()); // "Bulanan" when the window opens
 
     // All four flags false: no option shows, and saving without choosing a kind is refused.
     QVERIFY(w->list()->locate("kode", 70));
     w->buttons()->edit()->click();
     for (int i = 0; i < 4; ++i)
-        QVERIFY(!w->option(i)->isChecked());
+        QVERIFY(!option(w, i)->isChecked());
     QCOMPARE(qobject_cast<LookupCombo *>(w->input("koderoot"))->currentText(), QString("SPP"));
     m_prompt->clear();
     w->buttons()->simpan()->click();
@@ -461,8 +501,8 @@ void TestMaster::paymentTypeOptions()
     // A choice sets its flag and clears the others; "Dapur" and the level are stored too.
     QVERIFY(w->list()->locate("kode", 70));
     w->buttons()->edit()->click();
-    w->option(1)->click();
-    w->dapur()->click();
+    option(w, 1)->click();
+    qobject_cast<QCheckBox *>(w->input("isdapur"))->click();
     auto *level = qobject_cast<LookupCombo *>(w->input("koderoot"));
     level->choose(level->findText("Uang Makan Asrama"));
     w->buttons()->simpan()->click();
@@ -481,9 +521,9 @@ void TestMaster::paymentTypeOptions()
                                "end from tmjenispembayaran_kode_seq")
                             .toLongLong();
     w->buttons()->tambah()->click();
-    QVERIFY(w->option(1)->isChecked());
+    QVERIFY(option(w, 1)->isChecked());
     fillRequired(w, "Infaq");
-    w->option(3)->click();
+    option(w, 3)->click();
     w->buttons()->simpan()->click();
     QCOMPARE(count(QString("select count(*) from tmjenispembayaran where kode=%1 and issukarela "
                            "and not isangsuran and kodesekolah=1")
@@ -552,6 +592,96 @@ void TestMaster::closeBoxDiscardsPendingRow()
     QCOMPARE(count("select count(*) from tmdapur where dapur='Tidak Disimpan'"), 0);
 }
 
+void TestMaster::hooksCarryAMembersDifferences()
+{
+    // A member described with hooks only, on the room table: the window calls each hook at
+    // its moment and knows nothing else of the member.
+    MasterMember m = *masterMember("fmkamar");
+    QStringList calls;
+    m.preload = [&](Tfmasteredit &w) {
+        calls << QStringLiteral("preload %1").arg(w.list()->isOpen() ? "open" : "closed");
+    };
+    m.extraInputs = [&](Tfmasteredit &w, QFormLayout &form) {
+        auto *capitals = new QCheckBox(QStringLiteral("Huruf Besar"), w.panel());
+        form.addRow(QString(), capitals);
+        w.addInput(QStringLiteral("capitals"), capitals);
+        calls << QStringLiteral("inputs");
+    };
+    m.rowEdited = [&](Tfmasteredit &) { calls << QStringLiteral("edited"); };
+    m.beforePost = [&](Tfmasteredit &w) {
+        calls << QStringLiteral("post %1").arg(w.list()->state() == Dataset::Insert ? "new"
+                                                                                    : "old");
+        if (qobject_cast<QCheckBox *>(w.input(QStringLiteral("capitals")))->isChecked())
+            w.list()->setValue(QStringLiteral("kamar"),
+                               w.list()->value("kamar").toString().toUpper());
+    };
+    Tfmasteredit w(m_main->context(), m);
+    w.show();
+    QCOMPARE(calls, (QStringList {"inputs", "preload closed"}));
+
+    w.buttons()->tambah()->click();
+    fillRequired(&w, QStringLiteral("Utsman"));
+    qobject_cast<QCheckBox *>(w.input(QStringLiteral("capitals")))->setChecked(true);
+    w.buttons()->simpan()->click();
+    QVERIFY(w.list()->locate("kamar", QStringLiteral("UTSMAN")));
+    w.buttons()->edit()->click();
+    w.buttons()->simpan()->click();
+    QCOMPARE(calls, (QStringList {"inputs", "preload closed", "post new", "edited", "post old"}));
+    QCOMPARE(count("select count(*) from tmkamar where kamar='UTSMAN'"), 1);
+    execSql("delete from tmkamar where kamar='UTSMAN'");
+}
+
+void TestMaster::actionsNeedHighlightedRow_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Hapus") << "Hapus";
+    QTest::newRow("Edit") << "Edit";
+}
+
+void TestMaster::actionsNeedHighlightedRow()
+{
+    QFETCH(QString, action);
+    execSql("insert into tmkelas (kodesekolah, kelas) values (1, 'Satu'), (1, 'Dua')");
+    const auto cleanup = qScopeGuard([] { execSql("delete from tmkelas where kodesekolah=1"); });
+    Tfmasteredit *w = openMember("fmkelas");
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    DataGrid *grid = w->grid();
+    QCOMPARE(w->list()->recordCount(), 2);
+    const auto rowAt = [grid](int row) { return grid->visualRect(grid->model()->index(row, 0)); };
+    QPushButton *button = action == "Hapus" ? w->buttons()->hapus() : w->buttons()->edit();
+    m_prompt->setDefaultConfirm(true);
+
+    // The second row is chosen, then a click below the last row clears the highlight.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowAt(1).center());
+    QCOMPARE(w->list()->currentRow(), 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      QPoint(rowAt(1).center().x(), rowAt(1).bottom() + 2 * DataGrid::RowHeight));
+    QVERIFY(grid->selectionModel()->selectedRows().isEmpty());
+
+    // No row highlighted: the action does nothing, no question, no row touched.
+    button->click();
+    QCOMPARE(m_prompt->count(), 0);
+    QCOMPARE(w->list()->state(), Dataset::Browse);
+    QCOMPARE(count("select count(*) from tmkelas where kodesekolah=1"), 2);
+
+    // A row highlighted again is the row the action is about.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowAt(0).center());
+    const QVariant chosen = w->list()->valueAt(0, "kode");
+    const QString kelas = w->list()->valueAt(0, "kelas").toString();
+    button->click();
+    if (action == "Hapus") {
+        QCOMPARE(m_prompt->texts(ScriptedPrompt::Confirm), QStringList {"Anda Ingin Hapus Data?"});
+        QCOMPARE(count("select count(*) from tmkelas where kode=:k", {{"k", chosen}}), 0);
+        QCOMPARE(count("select count(*) from tmkelas where kodesekolah=1"), 1);
+    } else {
+        QCOMPARE(w->list()->state(), Dataset::Edit);
+        QCOMPARE(w->list()->value("kode"), chosen);
+        QCOMPARE(qobject_cast<QLineEdit *>(w->input("kelas"))->text(), kelas);
+        w->buttons()->batal()->click();
+    }
+}
+
 void TestMaster::identityKeepsLogoUnlessSaved()
 {
     const QByteArray logo = jpegBytes(Qt::red);
@@ -607,6 +737,86 @@ void TestMaster::identityAddressAndSchoolScope()
     QCOMPARE(
         scalar("select count(*) from tmsekolah where alamat like 'Jl. Kaliurang%'").toLongLong(),
         1);
+}
+
+void TestMaster::identityWindows_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("nameField");
+    QTest::newRow("Identitas Sekolah") << "AdvToolBar50"
+                                       << "sekolah";
+    QTest::newRow("Identitas Yayasan") << "AdvToolBar27"
+                                       << "nama";
+}
+
+Tfidentitas *TestMaster::openLongNamedIdentity(const QString &command)
+{
+    // The names and addresses are put back after the test.
+    QSqlQuery before;
+    if (!before.exec("select s.sekolah, s.alamat, i.nama, i.alamat from tmsekolah s, "
+                     "tidentitas i where s.kode=1 and i.kode=1")
+        || !before.next())
+        return nullptr;
+    const QVariantList was {before.value(0), before.value(1), before.value(2), before.value(3)};
+    m_restore = [was] {
+        execSql("update tmsekolah set sekolah=:s, alamat=:a where kode=1",
+                {{"s", was[0]}, {"a", was[1]}});
+        execSql("update tidentitas set nama=:n, alamat=:a where kode=1",
+                {{"n", was[2]}, {"a", was[3]}});
+    };
+    execSql("update tmsekolah set sekolah='Sekolah Menengah Atas Islam Terpadu Lumbara "
+            "Nusantara', alamat='Jl. Kaliurang Km 9' where kode=1");
+    execSql("update tidentitas set nama='Yayasan Pendidikan dan Dakwah Lumbara Nusantara Raya', "
+            "alamat='Jl. Kaliurang Km 9' where kode=1");
+    auto *w = qobject_cast<Tfidentitas *>(runCommand(command));
+    if (w) {
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w))
+            return nullptr;
+    }
+    return w;
+}
+
+void TestMaster::identityNamesNotCut()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, nameField);
+    Tfidentitas *w = openLongNamedIdentity(command);
+    QVERIFY(w);
+    // The name column shows the whole name; the address column starts within sight.
+    DataGrid *grid = w->grid();
+    const QString name = w->row()->value(nameField).toString();
+    QVERIFY2(grid->columnWidth(0) > grid->fontMetrics().horizontalAdvance(name),
+             qPrintable(QString::number(grid->columnWidth(0))));
+    QVERIFY(grid->columnViewportPosition(1) + 40 < grid->viewport()->width());
+}
+
+void TestMaster::identityTabAndEscape()
+{
+    QFETCH(QString, command);
+    Tfidentitas *w = openLongNamedIdentity(command);
+    QVERIFY(w);
+    // Tab leaves "Alamat" for the next box without typing into the address.
+    w->findChild<QPushButton *>("btnEdit")->click();
+    auto *alamat = qobject_cast<QPlainTextEdit *>(w->input("alamat"));
+    QVERIFY(alamat);
+    alamat->setFocus();
+    alamat->moveCursor(QTextCursor::End);
+    QTest::keyClicks(alamat, ", Sleman");
+    QTest::keyClick(alamat, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->input("kota"));
+    QCOMPARE(w->row()->value("alamat").toString(), QString("Jl. Kaliurang Km 9, Sleman"));
+
+    // Esc on the edit page is "Batal": back to the view, nothing stored, the window open.
+    QTest::keyClick(w->input("kota"), Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->pages()->currentIndex(), 0);
+    QCOMPARE(w->row()->value("alamat").toString(), QString("Jl. Kaliurang Km 9"));
+    QCOMPARE(scalar("select alamat from tmsekolah where kode=1").toString(),
+             QString("Jl. Kaliurang Km 9"));
+    // On the view page Esc closes the window.
+    QTest::keyClick(w->grid(), Qt::Key_Escape);
+    QVERIFY(!w->isVisible());
 }
 
 void TestMaster::newLogoReachesNextLoginsLetterhead()

@@ -12,6 +12,8 @@
 #include "printing/reportpreview.h"
 #include "printing/reportrenderer.h"
 #include "reporting/standardpieces.h"
+#include "widgets/modal.h"
+#include "widgets/scriptedprompt.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,14 +21,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -325,6 +330,7 @@ private slots:
     void previewNavigatesFindsAndZooms();
     void previewPageSetupPreparesAgain();
     void previewOutlineAndLongPreparation();
+    void previewOpensThroughTheModalRunner();
     void datasetsFeedRowsAndLetterhead();
 };
 
@@ -748,6 +754,59 @@ void TestPrinting::previewOutlineAndLongPreparation()
     QVERIFY(longPreview.prepare(big));
     QVERIFY(!longPreview.document().find(QStringLiteral("Siswa 3000")).empty());
     QVERIFY(!longPreview.outlineTree()->isVisibleTo(&longPreview));
+}
+
+void TestPrinting::previewOpensThroughTheModalRunner()
+{
+    lumbara::ScopedScriptedPrompt prompt;
+    QList<QPointer<QDialog>> opened;
+    lumbara::setModalRunner([&](QDialog *d) {
+        opened << d;
+        d->show();
+    });
+    // A preview still run by exec() is closed again, so the test fails instead of hanging.
+    QTimer::singleShot(0, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && !opened.contains(modal))
+            modal->close();
+    });
+    {
+        const Report report = listReport();
+        QVERIFY(showPreview(nullptr, report));
+    } // the window's report may go; the preview keeps its own
+    QCOMPARE(opened.size(), 1);
+    auto *preview = qobject_cast<ReportPreview *>(opened.first().data());
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->document().pageCount(), 3);
+
+    // Page setup opens through the runner as well and prepares the kept report again.
+    preview->findChild<QAction *>(QStringLiteral("actPageSetup"))->trigger();
+    QCOMPARE(opened.size(), 2);
+    auto *setup = qobject_cast<PageSetupDialog *>(opened.last().data());
+    QVERIFY(setup);
+    setup->findChild<QComboBox *>(QStringLiteral("orientation"))->setCurrentIndex(1);
+    setup->accept();
+    const PreparedPage &page = preview->document().pages.front();
+    QVERIFY2(page.width > page.height, qPrintable(QString::number(page.width)));
+
+    // So does the file question of "Simpan"; the file chosen is written.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("daftar.lrp"));
+    preview->findChild<QAction *>(QStringLiteral("actSave"))->trigger();
+    QCOMPARE(opened.size(), 3);
+    auto *files = qobject_cast<QFileDialog *>(opened.last().data());
+    QVERIFY(files);
+    QCOMPARE(files->acceptMode(), QFileDialog::AcceptSave);
+    files->selectFile(path);
+    static_cast<QDialog *>(files)->accept(); // as its "Save" button does
+    QVERIFY(QFile::exists(path));
+
+    // The preview's messages are the application's prompts.
+    QVERIFY(!preview->openFrom(dir.filePath(QStringLiteral("tidak-ada.lrp"))));
+    QCOMPARE(prompt->texts(lumbara::ScriptedPrompt::Warning).size(), 1);
+    preview->close();
+    lumbara::setModalRunner({});
 }
 
 void TestPrinting::datasetsFeedRowsAndLetterhead()

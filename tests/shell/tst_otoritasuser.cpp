@@ -44,6 +44,7 @@ private slots:
     void requiredBoxesAndPasswordRules();
     void tickRulesBothWays();
     void nextLoginShowsExactlyTheTickedCommands();
+    void keyboardAndHighlight();
     void failedNewUserShowsServerMessageAndList();
 
 private:
@@ -308,6 +309,46 @@ void TestOtoritasUser::nextLoginShowsExactlyTheTickedCommands()
                         shownBars << c.toolbar;
     QCOMPARE(shownBars,
              (QStringList {"AdvToolBar12", "AdvToolBar25", "AdvToolBar26", "AdvToolBar44"}));
+}
+
+void TestOtoritasUser::keyboardAndHighlight()
+{
+    const qint64 key = addUser("papan", "Papan Ketik", "papan");
+    Tfotoritasuser *w = open();
+    QVERIFY(w);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(w->users()->locate("kode", key));
+    press(w, "btnEdit");
+
+    // Space on the caption of a page row flips the page's tick, and the page rule follows.
+    QVERIFY(w->rights()->locate("namamenu", "AdvPage2"));
+    DataGrid *rights = w->rightsGrid();
+    rights->setCurrentIndex(rights->model()->index(w->rights()->currentRow(), 0));
+    const bool before = status(key, "AdvPage2");
+    QTest::keyClick(rights, Qt::Key_Space);
+    for (const char *row : {"AdvPage2", "AdvToolBar5", "AdvToolBar48"})
+        QVERIFY2(status(key, row) == !before, row);
+
+    // Esc while the user is edited is "Batal": back to the list, the change not stored.
+    type(w->nameBox(), "Nama Lain");
+    QTest::keyClick(w->nameBox(), Qt::Key_Escape);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->pages()->currentIndex(), 0);
+    QCOMPARE(scalar("select nama from tuser where kode=:k", {{"k", key}}).toString(),
+             QString("Papan Ketik"));
+
+    // A click below the last user clears the highlight: "Edit" has no user to edit.
+    DataGrid *users = w->userGrid();
+    const QRect last = users->visualRect(users->model()->index(w->users()->recordCount() - 1, 0));
+    QTest::mouseClick(users->viewport(), Qt::LeftButton, {},
+                      QPoint(last.center().x(), last.bottom() + DataGrid::RowHeight));
+    press(w, "btnEdit");
+    QCOMPARE(w->pages()->currentIndex(), 0);
+    QCOMPARE(w->users()->state(), Dataset::Browse);
+    // On the list Esc closes the window.
+    QTest::keyClick(users, Qt::Key_Escape);
+    QVERIFY(!w->isVisible());
 }
 
 void TestOtoritasUser::failedNewUserShowsServerMessageAndList()

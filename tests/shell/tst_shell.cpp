@@ -1356,7 +1356,7 @@ void TestShell::textBoxMenusSpeakIndonesian()
 
 void TestShell::fileDialogSpeaksIndonesian()
 {
-    // The dialog "Load Picture" opens: Qt's own, so it is the same on every desktop.
+    // The dialog "Muat Gambar..." opens: Qt's own, so it is the same on every desktop.
     QFile(m_dir->path() + QStringLiteral("/logo.jpg")).open(QIODevice::WriteOnly);
     QFileDialog dlg(nullptr, QStringLiteral("Pilih Logo"), m_dir->path(),
                     QStringLiteral("Gambar (*.jpg *.jpeg *.png *.bmp)"));

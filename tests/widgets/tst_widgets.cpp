@@ -2,17 +2,26 @@
 #include "common/testdb.h"
 #include "data/dberror.h"
 #include "data/statements.h"
+#include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/editorbuttonbar.h"
 #include "widgets/fieldlink.h"
+#include "widgets/headerstrip.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/moneyedit.h"
 #include "widgets/scriptedprompt.h"
+#include "widgets/windowframe.h"
 
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -45,6 +54,21 @@ private slots:
     void lookupComboMovesList();
     void lookupComboBoundToKey();
     void fieldLinkShowsAndWritesField();
+
+    void frameHeaderBodyButtonsAndPages();
+    void frameWindowTakesTheSizeOfItsContents();
+    void escapePressesVisibleCancelElseCloses();
+    void guardedConnectEndsInErrorBox();
+    void clearedHighlightLeavesNoRow_data();
+    void clearedHighlightLeavesNoRow();
+    void spaceTicksRowFromAnyColumn();
+    void spaceWhileSearchingDropDown();
+    void multiLineBoxesLinkAndTabOut_data();
+    void multiLineBoxesLinkAndTabOut();
+    void questionAnswersFromKeyboard_data();
+    void questionAnswersFromKeyboard();
+    void footerRepaintsAfterNewDataset();
+    void fittedColumnsShowWholeTexts();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -399,6 +423,407 @@ void TestWidgets::fieldLinkShowsAndWritesField()
     ds.cancel();
     QCOMPARE(edit.text(), ds.value("kelas").toString());
     QVERIFY(edit.text() != QStringLiteral("XI IPA"));
+}
+
+namespace {
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *w)
+        : QObject(w)
+    {
+        w->installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Rows of a statement of its own, written to a temporary table of this connection.
+void makeTickTable()
+{
+    execSql(QStringLiteral("drop table if exists tick"));
+    execSql(QStringLiteral("create temp table tick (kode int primary key, nama text, "
+                           "aktif boolean not null default false)"));
+    execSql(QStringLiteral("insert into tick (kode, nama) values (1, 'Master'), (2, 'Kelas'), "
+                           "(3, 'Jurusan')"));
+}
+} // namespace
+
+void TestWidgets::frameHeaderBodyButtonsAndPages()
+{
+    QDialog window;
+    auto *frame = new WindowFrame(&window, QStringLiteral("Master Kelas"),
+                                  QStringLiteral("Isi Data Master Kelas"));
+    auto *edit = new QLineEdit(frame->body());
+    (new QVBoxLayout(frame->body()))->addWidget(edit);
+    QPushButton *keluar = frame->buttons()->addRightButton(
+        "btnKeluar", QStringLiteral("Keluar"), "application-exit", QStyle::SP_DialogCloseButton);
+    QPushButton *tambah = frame->buttons()->addButton("btnTambah", QStringLiteral("Tambah"),
+                                                      "list-add", QStyle::SP_FileDialogNewFolder);
+    const int second = frame->addPage();
+    QPushButton *simpan = frame->buttons(second)->addButton(
+        "btnSimpan", QStringLiteral("Simpan"), "document-save", QStyle::SP_DialogSaveButton);
+    window.resize(500, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(frame->header()->title(), QStringLiteral("Master Kelas"));
+    QCOMPARE(frame->header()->subtitle(), QStringLiteral("Isi Data Master Kelas"));
+    QCOMPARE(frame->geometry(), window.rect());
+    // Header on top, the body under it, the button row at the bottom; left and right ends.
+    const auto top = [&](QWidget *w) { return w->mapTo(&window, QPoint()).y(); };
+    QVERIFY(top(frame->header()) < top(edit));
+    QVERIFY(top(edit) < top(tambah));
+    QCOMPARE(top(frame->buttons()) + frame->buttons()->height(), window.height());
+    QVERIFY(tambah->mapTo(&window, QPoint()).x() < window.width() / 2);
+    QVERIFY(keluar->mapTo(&window, QPoint()).x() > window.width() / 2);
+
+    // Pages: the window switches, each page with its own body and buttons.
+    QVERIFY(tambah->isVisible() && !simpan->isVisible());
+    frame->setPage(second);
+    QCOMPARE(frame->pages()->currentIndex(), second);
+    QVERIFY(!tambah->isVisible() && simpan->isVisible());
+    QVERIFY(frame->header()->isVisible());
+}
+
+void TestWidgets::frameWindowTakesTheSizeOfItsContents()
+{
+    // Contents put into the frame after it was made, and the window shown at its own size.
+    QDialog window;
+    auto *frame = new WindowFrame(&window, QStringLiteral("Login"),
+                                  QStringLiteral("Untuk Login Ke Menu Software"));
+    auto *form = new QFormLayout(frame->body());
+    auto *wide = new QLineEdit(frame->body());
+    wide->setMinimumWidth(400);
+    form->addRow(QStringLiteral("Sekolah :"), wide);
+    for (const char *label : {"Tahun Pelajaran :", "User/Pengguna :", "Password :"})
+        form->addRow(QString::fromLatin1(label), new QLineEdit(frame->body()));
+    QPushButton *login = frame->buttons()->addRightButton(
+        "btnLogin", QStringLiteral("Login"), "system-switch-user", QStyle::SP_DialogOkButton);
+    // As it is shown, not only once the queued layout requests have been handled.
+    window.show();
+    QVERIFY2(window.width() >= window.minimumSizeHint().width()
+                 && window.height() >= window.minimumSizeHint().height(),
+             qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
+    QVERIFY(window.rect().contains(QRect(wide->mapTo(&window, QPoint()), wide->size())));
+    QVERIFY(window.rect().contains(QRect(login->mapTo(&window, QPoint()), login->size())));
+}
+
+void TestWidgets::escapePressesVisibleCancelElseCloses()
+{
+    QDialog window;
+    auto *frame = new WindowFrame(&window, QStringLiteral("Otoritas User"), QString());
+    auto *edit = new QLineEdit(frame->body());
+    (new QVBoxLayout(frame->body()))->addWidget(edit);
+    QPushButton *batal = frame->buttons()->addButton("btnBatal", QStringLiteral("Batal"),
+                                                     "edit-undo", QStyle::SP_DialogCancelButton);
+    frame->addCancelButton(batal);
+    QSignalSpy cancelled(batal, &QPushButton::clicked);
+    QSignalSpy rejected(&window, &QDialog::rejected);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    edit->setFocus();
+
+    // An edit in progress ("Batal" showing): Esc gives the edit up, the window stays.
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCOMPARE(cancelled.size(), 1);
+    QCOMPARE(rejected.size(), 0);
+    QVERIFY(window.isVisible());
+    // A disabled or hidden "Batal" is not pressed: Esc closes the window as always.
+    batal->setEnabled(false);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCOMPARE(cancelled.size(), 1);
+    QCOMPARE(rejected.size(), 1);
+    window.show();
+    batal->setEnabled(true);
+    batal->hide();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCOMPARE(cancelled.size(), 1);
+    QCOMPARE(rejected.size(), 2);
+}
+
+namespace {
+struct Handlers : QObject
+{
+    int reached = 0;
+    void failing()
+    {
+        execSql(QStringLiteral("delete from tmkelas where kode=1"));
+        ++reached;
+    }
+    void working() { ++reached; }
+};
+} // namespace
+
+void TestWidgets::guardedConnectEndsInErrorBox()
+{
+    ScopedScriptedPrompt p;
+    installStandardErrorBox();
+    Handlers h;
+    QPushButton failing, working;
+    connectGuarded(&failing, &h, &Handlers::failing);
+    connectGuarded(&working, &h, &Handlers::working);
+    failing.click(); // nothing escapes into the event loop
+    QCOMPARE(h.reached, 0);
+    QCOMPARE(p->texts(ScriptedPrompt::Error).size(), 1);
+    QVERIFY2(p->last().contains(QStringLiteral("tmkelas")), qPrintable(p->last()));
+    working.click();
+    QCOMPARE(h.reached, 1);
+    QCOMPARE(p->count(), 1);
+    setErrorHandler({});
+}
+
+void TestWidgets::clearedHighlightLeavesNoRow_data()
+{
+    QTest::addColumn<bool>("ctrlClick");
+    QTest::newRow("click below the last row") << false;
+    QTest::newRow("ctrl+click on the highlighted row") << true;
+}
+
+void TestWidgets::clearedHighlightLeavesNoRow()
+{
+    QFETCH(bool, ctrlClick);
+    Dataset ds;
+    openQuery(ds, QStringLiteral("select kode, kelas from tmkelas where kode<>0 order by kode"));
+    DataGrid grid(&ds, {{QStringLiteral("kelas"), QStringLiteral("Kelas")}});
+    grid.resize(400, 40 + DataGrid::RowHeight * (ds.recordCount() + 3));
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QPoint third = grid.visualRect(grid.model()->index(2, 0)).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, third);
+    QCOMPARE(grid.selectedRow(), 2);
+    QVERIFY(grid.moveToSelectedRow());
+    QCOMPARE(ds.currentRow(), 2);
+
+    if (ctrlClick) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, third);
+    } else {
+        const QRect last = grid.visualRect(grid.model()->index(ds.recordCount() - 1, 0));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          QPoint(last.center().x(), last.bottom() + DataGrid::RowHeight));
+    }
+    // Nothing is highlighted, so there is no row to act on, wherever the dataset stands.
+    QVERIFY(grid.selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(grid.selectedRow(), -1);
+    QVERIFY(!grid.moveToSelectedRow());
+
+    // A row highlighted again (by key) is the row acted on.
+    ds.setCurrentRow(0);
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QCOMPARE(grid.selectedRow(), 1);
+    QVERIFY(grid.moveToSelectedRow());
+    QCOMPARE(ds.currentRow(), 1);
+}
+
+void TestWidgets::spaceTicksRowFromAnyColumn()
+{
+    makeTickTable();
+    Dataset ds;
+    ds.setTableName(QStringLiteral("tick"));
+    openQuery(ds, QStringLiteral("select * from tick order by kode"));
+    DataGrid grid(
+        &ds,
+        {{QStringLiteral("nama"), QStringLiteral("Nama Menu")},
+         {QStringLiteral("aktif"), QStringLiteral("Status"), DisplayFormat::Check, true}});
+    QSignalSpy toggled(grid.datasetModel(), &DatasetModel::checkToggled);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    auto stored = [](int kode) {
+        return scalar(QStringLiteral("select aktif from tick where kode=:k"),
+                      {{QStringLiteral("k"), kode}})
+            .toBool();
+    };
+
+    // From the caption's column, then from the tick's own: each Space flips the row's tick.
+    for (int column : {0, 1}) {
+        grid.setCurrentIndex(grid.model()->index(1, column));
+        QCOMPARE(ds.currentRow(), 1);
+        const bool before = stored(2);
+        QTest::keyClick(&grid, Qt::Key_Space);
+        QCOMPARE(stored(2), !before);
+        QCOMPARE(toggled.size(), column + 1);
+        QCOMPARE(toggled.last().at(0).toInt(), 1);
+    }
+    QVERIFY(!stored(1) && !stored(3));
+    execSql(QStringLiteral("drop table tick"));
+}
+
+void TestWidgets::spaceWhileSearchingDropDown()
+{
+    Dataset list;
+    openQuery(list,
+              QStringLiteral("select * from (values (1, 'SMA Lumbara'), (2, 'SMA Negeri'), "
+                             "(3, 'SMP Lumbara')) t(kode, sekolah) order by kode"));
+    LookupCombo combo(&list, QStringLiteral("sekolah"));
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    combo.setFocus();
+
+    // A blank in the middle of a search is part of what is searched for.
+    QTest::keyClicks(&combo, QStringLiteral("sma n"));
+    QVERIFY(!combo.view()->isVisible());
+    QCOMPARE(combo.currentText(), QStringLiteral("SMA Negeri"));
+    QCOMPARE(list.value("kode").toInt(), 2);
+
+    // A blank on its own (no search going on) opens the list, as before.
+    QTest::keyClick(&combo, Qt::Key_Tab); // any other key ends the search
+    combo.setFocus();
+    QTest::keyClick(&combo, Qt::Key_Space);
+    QVERIFY(combo.view()->isVisible());
+    combo.hidePopup();
+}
+
+void TestWidgets::multiLineBoxesLinkAndTabOut_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("QPlainTextEdit") << true;
+    QTest::newRow("QTextEdit") << false;
+}
+
+void TestWidgets::multiLineBoxesLinkAndTabOut()
+{
+    QFETCH(bool, plain);
+    Dataset ds;
+    openQuery(ds, QStringLiteral("select * from tmsekolah where kode<>0 order by kode"));
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit(&window);
+    QWidget *box = plain ? static_cast<QWidget *>(new QPlainTextEdit(&window))
+                         : static_cast<QWidget *>(new QTextEdit(&window));
+    auto *after = new QLineEdit(&window);
+    layout->addWidget(before);
+    layout->addWidget(box);
+    layout->addWidget(after);
+    if (plain)
+        FieldLink::bind(&ds, QStringLiteral("alamat"), static_cast<QPlainTextEdit *>(box));
+    else
+        FieldLink::bind(&ds, QStringLiteral("alamat"), static_cast<QTextEdit *>(box));
+    auto text = [&] {
+        return plain ? static_cast<QPlainTextEdit *>(box)->toPlainText()
+                     : static_cast<QTextEdit *>(box)->toPlainText();
+    };
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+
+    QCOMPARE(text(), ds.value("alamat").toString());
+    ds.setCurrentRow(1);
+    QCOMPARE(text(), ds.value("alamat").toString());
+
+    // Typed lines reach the row as one text with a line break.
+    ds.edit();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QStringLiteral("Jl. Kaliurang Km 9"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, QStringLiteral("Sleman"));
+    QCOMPARE(ds.value("alamat").toString(), QStringLiteral("Jl. Kaliurang Km 9\nSleman"));
+
+    // Tab moves on to the next control, Shift+Tab back; neither types into the box.
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), after);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), before);
+    QCOMPARE(ds.value("alamat").toString(), QStringLiteral("Jl. Kaliurang Km 9\nSleman"));
+    ds.cancel();
+    QCOMPARE(text(), ds.value("alamat").toString());
+}
+
+void TestWidgets::questionAnswersFromKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Y") << int(Qt::Key_Y) << int(Qt::NoModifier) << true;
+    QTest::newRow("T") << int(Qt::Key_T) << int(Qt::NoModifier) << false;
+    QTest::newRow("Alt+Y") << int(Qt::Key_Y) << int(Qt::AltModifier) << true;
+    QTest::newRow("Alt+T") << int(Qt::Key_T) << int(Qt::AltModifier) << false;
+}
+
+void TestWidgets::questionAnswersFromKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, yes);
+    // The box the real prompt runs, shown without running it.
+    auto box = MessageBoxPrompt::makeBox(QMessageBox::Question,
+                                         QStringLiteral("Anda Ingin Hapus Data?"), true, nullptr);
+    QCOMPARE(box->button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Ya"));
+    QCOMPARE(box->button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Tidak"));
+    QSignalSpy clicked(box.get(), &QMessageBox::buttonClicked);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowActive(box.get()));
+    QTest::keyClick(box.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE(clicked.size(), 1);
+    QCOMPARE(box->standardButton(box->clickedButton()), yes ? QMessageBox::Yes : QMessageBox::No);
+}
+
+void TestWidgets::footerRepaintsAfterNewDataset()
+{
+    Dataset first, second;
+    openQuery(first,
+              QStringLiteral("select kode, kelas, 1000.0::float8 as nominal from tmkelas "
+                             "where kode<>0 order by kode"));
+    openQuery(second,
+              QStringLiteral("select kode, kelas, 2000.0::float8 as nominal from tmkelas "
+                             "where kode<>0 order by kode"));
+    const QVector<ColumnSpec> columns {
+        {QStringLiteral("kelas"), QStringLiteral("Kelas")},
+        {QStringLiteral("nominal"), QStringLiteral("Nominal"), DisplayFormat::Money}};
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *grid = new DataGrid(&first, columns, &window);
+    auto *footer = new GridFooter(grid, &window);
+    footer->setSumField(QStringLiteral("nominal"));
+    layout->addWidget(grid);
+    layout->addWidget(footer);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    PaintCounter counter(footer);
+
+    grid->setDataset(&second, columns);
+    const int rows = second.recordCount();
+    QCOMPARE(footer->text(QStringLiteral("nominal")),
+             QLocale().toCurrencyString(2000.0 * rows, QString(), 0));
+    QApplication::processEvents();
+
+    // A change in the new dataset shows in the footer: it is painted again.
+    const int before = counter.paints;
+    second.setValue(QStringLiteral("nominal"), 12000.0);
+    QCOMPARE(footer->text(QStringLiteral("nominal")),
+             QLocale().toCurrencyString(2000.0 * rows + 10000, QString(), 0));
+    QTRY_VERIFY(counter.paints > before);
+    second.cancel();
+}
+
+void TestWidgets::fittedColumnsShowWholeTexts()
+{
+    Dataset ds;
+    openQuery(ds,
+              QStringLiteral("select 'Yayasan Pendidikan dan Dakwah Lumbara Nusantara Raya' "
+                             "as nama, 'Jl. Merdeka 10' as alamat"));
+    DataGrid grid(&ds,
+                  {{QStringLiteral("nama"), QStringLiteral("Nama Yayasan")},
+                   {QStringLiteral("alamat"), QStringLiteral("Alamat")}});
+    grid.resize(700, 200);
+    grid.setFitColumnsToContents(true);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const int needed = grid.fontMetrics().horizontalAdvance(ds.value("nama").toString());
+    QVERIFY2(grid.columnWidth(0) > needed, qPrintable(QString::number(grid.columnWidth(0))));
+    // The rows change: the widths follow.
+    openQuery(ds, QStringLiteral("select 'SMA' as nama, 'Jl. Merdeka 10' as alamat"));
+    QVERIFY(grid.columnWidth(0) < needed);
 }
 
 QTEST_MAIN(TestWidgets)
