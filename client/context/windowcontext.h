@@ -40,7 +40,8 @@ public:
     // Opens another command's window (as its ribbon button would); false when the command
     // has no window.
     virtual bool runCommand(const QString &command) = 0;
-    // Whether the connection answers; shows "Koneksi Database Terputus" when asking fails.
+    // Whether the connection answers. One that stopped answering is opened once more; when
+    // that fails too "Koneksi Database Terputus" is shown and the client is not connected.
     virtual bool isConnected() = 0;
     // The client's own folder, ending with a separator (photos, the updater).
     virtual QString exeFolder() const = 0;

@@ -103,7 +103,7 @@ void Tflogin::login()
     const QString password = m_password->text();
     if (loginAsUser(user, password) || loginAsSuperUser(user, password)) {
         // The audit trail that the database writes names this user and workstation.
-        identifySession(m_main.session().kodeuser, QSysInfo::machineHostName());
+        m_main.modul().identify(m_main.session().kodeuser, QSysInfo::machineHostName());
         accept();
         return;
     }

@@ -1,5 +1,6 @@
 #include "shell/fmodul.h"
 
+#include "data/statements.h"
 #include "shell/inifile.h"
 #include "widgets/prompt.h"
 
@@ -219,6 +220,7 @@ bool Tfmodul::connectDatabase(const QString &name)
     QSqlDatabase db = connection();
     if (db.isOpen())
         db.close();
+    m_identity = {};
     if (name.trimmed().isEmpty()) {
         prompt().warning(warningText(emptyNameMessage()));
         return false;
@@ -272,12 +274,22 @@ bool Tfmodul::isConnected()
         return true;
     // Lost (a server restart, the network): open once more with the same settings.
     db.close();
-    if (db.open() && answers(db))
+    if (db.open() && answers(db)) {
+        // A new server session: tell it again who is working here.
+        if (m_identity.known)
+            identifySession(m_identity.userKey, m_identity.workstation, db);
         return true;
+    }
     db.close();
     prompt().information(QStringLiteral("Koneksi Database Terputus"));
     emit connectionLost();
     return false;
+}
+
+void Tfmodul::identify(qint64 userKey, const QString &workstation)
+{
+    identifySession(userKey, workstation, connection());
+    m_identity = {true, userKey, workstation};
 }
 
 bool Tfmodul::answers(const QSqlDatabase &db)

@@ -63,6 +63,9 @@ public:
     // shown and connectionLost() emitted.
     bool isConnected();
     QSqlDatabase connection() const;
+    // Tells the server who works at this workstation (the audit trail names them), now and
+    // after every reopen of the connection; a new connection forgets it.
+    void identify(qint64 userKey, const QString &workstation);
 
     // The shared lookup lists are the members of SharedLists.
     SharedLists &lists() { return *this; }
@@ -84,6 +87,12 @@ private:
     static QString driverText(const QSqlError &e);
 
     ConnectionSettings m_settings;
+    struct Identity
+    {
+        bool known = false;
+        qint64 userKey = 0;
+        QString workstation;
+    } m_identity;
 };
 
 // The data module of the running program.

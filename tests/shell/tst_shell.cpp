@@ -555,6 +555,11 @@ void TestShell::isConnectedNoticesLostServer()
         if (!loggedIn)
             QVERIFY(qobject_cast<Tflogin *>(lastOpened()));
         QCOMPARE(scalar(QStringLiteral("select 1")).toInt(), 1);
+        // The new server session still names the cashier in the audit trail.
+        if (loggedIn)
+            QCOMPARE(scalar(QStringLiteral("select current_setting('lumbara.kodeuser', true)"))
+                         .toString(),
+                     QString::number(m_main->session().kodeuser));
         return;
     }
     // Not connected any more: said once, "Connect Database" offered, nobody logged in.
