@@ -110,4 +110,9 @@ QSqlDatabase TestDatabase::openConnection(const QString &connectionName) const
     return db;
 }
 
+QSqlDatabase TestDatabase::server()
+{
+    return adminConnection();
+}
+
 } // namespace lumbara::test

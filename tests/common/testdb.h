@@ -25,6 +25,8 @@ public:
     static int port();
     static QString user();
     static QString password();
+    // A connection to the test server's maintenance database (roles, databases).
+    static QSqlDatabase server();
 
 private:
     QString m_name;

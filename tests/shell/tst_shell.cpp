@@ -74,29 +74,13 @@ QString latinRole()
     return QStringLiteral("lt_latin_%1").arg(QCoreApplication::applicationPid());
 }
 
-// A connection of the test server's own, to the maintenance database.
-QSqlDatabase serverAdmin()
-{
-    const QString name = QStringLiteral("shell_admin");
-    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                   : QSqlDatabase::addDatabase("QPSQL", name);
-    db.setHostName(TestDatabase::host());
-    db.setPort(TestDatabase::port());
-    db.setUserName(TestDatabase::user());
-    db.setPassword(TestDatabase::password());
-    db.setDatabaseName(QStringLiteral("postgres"));
-    if (!db.isOpen())
-        db.open();
-    return db;
-}
-
 // Whether the server lets anybody open a new connection to the database.
 void allowConnections(const QString &database, bool allow)
 {
     // An identifier built by the test database itself; it cannot be bound.
     execSql(QStringLiteral("alter database %1 with allow_connections %2")
                 .arg(database, allow ? QStringLiteral("true") : QStringLiteral("false")),
-            {}, serverAdmin());
+            {}, TestDatabase::server());
 }
 
 // What lumbara-pwhash (used by scripts/dbinit) stores for a login password.
@@ -237,7 +221,7 @@ void TestShell::initTestCase()
 
 void TestShell::cleanupTestCase()
 {
-    execSql(QStringLiteral("drop role if exists %1").arg(latinRole()), {}, serverAdmin());
+    execSql(QStringLiteral("drop role if exists %1").arg(latinRole()), {}, TestDatabase::server());
     setModalRunner({});
     m_db.reset();
 }
