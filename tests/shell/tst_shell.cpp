@@ -205,9 +205,10 @@ void TestShell::initTestCase()
             {{QStringLiteral("u"), QStringLiteral("o'brien")},
              {QStringLiteral("p"), hashLoginPassword(QStringLiteral("pa'ss"))},
              {QStringLiteral("p2"), hashLoginPassword(QStringLiteral("sebagian"))}});
-    // The password of a role is DDL; the text is the test's own.
-    execSql(QStringLiteral("create role %1 login superuser password 'r\u00e9sum\u00e9'")
-                .arg(latinRole()));
+    // The password of a role is DDL; the text is the test's own. The role reads this
+    // database only.
+    execSql(QStringLiteral("create role %1 login password 'r\u00e9sum\u00e9'").arg(latinRole()));
+    execSql(QStringLiteral("grant select on all tables in schema public to %1").arg(latinRole()));
     execSql(QStringLiteral(
         "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
         "select coalesce(max(kode),0)+1, 91, 'AdvPage9', 'INFO', 0, false from tmenu"));
@@ -221,6 +222,7 @@ void TestShell::initTestCase()
 
 void TestShell::cleanupTestCase()
 {
+    execSql(QStringLiteral("revoke all on all tables in schema public from %1").arg(latinRole()));
     execSql(QStringLiteral("drop role if exists %1").arg(latinRole()), {}, TestDatabase::server());
     setModalRunner({});
     m_db.reset();
