@@ -106,8 +106,8 @@ int DataGrid::checkColumn() const
     if (!m_model)
         return -1;
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        const ColumnSpec &spec = m_model->column(c);
-        if (spec.format == DisplayFormat::Check && spec.editable)
+        const ColumnSpec &column = m_model->column(c);
+        if (column.format == DisplayFormat::Check && column.editable)
             return c;
     }
     return -1;
