@@ -9,6 +9,7 @@
 #include "shell/flogin.h"
 #include "shell/fmodul.h"
 #include "shell/ribbonbutton.h"
+#include "widgets/connectguarded.h"
 #include "widgets/icons.h"
 #include "widgets/modal.h"
 #include "widgets/prompt.h"
@@ -237,7 +238,7 @@ QWidget *Tfmain::buildQuickBar()
     // "Update " carries its trailing blank, as the system names it.
     auto *update = add(QStringLiteral("Update "), "btnUpdate",
                        themedIcon("system-software-install", QStyle::SP_BrowserReload));
-    connect(update, &QToolButton::clicked, this, [this] { guarded([this] { runUpdate(); }); });
+    connectGuarded(update, this, &Tfmain::runUpdate);
     auto *backup = add(QStringLiteral("Backup Database"), QuickBackup,
                        themedIcon("document-save", QStyle::SP_DialogSaveButton));
     connect(backup, &QToolButton::clicked, this,
@@ -300,14 +301,12 @@ void Tfmain::buildRibbon(QWidget *top)
                              + 12);
 
     // The shell's own commands.
-    connect(m_buttons.value(QStringLiteral("AdvToolBar2")), &QAbstractButton::clicked, this,
-            [this] { guarded([this] { connectDatabaseCommand(); }); });
-    connect(m_buttons.value(QStringLiteral("AdvToolBar3")), &QAbstractButton::clicked, this,
-            [this] { guarded([this] { loginCommand(); }); });
+    connectGuarded(m_buttons.value(QStringLiteral("AdvToolBar2")), this,
+                   &Tfmain::connectDatabaseCommand);
+    connectGuarded(m_buttons.value(QStringLiteral("AdvToolBar3")), this, &Tfmain::loginCommand);
     connect(m_buttons.value(QStringLiteral("AdvToolBar4")), &QAbstractButton::clicked, this,
             &QWidget::close);
-    connect(m_buttons.value(QStringLiteral("AdvToolBar49")), &QAbstractButton::clicked, this,
-            [this] { guarded([this] { openInfo(); }); });
+    connectGuarded(m_buttons.value(QStringLiteral("AdvToolBar49")), this, &Tfmain::openInfo);
 }
 
 void Tfmain::buildStatusBar()

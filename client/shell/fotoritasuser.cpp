@@ -229,36 +229,39 @@ void Tfotoritasuser::statusToggled(int row, bool checked)
     if (row < 0 || row >= count)
         return;
     auto level = [this](int r) { return m_rights->valueAt(r, "lvl").toLongLong(); };
-    auto store = [this](int r, bool on) {
-        m_rights->setCurrentRow(r);
-        if (m_rights->value("isstatus").toBool() != on) {
-            m_rights->setValue(QStringLiteral("isstatus"), on);
-            m_rights->post();
-        }
+    // The rows the rule changes are worked out before writing: the writes may run again after
+    // a conflict with another workstation, and must not depend on what they changed.
+    QVector<QPair<QVariant, bool>> changes;
+    auto store = [&](int r, bool on) {
+        if (m_rights->valueAt(r, "isstatus").toBool() != on)
+            changes.push_back({m_rights->valueAt(r, "kode"), on});
     };
-    try {
-        Transaction tx;
-        if (level(row) == 0) {
-            // A page carries its toolbars with it.
-            for (int r = row + 1; r < count && level(r) != 0; ++r)
-                store(r, checked);
-        } else if (level(row) == 1) {
-            // A page is ticked exactly when one of its toolbars is.
-            int page = row;
-            while (page > 0 && level(page) != 0)
-                --page;
-            if (level(page) == 0) {
-                bool any = false;
-                for (int r = page + 1; r < count && level(r) != 0; ++r)
-                    any = any || m_rights->valueAt(r, "isstatus").toBool();
-                store(page, any);
-            }
+    if (level(row) == 0) {
+        // A page carries its toolbars with it.
+        for (int r = row + 1; r < count && level(r) != 0; ++r)
+            store(r, checked);
+    } else if (level(row) == 1) {
+        // A page is ticked exactly when one of its toolbars is.
+        int page = row;
+        while (page > 0 && level(page) != 0)
+            --page;
+        if (level(page) == 0) {
+            bool any = false;
+            for (int r = page + 1; r < count && level(r) != 0; ++r)
+                any = any || m_rights->valueAt(r, "isstatus").toBool();
+            store(page, any);
         }
-        tx.commit();
-    } catch (...) {
-        m_rights->refresh();
-        throw;
     }
+    if (changes.isEmpty())
+        return;
+    runInTransaction(
+        [&] {
+            for (const auto &c : changes)
+                execSql(QStringLiteral("update tmenu set isstatus=:status where kode=:kode"),
+                        {{QStringLiteral("status"), c.second}, {QStringLiteral("kode"), c.first}});
+        },
+        [this] { m_rights->refresh(); });
+    m_rights->refresh();
     m_rights->setCurrentRow(row);
 }
 
