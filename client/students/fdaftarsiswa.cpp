@@ -39,13 +39,13 @@ struct RegisterColumn
 };
 const RegisterColumn kRegister[] = {
     {"No.", "", 8, false},
-    {"No. Induk", "noinduk", 22, false},
-    {"Nama", "nama", 40, true},
-    {"Kelas", "skelas", 22, true},
+    {"No. Induk", "noinduk", 18, false},
+    {"Nama", "nama", 38, true},
+    {"Kelas", "skelas", 18, true},
     {"Alamat", "alamat", 40, true},
-    {"Wali", "wali", 25, true},
-    {"No. HP Wali", "nohpwali", 23, false},
-    {"Status", "status", 20, true},
+    {"Wali", "wali", 30, true},
+    {"No. HP Wali", "nohpwali", 26, false},
+    {"Status", "status", 22, true},
 };
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -71,6 +72,21 @@ QToolButton *addSearchRow(QVBoxLayout *column, QLineEdit *box)
     row->addWidget(find);
     column->addLayout(row);
     return find;
+}
+
+// The small barcode picture over the card-code box.
+QPixmap barcodeSign()
+{
+    QPixmap sign(60, 22);
+    sign.fill(Qt::white);
+    QPainter p(&sign);
+    int x = 2;
+    for (int i = 0; x < 58; ++i) {
+        const int w = 1 + (i * 7 % 5 == 0 ? 2 : i % 3 == 0 ? 1 : 0);
+        p.fillRect(x, 2, w, 18, Qt::black);
+        x += w + 1 + i % 2;
+    }
+    return sign;
 }
 
 } // namespace
@@ -169,8 +185,8 @@ Tfinputdatasiswa2::Tfinputdatasiswa2(WindowContext &context, Mode mode, qint64 k
     // Left: the card code under its barcode sign, and the two photos with their buttons.
     auto *left = new QVBoxLayout;
     auto *sign = new QLabel(body);
-    sign->setPixmap(themedIcon("view-barcode", QStyle::SP_FileIcon).pixmap(48, 24));
-    sign->setFixedSize(48, 24);
+    sign->setPixmap(barcodeSign());
+    sign->setFixedSize(sign->pixmap().size());
     m_barcode = new QLineEdit(body);
     m_barcode->setObjectName(QStringLiteral("edbarcode"));
     m_barcode->setMaxLength(75);
@@ -212,6 +228,9 @@ Tfinputdatasiswa2::Tfinputdatasiswa2(WindowContext &context, Mode mode, qint64 k
     QLineEdit *tempat = lineFor(m_siswa, "tmp_lahir", 100, body);
     auto *tanggal = new DateEdit(body);
     tanggal->setObjectName(QStringLiteral("edtgl_lahir"));
+    // No birth date yet shows as blank, not as today.
+    tanggal->setMinimumDate(QDate(1900, 1, 1));
+    tanggal->setSpecialValueText(QStringLiteral(" "));
     FieldLink::bind(m_siswa, QStringLiteral("tgl_lahir"), tanggal);
     ttl->addWidget(tempat, 1);
     ttl->addWidget(tanggal);

@@ -223,9 +223,10 @@ void TestStudents::firstStudentGetsKeysOne()
     QCOMPARE(m_client.prompt().count(), 0);
     QVERIFY(!entry->isVisible());
 
-    QCOMPARE(count("select count(*) from tsiswa where kode=1 and barcode='K001' and "
-                   "kodesekolah=1 and nama='Siti Aminah' and noinduk='25.0001'"),
-             1);
+    QCOMPARE(
+        count("select count(*) from tsiswa where kode=1 and barcode='K001' and "
+              "kodesekolah=1 and nama='Siti Aminah' and noinduk='25.0001' and tgl_lahir is null"),
+        1);
     QCOMPARE(count("select count(*) from tperiode where kode=1 and kodesiswa=1 and "
                    "kodesekolah=1 and kodethnpelajaran=1 and kodeskelas=:k",
                    {{"k", m_classX}}),
