@@ -7,7 +7,7 @@
 // and writing the PDF (the same phase bench_printing --cold times), its lines per second and
 // the process's peak memory.
 
-#include "printing/allocatorsetting.h"
+#include "data/allocatorsetting.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -84,8 +84,8 @@ QFont font(double points, bool bold = false)
 
 int main(int argc, char **argv)
 {
-    mallopt(M_TRIM_THRESHOLD, lumbara::printing::kAllocatorTrimThreshold);
-    mallopt(M_MMAP_THRESHOLD, lumbara::printing::kAllocatorMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, lumbara::kAllocatorTrimThreshold);
+    mallopt(M_MMAP_THRESHOLD, lumbara::kAllocatorMmapThreshold);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

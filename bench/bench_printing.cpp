@@ -9,7 +9,7 @@
 //                             in the same form as bench_bare_list prints.
 // bench/versus runs the cold run and bench_bare_list back to back and prints the ratio.
 
-#include "printing/allocatorsetting.h"
+#include "data/allocatorsetting.h"
 #include "printing/prepareddocument.h"
 #include "printing/report.h"
 #include "printing/reportdata.h"
@@ -234,7 +234,7 @@ int runEachAlone(int argc, char **argv)
 int main(int argc, char **argv)
 {
     // As the client does at start-up.
-    setUpAllocator();
+    lumbara::setUpAllocator();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

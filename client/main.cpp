@@ -1,5 +1,5 @@
 #include "clientwindows.h"
-#include "printing/allocatorsetting.h"
+#include "data/allocatorsetting.h"
 #include "shell/clientsetup.h"
 #include "shell/fmain.h"
 #include "shell/fmodul.h"
@@ -8,7 +8,7 @@
 
 int main(int argc, char **argv)
 {
-    lumbara::printing::setUpAllocator();
+    lumbara::setUpAllocator();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("LumbaraEnterprise"));
     lumbara::setUpClient();

@@ -1,4 +1,4 @@
-#include "printing/allocatorsetting.h"
+#include "data/allocatorsetting.h"
 
 #include <cstdlib> // defines __GLIBC__ on glibc systems
 
@@ -6,7 +6,7 @@
 #include <malloc.h>
 #endif
 
-namespace lumbara::printing {
+namespace lumbara {
 
 void setUpAllocator()
 {
@@ -16,4 +16,4 @@ void setUpAllocator()
 #endif
 }
 
-} // namespace lumbara::printing
+} // namespace lumbara
