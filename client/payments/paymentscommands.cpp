@@ -1,0 +1,9 @@
+#include "payments/paymentscommands.h"
+
+#include "context/commands.h"
+
+namespace lumbara {
+
+void registerPaymentsCommands() { }
+
+} // namespace lumbara
