@@ -1,9 +1,16 @@
 #include "payments/paymentscommands.h"
 
 #include "context/commands.h"
+#include "payments/fspembayaranpersiswa.h"
 
 namespace lumbara {
 
-void registerPaymentsCommands() { }
+void registerPaymentsCommands()
+{
+    registerCommand(QStringLiteral("AdvToolBar41"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfspembayaranpersiswa(context, parent);
+                    });
+}
 
 } // namespace lumbara
