@@ -8,11 +8,13 @@
 #include "data/statements.h"
 #include "payments/fadjustments.h"
 #include "payments/fpotongan.h"
+#include "payments/fspembayaran.h"
 #include "payments/fspembayaranpersiswa.h"
 #include "payments/obligations.h"
 #include "shell/fmain.h"
 #include "students/fdtsiswa.h"
 #include "widgets/datagrid.h"
+#include "widgets/editorbuttonbar.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/moneyedit.h"
 #include "widgets/scriptedprompt.h"
@@ -116,6 +118,7 @@ private slots:
     void bulkUpdatesRequireTheirPickers_data();
     void bulkUpdatesRequireTheirPickers();
     void updateDapurLeavesBesarLessPotongan();
+    void classSettingsCheckPickersAndTakeFreshKeys();
 
 private:
     qint64 auditMark() const { return count("select coalesce(max(kode), 0) from taudit"); }
@@ -633,6 +636,69 @@ void TestPayments::updateDapurLeavesBesarLessPotongan()
     QCOMPARE(rows("select kodeperiode, kodebulan, besar, potongan, total from tspembayaranpersiswa "
                   "where kodejenispembayaran=2 and kodebulan in (2, 3) order by 1, 2"),
              (QStringList {"1|2|150|0|150", "1|3|175|0|175", "2|2|150|50|100", "2|3|175|50|125"}));
+}
+
+void TestPayments::classSettingsCheckPickersAndTakeFreshKeys()
+{
+    const qint64 high = count("select max(kode) from tspembayaran") + 500;
+    execSql("insert into tspembayaran (kode, kodesekolah, kodethnpelajaran, kodekelas, "
+            "kodejenispembayaran, besar) values (:k, 2, 1, 3, 5, 1)",
+            {{"k", high}});
+    auto *w = qobject_cast<Tfspembayaran *>(m_client.runCommand("AdvToolBar35"));
+    QVERIFY(w);
+    // The settings of school 1 and year 1 only.
+    QCOMPARE(w->list()->recordCount(), 5);
+    w->buttons()->tambah()->click();
+    QCOMPARE(w->list()->state(), Dataset::Insert);
+    // Type 0, item 0, class 0 and major 0 are offered.
+    for (LookupCombo *box : {w->typeBox(), w->itemBox(), w->classBox(), w->majorBox()})
+        QVERIFY(rowOf(box->list(), "kode", 0) >= 0);
+    const struct
+    {
+        LookupCombo *box;
+        qint64 kode;
+        QString warning;
+    } steps[] = {{w->typeBox(), 3, "Pilih Dahulu Jenis Pembayaran"},
+                 {w->itemBox(), 1, "Pilih Dahulu Uraian Pembayaran"},
+                 {w->classBox(), 2, "Pilih Dahulu Kelas"},
+                 {w->majorBox(), 0, "Pilih Dahulu Jurusan"}};
+    for (const auto &step : steps) {
+        m_client.prompt().clear();
+        w->buttons()->simpan()->click();
+        QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning), QStringList {step.warning});
+        QCOMPARE(w->list()->state(), Dataset::Insert);
+        choose(step.box, step.kode);
+    }
+    QTest::keyClicks(w->amount(), "1250000");
+    w->buttons()->simpan()->click();
+    QCOMPARE(w->list()->state(), Dataset::Browse);
+    const QStringList added
+        = rows("select kode, kodesekolah, kodethnpelajaran, kodekelas, kodejurusan, "
+               "kodejenispembayaran, kodeuraianpembayaran, besar from tspembayaran where kode>:k",
+               {{"k", high}});
+    QCOMPARE(added, QStringList {QString("%1|1|1|2|0|3|1|1250000").arg(high + 1)});
+    QCOMPARE(w->list()->recordCount(), 6);
+
+    // Editing only the amount keeps class and major.
+    w->grid()->selectRow(rowOf(w->list(), "kode", high + 1));
+    w->buttons()->edit()->click();
+    QCOMPARE(w->list()->state(), Dataset::Edit);
+    QCOMPARE(w->classBox()->currentKey().toLongLong(), 2);
+    w->amount()->clear();
+    QTest::keyClicks(w->amount(), "900");
+    w->buttons()->simpan()->click();
+    QCOMPARE(rows("select kodekelas, kodejurusan, besar from tspembayaran where kode=:k",
+                  {{"k", high + 1}}),
+             QStringList {"2|0|900"});
+
+    // Deleting asks first.
+    w->grid()->selectRow(rowOf(w->list(), "kode", high + 1));
+    m_client.prompt().answerConfirm(true);
+    w->buttons()->hapus()->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm),
+             QStringList {"Anda Ingin Hapus Data?"});
+    QCOMPARE(count("select count(*) from tspembayaran where kode>=:k", {{"k", high}}), 1);
+    execSql("delete from tspembayaran where kode=:k", {{"k", high}});
 }
 
 QTEST_MAIN(TestPayments)
