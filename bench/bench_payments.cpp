@@ -21,8 +21,13 @@ namespace {
 
 using namespace lumbara;
 
-constexpr qint64 kSchool = 3;
-constexpr qint64 kYear = 3;
+// School and year of the scale data; another database names its own.
+const qint64 kSchool = qEnvironmentVariableIntValue("LUMBARA_BENCH_SCHOOL") > 0
+    ? qEnvironmentVariableIntValue("LUMBARA_BENCH_SCHOOL")
+    : 3;
+const qint64 kYear = qEnvironmentVariableIntValue("LUMBARA_BENCH_YEAR") > 0
+    ? qEnvironmentVariableIntValue("LUMBARA_BENCH_YEAR")
+    : 3;
 constexpr int kStudents = 5000;
 const QString kClassName = QStringLiteral("BENCH-KEWAJIBAN");
 
@@ -54,20 +59,23 @@ void prepare()
         sql(QStringLiteral(
                 "insert into tspembayaran (kodesekolah, kodethnpelajaran, kodekelas, kodejurusan, "
                 "kodejenispembayaran, kodeuraianpembayaran, besar) "
-                "(select :s, :y, :k, 0, kode, 0, 100000 + kode from tmjenispembayaran "
+                "(select :s::bigint, :y::bigint, :k::bigint, 0, kode, 0, 100000 + kode from "
+                "tmjenispembayaran "
                 " where kodesekolah=:s and isbulanan order by kode limit 3) union all "
-                "(select :s, :y, :k, 0, kode, 0, 500000 + kode from tmjenispembayaran "
+                "(select :s::bigint, :y::bigint, :k::bigint, 0, kode, 0, 500000 + kode from "
+                "tmjenispembayaran "
                 " where kodesekolah=:s and not isbulanan and kode<>0 order by kode limit 5)"),
             {{QStringLiteral("s"), kSchool},
              {QStringLiteral("y"), kYear},
              {QStringLiteral("k"), kelas}});
         sql(QStringLiteral("insert into tsiswa (kodesekolah, barcode, noinduk, nama) "
-                           "select :s, 'BK' || g, 'BK' || g, 'Bench ' || g "
-                           "from generate_series(1, :n) g"),
+                           "select :s::bigint, 'BK' || g, 'BK' || g, 'Bench ' || g "
+                           "from generate_series(1, :n::int) g"),
             {{QStringLiteral("s"), kSchool}, {QStringLiteral("n"), kStudents}});
-        sql(QStringLiteral("insert into tperiode (kodethnpelajaran, kodesekolah, kodesiswa, "
-                           "kodeskelas) select :y, :s, kode, :g from tsiswa "
-                           "where kodesekolah=:s and barcode like 'BK%' order by kode"),
+        sql(QStringLiteral(
+                "insert into tperiode (kodethnpelajaran, kodesekolah, kodesiswa, "
+                "kodeskelas) select :y::bigint, :s::bigint, kode, :g::bigint from tsiswa "
+                "where kodesekolah=:s and barcode like 'BK%' order by kode"),
             {{QStringLiteral("s"), kSchool},
              {QStringLiteral("y"), kYear},
              {QStringLiteral("g"), group}});
@@ -106,7 +114,8 @@ QString bareInsert()
     return QStringLiteral(
         "insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, kodebulan, "
         "kodejenispembayaran, kodeuraianpembayaran, besar, potongan, total) "
-        "select :s, :y, :p, r.kodebulan, r.kodejenispembayaran, r.kodeuraianpembayaran, r.besar, "
+        "select :s::bigint, :y::bigint, :p::bigint, r.kodebulan, r.kodejenispembayaran, "
+        "r.kodeuraianpembayaran, r.besar, "
         "0, r.besar from unnest(:bulan::bigint[], :jenis::bigint[], :uraian::bigint[], "
         ":besar::float8[]) as r(kodebulan, kodejenispembayaran, kodeuraianpembayaran, besar)");
 }
