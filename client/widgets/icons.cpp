@@ -18,6 +18,9 @@ QPushButton *themedButton(QWidget *parent, const char *objectName, const QString
 {
     auto *b = new QPushButton(themedIcon(icon, fallback), text, parent);
     b->setObjectName(QString::fromLatin1(objectName));
+    // Enter belongs to the input it is typed in (a search box, a scanned card code): no button
+    // of a window presses itself on Enter unless the window makes it the default.
+    b->setAutoDefault(false);
     return b;
 }
 

@@ -437,6 +437,7 @@ void TestStudents::searchFindsTypedTextLiterally()
     picker.searchBox()->setText(typed);
     picker.search();
     QCOMPARE(column(picker.list(), "nama"), found);
+    const auto opened = m_client.opened().size();
     Tfinputdatasiswa1 *input = openInput();
     type(input->searchBox(), typed);
     QTest::keyClick(input->searchBox(), Qt::Key_Return);
@@ -446,6 +447,8 @@ void TestStudents::searchFindsTypedTextLiterally()
     QTest::keyClick(daftar->searchBox(), Qt::Key_Return);
     QCOMPARE(column(daftar->list(), "nama"), found);
     QCOMPARE(m_client.prompt().count(), 0);
+    // Enter searched and pressed no button ("Tambah", "Filter") besides.
+    QCOMPARE(m_client.opened().size(), opened + 2);
 }
 
 void TestStudents::pickerHandsOverCurrentRow()
