@@ -2,6 +2,7 @@
 
 #include "context/commands.h"
 #include "maintenance/fbackup.h"
+#include "maintenance/fjejakaudit.h"
 #include "maintenance/frestore.h"
 
 namespace lumbara {
@@ -15,6 +16,10 @@ void registerMaintenanceCommands()
     registerCommand(QString::fromLatin1(QuickRestore),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {
                         return new Tfrestore(context, parent);
+                    });
+    registerCommand(QStringLiteral("AdvToolBar53"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfjejakaudit(context, parent);
                     });
 }
 

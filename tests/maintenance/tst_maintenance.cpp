@@ -5,14 +5,23 @@
 #include "common/testdb.h"
 #include "context/commands.h"
 #include "context/windowcontext.h"
+#include "data/dataset.h"
+#include "data/statements.h"
 #include "maintenance/fbackup.h"
+#include "maintenance/fjejakaudit.h"
 #include "maintenance/frestore.h"
 #include "maintenance/toolrunner.h"
+#include "printing/reportpreview.h"
+#include "shell/flogin.h"
+#include "shell/fotoritasuser.h"
+#include "widgets/dateedit.h"
+#include "widgets/lookupcombo.h"
 #include "shell/fmain.h"
 #include "shell/fmodul.h"
 #include "shell/inifile.h"
 #include "widgets/scriptedprompt.h"
 
+#include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
@@ -394,6 +403,10 @@ private slots:
         QCOMPARE(QFileInfo::exists(path), exitCode == 0);
     }
 
+    void auditTrailFilters_data();
+    void auditTrailFilters();
+    void auditRightForOlderUsers();
+
     void runnerReportsToolsThatDoNotStart()
     {
         ToolRunner runner;
@@ -409,6 +422,111 @@ private slots:
         QCOMPARE(w->output()->toPlainText(), QStringLiteral("sebelumnya"));
     }
 };
+
+// The audit trail of a few days, written as the database writes it (the trail takes no
+// updates, so the rows are made with their times).
+const char *AuditFixture = R"(
+insert into taudit (waktu, kodeuser, komputer, aksi, tabel, kodedata, sebelum, sesudah, keterangan)
+values (current_date + time '08:00', 1, 'KASIR-1', 'batal transaksi', 'tdtransaksi', 501, 150000, 0, :tag || 'a'),
+       (current_date + time '09:30', 0, 'TU-1', 'ubah potongan', 'tspembayaranpersiswa', 77, 0, 25000, :tag || 'b'),
+       (current_date - 10 + time '10:00', 3, 'KASIR-2', 'tarik tabungan', 'ttabungan', 12, 90000, 40000, :tag || 'c'),
+       (current_date - 40 + time '11:00', 1, 'KASIR-1', 'batal transaksi', 'tdtransaksi', 400, 1000, 0, :tag || 'd'))";
+
+void TestMaintenance::auditTrailFilters_data()
+{
+    QTest::addColumn<int>("fromDaysAgo");
+    QTest::addColumn<QString>("user"); // the entry of the user box, "" for all
+    QTest::addColumn<QString>("kind"); // the entry of the kind box, "" for all
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("today") << 0 << QString() << QString()
+                           << QStringList{"a", "b"};
+    QTest::newRow("a month") << 30 << QString() << QString()
+                             << QStringList{"c", "a", "b"};
+    QTest::newRow("two months") << 60 << QString() << QString()
+                                << QStringList{"d", "c", "a", "b"};
+    QTest::newRow("one user") << 60 << QStringLiteral("kasir - ") << QString()
+                              << QStringList{"d", "a"};
+    QTest::newRow("super-user") << 60 << QStringLiteral("Administrator") << QString()
+                                << QStringList{"b"};
+    QTest::newRow("one kind") << 60 << QString() << QStringLiteral("tarik tabungan")
+                              << QStringList{"c"};
+    QTest::newRow("user and kind") << 30 << QStringLiteral("kasir - ")
+                                   << QStringLiteral("batal transaksi")
+                                   << QStringList{"a"};
+}
+
+void TestMaintenance::auditTrailFilters()
+{
+    QFETCH(int, fromDaysAgo);
+    QFETCH(QString, user);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, expected);
+    // Each case writes its own rows, told apart by their note.
+    const QString tag = QStringLiteral("jejak-%1-").arg(QString::fromLatin1(QTest::currentDataTag()));
+    execSql(QString::fromLatin1(AuditFixture), {{QStringLiteral("tag"), tag}});
+    auto *w = qobject_cast<Tfjejakaudit *>(m_client.main().runCommand(QStringLiteral("AdvToolBar53"))
+                                               ? m_client.lastOpened()
+                                               : nullptr);
+    QVERIFY(w);
+    w->firstDate()->setDate(QDate::currentDate().addDays(-fromDaysAgo));
+    if (!user.isEmpty()) {
+        const int row = w->userBox()->findText(user, Qt::MatchStartsWith);
+        QVERIFY2(row > 0, qPrintable(user));
+        w->userBox()->setCurrentIndex(row);
+    }
+    if (!kind.isEmpty()) {
+        const int row = w->kindBox()->findText(kind);
+        QVERIFY2(row > 0, qPrintable(kind));
+        w->kindBox()->setCurrentIndex(row);
+    }
+    w->showButton()->click();
+    QStringList shown;
+    for (int r = 0; r < w->adoaudit().recordCount(); ++r)
+        if (w->adoaudit().valueAt(r, "keterangan").toString().startsWith(tag))
+            shown << w->adoaudit().valueAt(r, "keterangan").toString().mid(tag.size());
+    QCOMPARE(shown, expected);
+
+    // Printed through the report engine: one line per row shown, with the amounts.
+    w->printButton()->click();
+    auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
+    QVERIFY(preview);
+    const QString text = preview->document().dump(false);
+    for (const QString &k : expected)
+        QVERIFY2(text.contains(tag + k), qPrintable(k));
+    QVERIFY(text.contains(QStringLiteral("JEJAK AUDIT")));
+}
+
+// A user made before "Jejak Audit" existed has no rights row for it: after login he does not
+// see it, and "Otoritas User" gives him the row, cleared, so that it can be granted.
+void TestMaintenance::auditRightForOlderUsers()
+{
+    execSql(QStringLiteral("delete from tmenu where kodeuser=2 and namamenu='AdvToolBar53'"));
+    auto *login = qobject_cast<Tflogin *>(m_client.runCommand(QStringLiteral("AdvToolBar3")));
+    QVERIFY(login);
+    auto *school = login->findChild<LookupCombo *>(QStringLiteral("cbSekolah"));
+    school->choose(school->findText(QStringLiteral("SMA Lumbara Nusantara")));
+    QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("edUser")), "tu");
+    QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("edPassword")), "tu");
+    login->findChild<QPushButton *>(QStringLiteral("btnLogin"))->click();
+    QVERIFY(m_client.main().isLoggedIn());
+    QVERIFY(!m_client.main().toolBar(QStringLiteral("AdvToolBar53"))->isVisibleTo(
+        m_client.main().page(QStringLiteral("AdvPage8"))));
+    // Another toolbar of the page, granted to him, shows.
+    QVERIFY(m_client.main().toolBar(QStringLiteral("AdvToolBar51"))->isVisibleTo(
+        m_client.main().page(QStringLiteral("AdvPage8"))));
+    auto *rights = qobject_cast<Tfotoritasuser *>(m_client.runCommand(QStringLiteral("AdvToolBar51")));
+    QVERIFY(rights);
+    QVERIFY(rights->users()->locate("kode", 2));
+    rights->findChild<QPushButton *>(QStringLiteral("btnEdit"))->click();
+    QVERIFY(rights->rights()->locate("namamenu", "AdvToolBar53"));
+    QCOMPARE(scalar(QStringLiteral("select isstatus from tmenu where kodeuser=2 and "
+                                   "namamenu='AdvToolBar53'"))
+                 .toBool(),
+             false);
+    QVERIFY(scalar(QStringLiteral("select kode from tmenu where kodeuser=2 and "
+                                  "namamenu='AdvToolBar53'"))
+                .isValid());
+}
 
 QTEST_MAIN(TestMaintenance)
 #include "tst_maintenance.moc"
