@@ -114,6 +114,40 @@ qint64 nextKey(const QString &table, const QSqlDatabase &db)
     return key.toLongLong();
 }
 
+void insertRow(const QString &table, const Params &values, const QSqlDatabase &db)
+{
+    const QString t = checkedTable(table);
+    QStringList columns, holders;
+    Params bound;
+    int i = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++i) {
+        columns << checkedTable(it.key());
+        holders << QStringLiteral(":v%1").arg(i);
+        bound.insert(QStringLiteral("v%1").arg(i), it.value());
+    }
+    if (columns.isEmpty())
+        execSql(QStringLiteral("insert into %1 default values").arg(t), {}, db);
+    else
+        execSql(QStringLiteral("insert into %1 (%2) values (%3)")
+                    .arg(t, columns.join(u','), holders.join(u',')),
+                bound, db);
+}
+
+void updateRow(const QString &table, qint64 kode, const Params &values, const QSqlDatabase &db)
+{
+    const QString t = checkedTable(table);
+    QStringList sets;
+    Params bound {{QStringLiteral("kode"), kode}};
+    int i = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++i) {
+        sets << QStringLiteral("%1=:v%2").arg(checkedTable(it.key())).arg(i);
+        bound.insert(QStringLiteral("v%1").arg(i), it.value());
+    }
+    if (!sets.isEmpty())
+        execSql(QStringLiteral("update %1 set %2 where kode=:kode").arg(t, sets.join(u',')), bound,
+                db);
+}
+
 qint64 syncKeySequence(const QString &table, const QSqlDatabase &db)
 {
     return scalar(QStringLiteral("select func_sync_kode_seq(:tabel)"),

@@ -38,6 +38,14 @@ QVariant scalar(const QString &sql, const Params &params = {},
 // while the transaction that took it is still open. Store the key as given. The table name is a
 // constant of the code (it is checked, never user text).
 qint64 nextKey(const QString &table, const QSqlDatabase &db = QSqlDatabase::database());
+// Writes one row from values taken before a transaction began (so that the work of
+// runInTransaction can be run again): INSERT of the given columns, or UPDATE of the given
+// columns of the row with that key (nothing when there are none). Table and column names are
+// identifiers of the schema, checked; every value is bound.
+void insertRow(const QString &table, const Params &values,
+               const QSqlDatabase &db = QSqlDatabase::database());
+void updateRow(const QString &table, qint64 kode, const Params &values,
+               const QSqlDatabase &db = QSqlDatabase::database());
 // Moves a table's key sequence past the largest key stored, after rows were written with keys
 // of their own; never back. Returns the sequence's last value.
 qint64 syncKeySequence(const QString &table, const QSqlDatabase &db = QSqlDatabase::database());

@@ -8,16 +8,15 @@
 #include "widgets/datagrid.h"
 #include "widgets/fieldlink.h"
 #include "widgets/icons.h"
+#include "widgets/picturefile.h"
 #include "widgets/prompt.h"
 #include "widgets/windowframe.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -192,22 +191,9 @@ void Tfidentitas::edit()
 
 bool Tfidentitas::loadPicture(const QString &fileName)
 {
-    QImageReader reader(fileName);
-    // The reader forgets the format once it has read the picture.
-    const QByteArray format = reader.format().toLower();
-    const QImage image = reader.read();
-    if (image.isNull())
+    const QByteArray bytes = jpegFromFile(fileName);
+    if (bytes.isEmpty())
         return false;
-    // Logos are kept as JPEG: a JPEG file goes in as it is, other pictures are converted.
-    QFile file(fileName);
-    QByteArray bytes;
-    if ((format == "jpeg" || format == "jpg") && file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-    } else {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG", 90);
-    }
     m_newLogo = bytes;
     m_logoChanged = true;
     showLogo(bytes);

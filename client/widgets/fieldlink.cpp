@@ -71,11 +71,19 @@ FieldLink *FieldLink::bind(Dataset *dataset, const QString &field, QAbstractButt
 FieldLink *FieldLink::bind(Dataset *dataset, const QString &field, QDateEdit *edit)
 {
     auto *link = new FieldLink(dataset, field, edit);
-    link->m_show = [edit](const QVariant &v) {
+    // A box with a special value text shows an empty date as its lowest date (that text) and
+    // writes its lowest date back as empty; without one an empty date leaves it as it is.
+    const bool nullable = !edit->specialValueText().isEmpty();
+    link->m_show = [edit, nullable](const QVariant &v) {
         if (v.toDate().isValid())
             edit->setDate(v.toDate());
+        else if (nullable)
+            edit->setDate(edit->minimumDate());
     };
-    connect(edit, &QDateEdit::userDateChanged, link, [link](QDate d) { link->write(d); });
+    connect(edit, &QDateEdit::userDateChanged, link, [link, edit, nullable](QDate d) {
+        link->write(nullable && d == edit->minimumDate() ? QVariant(QMetaType::fromType<QDate>())
+                                                         : QVariant(d));
+    });
     link->refresh();
     return link;
 }

@@ -20,6 +20,8 @@ class MoneyEdit;
 // a browsed dataset into Edit). Programmatic changes of the input are not written back.
 // The link is a child of the input and lives as long as it does.
 //
+// A date box given a special value text (" ") stands for an empty date at its lowest date.
+//
 // A multi-line box keeps its text as one value with line breaks; Tab and Shift+Tab leave the
 // box for the next or previous control instead of typing a tab, as in every other input.
 class FieldLink : public QObject

@@ -1,0 +1,252 @@
+#include "students/fdaftarsiswa.h"
+
+#include "context/windowcontext.h"
+#include "data/dataset.h"
+#include "data/dberror.h"
+#include "data/statements.h"
+#include "printing/reportpreview.h"
+#include "reporting/standardpieces.h"
+#include "students/studentsearch.h"
+#include "widgets/connectguarded.h"
+#include "widgets/datagrid.h"
+#include "widgets/icons.h"
+#include "widgets/lookupcombo.h"
+#include "widgets/modal.h"
+#include "widgets/windowframe.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lumbara {
+
+using namespace printing;
+
+namespace {
+
+// The register's columns: heading, field (empty: the line number), width in mm. They fill
+// the 200 mm between the margins.
+struct RegisterColumn
+{
+    const char *heading;
+    const char *field;
+    double width;
+    bool wraps;
+};
+const RegisterColumn kRegister[] = {
+    {"No.", "", 8, false},
+    {"No. Induk", "noinduk", 18, false},
+    {"Nama", "nama", 38, true},
+    {"Kelas", "skelas", 18, true},
+    {"Alamat", "alamat", 40, true},
+    {"Wali", "wali", 30, true},
+    {"No. HP Wali", "nohpwali", 26, false},
+    {"Status", "status", 22, true},
+};
+
+} // namespace
+
+Tfdaftarsiswa::Tfdaftarsiswa(WindowContext &context, QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_list(new Dataset(this))
+{
+    setObjectName(QStringLiteral("fdaftarsiswa"));
+    setWindowTitle(QStringLiteral("Daftar Siswa"));
+    resize(980, 560);
+    auto *frame = new WindowFrame(
+        this, QStringLiteral("Daftar Siswa"), QStringLiteral("Untuk Melihat Daftar Siswa"),
+        themedIcon("x-office-address-book", QStyle::SP_FileDialogListView));
+    QWidget *body = frame->body();
+
+    auto *top = new QHBoxLayout;
+    auto *searchLabel = new QLabel(QStringLiteral("No. Induk/Nama Siswa :"), body);
+    m_search = new QLineEdit(body);
+    m_search->setObjectName(QStringLiteral("edCari"));
+    searchLabel->setBuddy(m_search);
+    auto *find = new QToolButton(body);
+    find->setObjectName(QStringLiteral("btnCari"));
+    find->setIcon(themedIcon("edit-find", QStyle::SP_FileDialogContentsView));
+    find->setToolTip(QStringLiteral("Cari"));
+    auto *statusLabel = new QLabel(QStringLiteral("Status :"), body);
+    m_status = new LookupCombo(context.lists().adostatus, QStringLiteral("status"), body);
+    m_status->setObjectName(QStringLiteral("cbStatus"));
+    m_status->setMinimumWidth(160);
+    statusLabel->setBuddy(m_status);
+    top->addWidget(searchLabel);
+    top->addWidget(m_search, 1);
+    top->addWidget(find);
+    top->addSpacing(16);
+    top->addWidget(statusLabel);
+    top->addWidget(m_status);
+
+    m_grid = new DataGrid(m_list,
+                          {{QStringLiteral("noinduk"), QStringLiteral("No. Induk")},
+                           {QStringLiteral("nisn"), QStringLiteral("NISN")},
+                           {QStringLiteral("nama"), QStringLiteral("Nama")},
+                           {QStringLiteral("skelas"), QStringLiteral("Kelas")},
+                           {QStringLiteral("alamat"), QStringLiteral("Alamat")},
+                           {QStringLiteral("wali"), QStringLiteral("Nama Wali")},
+                           {QStringLiteral("nohpwali"), QStringLiteral("no. HP Wali")},
+                           {QStringLiteral("status"), QStringLiteral("Status")}},
+                          body);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setFitColumnsToContents(true);
+    auto *column = new QVBoxLayout(body);
+    column->addLayout(top);
+    column->addWidget(m_grid, 1);
+
+    ButtonRow *buttons = frame->buttons();
+    QPushButton *btnFilter = buttons->addButton("btnFilter", QStringLiteral("Filter"),
+                                                "view-filter", QStyle::SP_FileDialogDetailedView);
+    QPushButton *btnPrint = buttons->addButton("btnPrint", QStringLiteral("Print"),
+                                               "document-print", QStyle::SP_FileDialogInfoView);
+    QPushButton *btnKeluar = buttons->addRightButton(
+        "btnKeluar", QStringLiteral("Keluar"), "application-exit", QStyle::SP_DialogCloseButton);
+
+    connectGuarded(find, this, &Tfdaftarsiswa::search);
+    connectGuarded(m_search, &QLineEdit::returnPressed, this, &Tfdaftarsiswa::search);
+    connectGuarded(m_status, &LookupCombo::chosen, this, &Tfdaftarsiswa::filterStatus);
+    connectGuarded(btnFilter, this, &Tfdaftarsiswa::filter);
+    connectGuarded(btnPrint, this, &Tfdaftarsiswa::print);
+    connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
+
+    m_search->setFocus();
+    guarded([this] {
+        openQuery(*m_context.lists().adostatus,
+                  QStringLiteral("select * from tmstatus order by kode"));
+        search();
+    });
+}
+
+void Tfdaftarsiswa::search()
+{
+    openStudentSearch(*m_list, StudentView::Lengkap, m_context.session(), m_search->text());
+}
+
+void Tfdaftarsiswa::filterStatus()
+{
+    const QVariant status = m_status->currentKey();
+    if (!status.isValid())
+        return;
+    const SessionContext &s = m_context.session();
+    openQuery(*m_list,
+              QStringLiteral("select * from qrdaftarsiswalengkap where kode<>0 and "
+                             "kodesekolah=:sekolah and kodethnpelajaran=:thn and "
+                             "kodestatus=:status"),
+              {{QStringLiteral("sekolah"), s.kodesekolah},
+               {QStringLiteral("thn"), s.kodethnpelajaran},
+               {QStringLiteral("status"), status}});
+}
+
+void Tfdaftarsiswa::filter()
+{
+    Dataset *classes = m_context.lists().adosettingkelas;
+    openQuery(*classes,
+              QStringLiteral("select * from qrkelas where kode=0 or kodesekolah=:sekolah "
+                             "order by kode"),
+              {{QStringLiteral("sekolah"), m_context.session().kodesekolah}});
+    auto *dialog = new Tffilter_daftarsiswa(classes, this);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const QString skelas = dialog->chosenClass();
+        guarded([&] { filterClass(skelas); });
+    });
+    openModal(dialog);
+}
+
+void Tfdaftarsiswa::filterClass(const QString &skelas)
+{
+    const SessionContext &s = m_context.session();
+    openQuery(*m_list,
+              QStringLiteral("select * from qrdaftarsiswalengkap where kode<>0 and "
+                             "kodesekolah=:sekolah and kodethnpelajaran=:thn and skelas=:skelas"),
+              {{QStringLiteral("sekolah"), s.kodesekolah},
+               {QStringLiteral("thn"), s.kodethnpelajaran},
+               {QStringLiteral("skelas"), skelas}});
+}
+
+Report Tfdaftarsiswa::registerReport() const
+{
+    ReportTemplate layout;
+    layout.title = QStringLiteral("Daftar Siswa");
+    layout.page = PageSetup::a4Portrait(5);
+    reporting::addLetterhead(layout);
+    const double width = layout.printableWidth();
+
+    Band &title = layout.addBand(BandKind::ReportHeader, 10);
+    title.text(0, 2, width, 6, QStringLiteral("DAFTAR SISWA")).center().bold().size(12);
+
+    Band &headings = layout.addBand(BandKind::ColumnHeader, 6);
+    Band &line = layout.addBand(BandKind::Detail, 5);
+    double x = 0;
+    for (const RegisterColumn &c : kRegister) {
+        headings.text(x, 0, c.width, 6, QString::fromUtf8(c.heading))
+            .center()
+            .middle()
+            .bold()
+            .size(8)
+            .framed();
+        Cell &cell = line.text(x, 0, c.width, 5,
+                               *c.field ? QStringLiteral("[%1]").arg(QLatin1String(c.field))
+                                        : QStringLiteral("[Line#]"))
+                         .size(8)
+                         .framed();
+        if (!*c.field)
+            cell.center();
+        if (c.wraps)
+            cell.wrapped();
+        x += c.width;
+    }
+    reporting::addSignatureBlock(layout);
+
+    Report report(std::move(layout));
+    report.setDataset({}, *m_list);
+    report.setDataset(QStringLiteral("kop"), m_context.reportLetterhead());
+    report.setDataset(QStringLiteral("user"), m_context.reportUser());
+    return report;
+}
+
+void Tfdaftarsiswa::print()
+{
+    if (!m_list->isOpen() || m_list->isEmpty())
+        return;
+    showPreview(this, registerReport());
+}
+
+Tffilter_daftarsiswa::Tffilter_daftarsiswa(Dataset *classes, QWidget *parent)
+    : QDialog(parent)
+    , m_classes(classes)
+    , m_kelas(new LookupCombo(classes, QStringLiteral("skelas"), this))
+{
+    setObjectName(QStringLiteral("ffilter_daftarsiswa"));
+    setWindowTitle(QStringLiteral("Filter"));
+    auto *frame
+        = new WindowFrame(this, QStringLiteral("Filter"), QStringLiteral("Daftar Siswa Per Kelas"),
+                          themedIcon("view-filter", QStyle::SP_FileDialogDetailedView));
+    m_kelas->setObjectName(QStringLiteral("cbKelas"));
+    m_kelas->setMinimumWidth(200);
+    auto *form = new QFormLayout(frame->body());
+    form->addRow(QStringLiteral("Kelas :"), m_kelas);
+    QPushButton *btnOk = frame->buttons()->addButton("btnOk", QStringLiteral("Ok"), "dialog-ok",
+                                                     QStyle::SP_DialogOkButton);
+    QPushButton *btnBatal = frame->buttons()->addRightButton(
+        "btnBatal", QStringLiteral("Batal"), "process-stop", QStyle::SP_DialogCancelButton);
+    btnOk->setDefault(true);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnBatal, &QPushButton::clicked, this, &QDialog::reject);
+    m_kelas->setFocus();
+    setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
+}
+
+QString Tffilter_daftarsiswa::chosenClass() const
+{
+    // Choosing makes the entry the list's current row; the list stands on its first entry
+    // (row 0) until then.
+    return m_classes->value(QStringLiteral("skelas")).toString();
+}
+
+} // namespace lumbara

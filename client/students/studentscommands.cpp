@@ -1,0 +1,21 @@
+#include "students/studentscommands.h"
+
+#include "context/commands.h"
+#include "students/fdaftarsiswa.h"
+#include "students/finputdatasiswa.h"
+
+namespace lumbara {
+
+void registerStudentsCommands()
+{
+    registerCommand(QStringLiteral("AdvToolBar9"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfinputdatasiswa1(context, parent);
+                    });
+    registerCommand(QStringLiteral("AdvToolBar10"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfdaftarsiswa(context, parent);
+                    });
+}
+
+} // namespace lumbara
