@@ -181,8 +181,8 @@ bool Tfupdate::copyOver(const QString &source, const QString &target, QString *e
         return false;
     }
     const QFileInfo to(target);
-    QTemporaryFile part(to.absoluteDir().filePath(QStringLiteral(".") + to.fileName()
-                                                  + QStringLiteral(".XXXXXX")));
+    QTemporaryFile part(
+        to.absoluteDir().filePath(QStringLiteral(".") + to.fileName() + QStringLiteral(".XXXXXX")));
     if (!part.open()) {
         *error = QStringLiteral("Folder %1 tidak dapat ditulis: %2")
                      .arg(QDir::toNativeSeparators(to.absolutePath()), part.errorString());
@@ -218,9 +218,9 @@ bool Tfupdate::copyOver(const QString &source, const QString &target, QString *e
     std::filesystem::rename(QFile::encodeName(part.fileName()).toStdString(),
                             QFile::encodeName(to.absoluteFilePath()).toStdString(), failed);
     if (failed) {
-        *error = QStringLiteral("File %1 tidak dapat diganti: %2")
-                     .arg(QDir::toNativeSeparators(target),
-                          QString::fromLocal8Bit(failed.message()));
+        *error
+            = QStringLiteral("File %1 tidak dapat diganti: %2")
+                  .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(failed.message()));
         return false;
     }
     part.setAutoRemove(false);
@@ -269,8 +269,8 @@ void Tfupdate::update()
         return;
     QString error;
     if (!copyOver(sourceFile(m_lokasi), targetFile(), &error))
-        prompt().warning(QStringLiteral("Update gagal: %1\r\nProgram yang lama dijalankan.")
-                             .arg(error));
+        prompt().warning(
+            QStringLiteral("Update gagal: %1\r\nProgram yang lama dijalankan.").arg(error));
     startClient();
     emit finished();
 }

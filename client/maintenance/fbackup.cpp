@@ -69,12 +69,11 @@ void Tfbackup::backup()
     }
     std::error_code error;
     std::filesystem::rename(QFile::encodeName(part.fileName()).toStdString(),
-                            QFile::encodeName(target.absoluteFilePath()).toStdString(),
-                            error);
+                            QFile::encodeName(target.absoluteFilePath()).toStdString(), error);
     if (error) {
-        appendLine(QStringLiteral("File %1 tidak dapat ditulis: %2")
-                       .arg(QDir::toNativeSeparators(path),
-                            QString::fromLocal8Bit(error.message())));
+        appendLine(
+            QStringLiteral("File %1 tidak dapat ditulis: %2")
+                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(error.message())));
         appendLine(QStringLiteral("Backup Gagal ......!"));
         return;
     }

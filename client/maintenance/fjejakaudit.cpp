@@ -117,13 +117,13 @@ void Tfjejakaudit::loadFilters()
     m_user->addItem(QStringLiteral("(Semua)"));
     m_user->addItem(QStringLiteral("Administrator"), qint64(0));
     Dataset users;
-    openQuery(users, QStringLiteral("select u.kode, u.usr || ' - ' || coalesce(u.nama, '') || "
-                                    "' (' || coalesce(s.sekolah, '') || ')' as nama from tuser u "
-                                    "left join tmsekolah s on s.kode = u.kodesekolah "
-                                    "where u.kode <> 0 order by u.kodesekolah, u.usr"));
+    openQuery(users,
+              QStringLiteral("select u.kode, u.usr || ' - ' || coalesce(u.nama, '') || "
+                             "' (' || coalesce(s.sekolah, '') || ')' as nama from tuser u "
+                             "left join tmsekolah s on s.kode = u.kodesekolah "
+                             "where u.kode <> 0 order by u.kodesekolah, u.usr"));
     for (int r = 0; r < users.recordCount(); ++r)
-        m_user->addItem(users.valueAt(r, "nama").toString(),
-                        users.valueAt(r, "kode").toLongLong());
+        m_user->addItem(users.valueAt(r, "nama").toString(), users.valueAt(r, "kode").toLongLong());
     m_kind->clear();
     m_kind->addItem(QStringLiteral("(Semua)"));
     Dataset kinds;
@@ -156,10 +156,11 @@ void Tfjejakaudit::print()
     const double w = layout.printableWidth();
     Band &title = layout.addBand(BandKind::ReportHeader, 14);
     title.text(0, 1, w, 6, QStringLiteral("JEJAK AUDIT")).center().bold().size(12);
-    title.text(0, 7, w, 5,
-               QStringLiteral("Tanggal %1 s/d %2")
-                   .arg(m_first->date().toString(QStringLiteral("dd-MM-yyyy")),
-                        m_last->date().toString(QStringLiteral("dd-MM-yyyy"))))
+    title
+        .text(0, 7, w, 5,
+              QStringLiteral("Tanggal %1 s/d %2")
+                  .arg(m_first->date().toString(QStringLiteral("dd-MM-yyyy")),
+                       m_last->date().toString(QStringLiteral("dd-MM-yyyy"))))
         .center();
     struct Column
     {
@@ -168,24 +169,20 @@ void Tfjejakaudit::print()
         double width;
         bool money;
     };
-    const Column columns[] = {{"No.", "Line#", 10, false},
-                              {"Waktu", "waktu", 34, false},
-                              {"User", "namauser", 34, false},
-                              {"Komputer", "komputer", 26, false},
-                              {"Jenis", "aksi", 32, false},
-                              {"Kode Data", "kodedata", 18, false},
-                              {"Sebelum", "sebelum", 26, true},
-                              {"Sesudah", "sesudah", 26, true},
-                              {"Keterangan", "keterangan", 0, false}};
+    const Column columns[]
+        = {{"No.", "Line#", 10, false},           {"Waktu", "waktu", 34, false},
+           {"User", "namauser", 34, false},       {"Komputer", "komputer", 26, false},
+           {"Jenis", "aksi", 32, false},          {"Kode Data", "kodedata", 18, false},
+           {"Sebelum", "sebelum", 26, true},      {"Sesudah", "sesudah", 26, true},
+           {"Keterangan", "keterangan", 0, false}};
     Band &head = layout.addBand(BandKind::ColumnHeader, 7);
     Band &detail = layout.addBand(BandKind::Detail, 6);
     double x = 0;
     for (const Column &c : columns) {
         const double cw = c.width > 0 ? c.width : w - x;
         head.text(x, 0, cw, 7, QString::fromLatin1(c.title)).framed().bold().center().middle();
-        Cell &cell = detail.text(x, 0, cw, 6,
-                                 QStringLiteral("[") + QString::fromLatin1(c.field)
-                                     + QStringLiteral("]"));
+        Cell &cell = detail.text(
+            x, 0, cw, 6, QStringLiteral("[") + QString::fromLatin1(c.field) + QStringLiteral("]"));
         cell.framed().middle().wrapped();
         if (c.money)
             cell.money();

@@ -48,9 +48,9 @@ void Tfrestore::restore()
         }
     }
     if (!runTool(QStringLiteral("createdb"),
-                 serverArguments() << QStringLiteral("-e") << QStringLiteral("-T")
-                                   << QStringLiteral("template0") << QStringLiteral("--")
-                                   << target)) {
+                 serverArguments()
+                     << QStringLiteral("-e") << QStringLiteral("-T") << QStringLiteral("template0")
+                     << QStringLiteral("--") << target)) {
         appendLine(QStringLiteral("Restore Gagal ......!"));
         return;
     }

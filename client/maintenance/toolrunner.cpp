@@ -12,7 +12,7 @@ namespace lumbara {
 
 ToolRunner::ToolRunner(QObject *parent)
     : QObject(parent)
-{}
+{ }
 
 QString ToolRunner::findTool(const QString &tool, const QString &folder)
 {

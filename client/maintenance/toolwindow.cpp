@@ -78,16 +78,16 @@ void DatabaseToolWindow::closeEvent(QCloseEvent *event)
 QStringList DatabaseToolWindow::serverArguments() const
 {
     const ServerSettings s = m_context.server();
-    return {QStringLiteral("-h"), s.host, QStringLiteral("-p"), s.port, QStringLiteral("-U"),
-            s.user};
+    return {QStringLiteral("-h"), s.host, QStringLiteral("-p"), s.port,
+            QStringLiteral("-U"), s.user};
 }
 
 bool DatabaseToolWindow::runTool(const QString &tool, const QStringList &arguments)
 {
     setRunning(true);
-    const bool ok = m_runner.run(tool, arguments, m_context.exeFolder(),
-                                 m_context.server().password,
-                                 [this](const QString &chunk) { appendOutput(chunk); });
+    const bool ok
+        = m_runner.run(tool, arguments, m_context.exeFolder(), m_context.server().password,
+                       [this](const QString &chunk) { appendOutput(chunk); });
     setRunning(false);
     return ok;
 }

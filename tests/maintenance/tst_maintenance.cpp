@@ -13,12 +13,12 @@
 #include "maintenance/toolrunner.h"
 #include "printing/reportpreview.h"
 #include "shell/flogin.h"
-#include "shell/fotoritasuser.h"
-#include "widgets/dateedit.h"
-#include "widgets/lookupcombo.h"
 #include "shell/fmain.h"
 #include "shell/fmodul.h"
+#include "shell/fotoritasuser.h"
 #include "shell/inifile.h"
+#include "widgets/dateedit.h"
+#include "widgets/lookupcombo.h"
 #include "widgets/scriptedprompt.h"
 
 #include <QComboBox>
@@ -49,7 +49,7 @@ public:
     OtherServerContext(WindowContext &real, ServerSettings server)
         : m_real(real)
         , m_server(std::move(server))
-    {}
+    { }
     const SessionContext &session() const override { return m_real.session(); }
     SharedLists &lists() override { return m_real.lists(); }
     Dataset &reportUser() override { return m_real.reportUser(); }
@@ -94,8 +94,9 @@ QMap<QString, QString> checksumsOn(const QSqlDatabase &db)
     QStringList tables;
     {
         QSqlQuery q(db);
-        q.exec(QStringLiteral("select table_name from information_schema.tables "
-                              "where table_schema='public' and table_type='BASE TABLE' order by 1"));
+        q.exec(
+            QStringLiteral("select table_name from information_schema.tables "
+                           "where table_schema='public' and table_type='BASE TABLE' order by 1"));
         while (q.next())
             tables << q.value(0).toString();
     }
@@ -166,8 +167,7 @@ class TestMaintenance : public QObject
 private:
     ShellFixture m_client;
 
-    template<typename Window>
-    Window *open(const char *command)
+    template<typename Window> Window *open(const char *command)
     {
         QDialog *d = m_client.runCommand(QString::fromLatin1(command));
         auto *w = qobject_cast<Window *>(d);
@@ -239,8 +239,9 @@ private slots:
     void backupAndRestoreKeepEveryRow()
     {
         QTemporaryDir dir;
-        const QString path = QDir(dir.path()).filePath(QStringLiteral("cadangan sekolah/demo "
-                                                                      "lumbara.backup"));
+        const QString path = QDir(dir.path())
+                                 .filePath(QStringLiteral("cadangan sekolah/demo "
+                                                          "lumbara.backup"));
         const QString target = m_client.db().name() + QStringLiteral("_pulih");
         dropDatabase(target);
         auto dropAfter = qScopeGuard([&] { dropDatabase(target); });
@@ -273,8 +274,8 @@ private slots:
         QVERIFY2(!cmdline.join(u' ').contains(password), qPrintable(cmdline.join(u' ')));
         QVERIFY(!cmdline.contains(QStringLiteral("-i")));
         // The archive is written under a temporary name beside the chosen file, one argument.
-        const QString partPrefix = QFileInfo(path).absolutePath()
-            + QStringLiteral("/.demo lumbara.backup.");
+        const QString partPrefix
+            = QFileInfo(path).absolutePath() + QStringLiteral("/.demo lumbara.backup.");
         QVERIFY2(std::any_of(cmdline.begin(), cmdline.end(),
                              [&](const QString &a) { return a.startsWith(partPrefix); }),
                  qPrintable(cmdline.join(u'|')));
@@ -282,7 +283,7 @@ private slots:
         QVERIFY(w->output()->toPlainText().contains(QStringLiteral("pg_dump: ")));
         // Only the finished archive is left, and no file anywhere in reach holds the password.
         QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("demo lumbara.backup")});
+                 QStringList {QStringLiteral("demo lumbara.backup")});
         QCOMPARE(filesHolding(dir.path(), password.toUtf8()), QStringList());
         QCOMPARE(filesHolding(m_client.folder(), password.toUtf8()), QStringList());
         w->exitButton()->click();
@@ -311,9 +312,9 @@ private slots:
         m_client.prompt().answerConfirm(false);
         r->actionButton()->click();
         QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm),
-                 QStringList{QStringLiteral("Database %1 sudah ada. Isinya akan diganti dengan "
-                                            "isi file backup. Lanjutkan?")
-                                 .arg(target)});
+                 QStringList {QStringLiteral("Database %1 sudah ada. Isinya akan diganti dengan "
+                                             "isi file backup. Lanjutkan?")
+                                  .arg(target)});
         QCOMPARE(r->output()->toPlainText(), QString());
         QCOMPARE(tableChecksums(target), changed);
 
@@ -365,7 +366,7 @@ private slots:
         QVERIFY2(out.endsWith(QStringLiteral("\nBackup Gagal ......!")), qPrintable(out));
         QVERIFY(!out.contains(QStringLiteral("Sukses")));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("lama.backup")});
+                 QStringList {QStringLiteral("lama.backup")});
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("cadangan kemarin"));
     }
@@ -411,8 +412,8 @@ private slots:
     {
         ToolRunner runner;
         QString out;
-        QVERIFY(!runner.run(QStringLiteral("alat-yang-tidak-ada"), {}, m_client.folder(),
-                            QString(), [&](const QString &c) { out += c; }));
+        QVERIFY(!runner.run(QStringLiteral("alat-yang-tidak-ada"), {}, m_client.folder(), QString(),
+                            [&](const QString &c) { out += c; }));
         QCOMPARE(out, QStringLiteral("Failed."));
         // No file chosen: the button does nothing.
         auto *w = open<Tfbackup>(QuickBackup);
@@ -438,21 +439,17 @@ void TestMaintenance::auditTrailFilters_data()
     QTest::addColumn<QString>("user"); // the entry of the user box, "" for all
     QTest::addColumn<QString>("kind"); // the entry of the kind box, "" for all
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("today") << 0 << QString() << QString()
-                           << QStringList{"a", "b"};
-    QTest::newRow("a month") << 30 << QString() << QString()
-                             << QStringList{"c", "a", "b"};
-    QTest::newRow("two months") << 60 << QString() << QString()
-                                << QStringList{"d", "c", "a", "b"};
+    QTest::newRow("today") << 0 << QString() << QString() << QStringList {"a", "b"};
+    QTest::newRow("a month") << 30 << QString() << QString() << QStringList {"c", "a", "b"};
+    QTest::newRow("two months") << 60 << QString() << QString() << QStringList {"d", "c", "a", "b"};
     QTest::newRow("one user") << 60 << QStringLiteral("kasir - ") << QString()
-                              << QStringList{"d", "a"};
+                              << QStringList {"d", "a"};
     QTest::newRow("super-user") << 60 << QStringLiteral("Administrator") << QString()
-                                << QStringList{"b"};
+                                << QStringList {"b"};
     QTest::newRow("one kind") << 60 << QString() << QStringLiteral("tarik tabungan")
-                              << QStringList{"c"};
+                              << QStringList {"c"};
     QTest::newRow("user and kind") << 30 << QStringLiteral("kasir - ")
-                                   << QStringLiteral("batal transaksi")
-                                   << QStringList{"a"};
+                                   << QStringLiteral("batal transaksi") << QStringList {"a"};
 }
 
 void TestMaintenance::auditTrailFilters()
@@ -462,11 +459,12 @@ void TestMaintenance::auditTrailFilters()
     QFETCH(QString, kind);
     QFETCH(QStringList, expected);
     // Each case writes its own rows, told apart by their note.
-    const QString tag = QStringLiteral("jejak-%1-").arg(QString::fromLatin1(QTest::currentDataTag()));
+    const QString tag
+        = QStringLiteral("jejak-%1-").arg(QString::fromLatin1(QTest::currentDataTag()));
     execSql(QString::fromLatin1(AuditFixture), {{QStringLiteral("tag"), tag}});
-    auto *w = qobject_cast<Tfjejakaudit *>(m_client.main().runCommand(QStringLiteral("AdvToolBar53"))
-                                               ? m_client.lastOpened()
-                                               : nullptr);
+    auto *w = qobject_cast<Tfjejakaudit *>(
+        m_client.main().runCommand(QStringLiteral("AdvToolBar53")) ? m_client.lastOpened()
+                                                                   : nullptr);
     QVERIFY(w);
     w->firstDate()->setDate(QDate::currentDate().addDays(-fromDaysAgo));
     if (!user.isEmpty()) {
@@ -509,12 +507,15 @@ void TestMaintenance::auditRightForOlderUsers()
     QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("edPassword")), "tu");
     login->findChild<QPushButton *>(QStringLiteral("btnLogin"))->click();
     QVERIFY(m_client.main().isLoggedIn());
-    QVERIFY(!m_client.main().toolBar(QStringLiteral("AdvToolBar53"))->isVisibleTo(
-        m_client.main().page(QStringLiteral("AdvPage8"))));
+    QVERIFY(!m_client.main()
+                 .toolBar(QStringLiteral("AdvToolBar53"))
+                 ->isVisibleTo(m_client.main().page(QStringLiteral("AdvPage8"))));
     // Another toolbar of the page, granted to him, shows.
-    QVERIFY(m_client.main().toolBar(QStringLiteral("AdvToolBar51"))->isVisibleTo(
-        m_client.main().page(QStringLiteral("AdvPage8"))));
-    auto *rights = qobject_cast<Tfotoritasuser *>(m_client.runCommand(QStringLiteral("AdvToolBar51")));
+    QVERIFY(m_client.main()
+                .toolBar(QStringLiteral("AdvToolBar51"))
+                ->isVisibleTo(m_client.main().page(QStringLiteral("AdvPage8"))));
+    auto *rights
+        = qobject_cast<Tfotoritasuser *>(m_client.runCommand(QStringLiteral("AdvToolBar51")));
     QVERIFY(rights);
     QVERIFY(rights->users()->locate("kode", 2));
     rights->findChild<QPushButton *>(QStringLiteral("btnEdit"))->click();

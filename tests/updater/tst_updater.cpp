@@ -138,9 +138,9 @@ private slots:
             << "host=   \n" + port + db + pwd << false << 0
             << QStringLiteral("Peringatan !\r\nAlamat IP Server kosong ! \r\nMohon cek kembali "
                               "alamat ip server postgresql di Menu KoneksiDB.");
-        QTest::newRow("wrong password") << host + port + db + "pwd=salah\n" << false
-                                        << TestDatabase::port()
-                                        << QStringLiteral("password authentication failed");
+        QTest::newRow("wrong password")
+            << host + port + db + "pwd=salah\n"
+            << false << TestDatabase::port() << QStringLiteral("password authentication failed");
     }
     void connectionStep()
     {
@@ -185,9 +185,9 @@ private slots:
         // Bytes of every value, so that nothing is translated on the way.
         for (int i = 0; i < 256; ++i)
             fresh += char(i);
-        writeFile(QDir(share.path()).filePath(QStringLiteral("update/")
-                                              + Tfupdate::clientFileName()),
-                  fresh);
+        writeFile(
+            QDir(share.path()).filePath(QStringLiteral("update/") + Tfupdate::clientFileName()),
+            fresh);
         setLokasi(share.path() + (separator ? QStringLiteral("/") : QString()));
         writeConfig(serverConfig());
         writeFile(path(Tfupdate::clientFileName()), client("lama"), true);
@@ -202,7 +202,8 @@ private slots:
         QTRY_COMPARE(readFile(path(QStringLiteral("berjalan"))), QByteArray("baru\n"));
         QCOMPARE((*m_prompt)->count(), 0);
         // Nothing but the client, its configuration and what it wrote.
-        QCOMPARE(folderFiles(), (QStringList{QStringLiteral("berjalan"), Tfupdate::clientFileName()}));
+        QCOMPARE(folderFiles(),
+                 (QStringList {QStringLiteral("berjalan"), Tfupdate::clientFileName()}));
     }
 
     // A copy that cannot be made is reported; the client that is there stays whole and is
@@ -213,8 +214,8 @@ private slots:
         QTest::addColumn<QString>("source"); // what update/<client> is: missing or unreadable
         QTest::addColumn<QString>("reason");
         QTest::newRow("missing") << QString() << QStringLiteral("tidak ditemukan");
-        QTest::newRow("read fails") << QStringLiteral("/proc/self/mem")
-                                    << QStringLiteral("tidak dapat dibaca");
+        QTest::newRow("read fails")
+            << QStringLiteral("/proc/self/mem") << QStringLiteral("tidak dapat dibaca");
     }
     void failedCopyKeepsTheClient()
     {
@@ -223,8 +224,10 @@ private slots:
         QTemporaryDir share;
         QDir(share.path()).mkpath(QStringLiteral("update"));
         if (!source.isEmpty())
-            QVERIFY(QFile::link(source, QDir(share.path()).filePath(
-                                            QStringLiteral("update/") + Tfupdate::clientFileName())));
+            QVERIFY(
+                QFile::link(source,
+                            QDir(share.path())
+                                .filePath(QStringLiteral("update/") + Tfupdate::clientFileName())));
         setLokasi(share.path());
         writeConfig(serverConfig());
         const QByteArray old = client("lama");
@@ -239,7 +242,8 @@ private slots:
                  qPrintable(warnings.first()));
         QCOMPARE(readFile(path(Tfupdate::clientFileName())), old);
         QTRY_COMPARE(readFile(path(QStringLiteral("berjalan"))), QByteArray("lama\n"));
-        QCOMPARE(folderFiles(), (QStringList{QStringLiteral("berjalan"), Tfupdate::clientFileName()}));
+        QCOMPARE(folderFiles(),
+                 (QStringList {QStringLiteral("berjalan"), Tfupdate::clientFileName()}));
     }
 
     // "Batal" starts the client as it is, also without any configuration.
@@ -260,9 +264,9 @@ private slots:
     {
         QTemporaryDir share;
         const QByteArray fresh = client("baru");
-        writeFile(QDir(share.path()).filePath(QStringLiteral("update/")
-                                              + Tfupdate::clientFileName()),
-                  fresh);
+        writeFile(
+            QDir(share.path()).filePath(QStringLiteral("update/") + Tfupdate::clientFileName()),
+            fresh);
         setLokasi(share.path());
         writeConfig(serverConfig());
         // A real program under the client's name, that runs until it is ended.
