@@ -109,4 +109,10 @@ const QVector<RibbonPage> &ribbonPages()
     return pages;
 }
 
+const QStringList &grantedOnlyToolbars()
+{
+    static const QStringList toolbars = {QStringLiteral("AdvToolBar53")};
+    return toolbars;
+}
+
 } // namespace lumbara

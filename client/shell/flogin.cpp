@@ -150,10 +150,8 @@ bool Tflogin::loginAsUser(const QString &user, const QString &password)
               {{QStringLiteral("kode"), userKey}});
     // A toolbar added after the user was made has no row of his: it stays hidden until an
     // administrator grants it in "Otoritas User".
-    const QVector<RibbonPage> &pages = ribbonPages();
-    for (qsizetype i = 1; i + 1 < pages.size(); ++i)
-        for (const RibbonCommand &c : pages[i].commands)
-            m_main.applyRightsRow(QString::fromLatin1(c.toolbar), false);
+    for (const QString &toolbar : grantedOnlyToolbars())
+        m_main.applyRightsRow(toolbar, false);
     for (int r = 0; r < rights.recordCount(); ++r) {
         m_main.applyRightsRow(rights.valueAt(r, "namamenu").toString(),
                               rights.valueAt(r, "isstatus").toBool());
