@@ -97,6 +97,9 @@ void DataGrid::fitColumns()
 {
     if (!m_fitColumns || !m_model)
         return;
+    // Widths from the header and the first rows only (about two screens): measuring every
+    // row of a list of thousands costs more than reading it from the server.
+    horizontalHeader()->setResizeContentsPrecision(FitRows);
     for (int c = 0; c + 1 < m_model->columnCount(); ++c)
         resizeColumnToContents(c);
 }

@@ -18,6 +18,8 @@ class DataGrid : public QTableView
     Q_OBJECT
 public:
     static constexpr int RowHeight = 30;
+    // How many rows setFitColumnsToContents measures.
+    static constexpr int FitRows = 60;
 
     explicit DataGrid(QWidget *parent = nullptr);
     DataGrid(Dataset *dataset, const QVector<ColumnSpec> &columns = {}, QWidget *parent = nullptr);
@@ -34,8 +36,8 @@ public:
     // row and answers true, or answers false when no row is highlighted.
     bool moveToSelectedRow();
 
-    // Every column but the last takes the width of its contents whenever the rows change;
-    // the last takes the rest.
+    // Every column but the last takes the width of its contents (the header and the first
+    // FitRows rows) whenever the rows change; the last takes the rest.
     void setFitColumnsToContents(bool fit);
 
 signals:
