@@ -1,14 +1,21 @@
 // lumbaraupd: refreshes the client from the shared update folder and starts it again.
-// This build does the restart only; copying the new client comes with the updater's window.
+#include "fupdate.h"
+
+#include "shell/clientsetup.h"
+
 #include <QApplication>
-#include <QDir>
-#include <QProcess>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString folder = QCoreApplication::applicationDirPath();
-    // The client ended itself before starting us; bring it back from the same folder.
-    QProcess::startDetached(QDir(folder).filePath(QStringLiteral("LumbaraEnterprise")), {}, folder);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("lumbaraupd"));
+    lumbara::setUpClient();
+    lumbara::Tfupdate window(QCoreApplication::applicationDirPath());
+    QObject::connect(&window, &lumbara::Tfupdate::finished, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    // Closing the window by its title bar ends the updater without starting the client.
+    QObject::connect(&window, &QDialog::rejected, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    window.start();
+    return app.exec();
 }

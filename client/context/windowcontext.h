@@ -17,6 +17,8 @@ struct ServerSettings
     QString user;
     QString password;
     QString database;
+    // Where a restore goes: a database of its own, never the one in use.
+    QString restoreDatabase;
 };
 
 // Everything a command window shares with the rest of the client, handed to it by the

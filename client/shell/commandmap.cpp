@@ -99,12 +99,20 @@ const QVector<RibbonPage> &ribbonPages()
            S::SP_DirHomeIcon},
           {"AdvToolBar51", "Otoritas User", "Otoritas User", "dialog-password",
            S::SP_MessageBoxWarning},
-          {"AdvToolBar52", "Naik Kelas", "Naik Kelas", "go-top", S::SP_ArrowUp}}},
+          {"AdvToolBar52", "Naik Kelas", "Naik Kelas", "go-top", S::SP_ArrowUp},
+          {"AdvToolBar53", "Jejak Audit", "Jejak Audit", "document-properties",
+           S::SP_FileDialogDetailedView}}},
         {"AdvPage9", "Info",
          {{"AdvToolBar49", "Untitled", "Info", "help-about", S::SP_MessageBoxInformation}}},
     };
     // clang-format on
     return pages;
+}
+
+const QStringList &grantedOnlyToolbars()
+{
+    static const QStringList toolbars = {QStringLiteral("AdvToolBar53")};
+    return toolbars;
 }
 
 } // namespace lumbara

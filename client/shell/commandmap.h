@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QStyle>
 #include <QVector>
 
@@ -25,5 +26,10 @@ struct RibbonPage
 };
 
 const QVector<RibbonPage> &ribbonPages();
+
+// Toolbars added after users already had their rights rows. Such a user has no row for them,
+// and a toolbar without a row keeps whatever it showed; these stay hidden unless a row of
+// the user grants them.
+const QStringList &grantedOnlyToolbars();
 
 } // namespace lumbara

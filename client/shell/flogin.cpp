@@ -3,6 +3,7 @@
 #include "data/casefold.h"
 #include "data/dberror.h"
 #include "data/statements.h"
+#include "shell/commandmap.h"
 #include "shell/fmain.h"
 #include "shell/fmodul.h"
 #include "shell/passwordhash.h"
@@ -147,6 +148,10 @@ bool Tflogin::loginAsUser(const QString &user, const QString &password)
     Dataset rights;
     openQuery(rights, QStringLiteral("select * from tmenu where kodeuser=:kode order by kode"),
               {{QStringLiteral("kode"), userKey}});
+    // A toolbar added after the user was made has no row of his: it stays hidden until an
+    // administrator grants it in "Otoritas User".
+    for (const QString &toolbar : grantedOnlyToolbars())
+        m_main.applyRightsRow(toolbar, false);
     for (int r = 0; r < rights.recordCount(); ++r) {
         m_main.applyRightsRow(rights.valueAt(r, "namamenu").toString(),
                               rights.valueAt(r, "isstatus").toBool());

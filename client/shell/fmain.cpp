@@ -212,8 +212,8 @@ bool Tfmain::isConnected()
 
 ServerSettings Tfmain::server() const
 {
-    return {m_serverHost, m_serverPort, m_modul.connectionSettings().user, m_serverPassword,
-            m_dbName};
+    return {m_serverHost,     m_serverPort, m_modul.connectionSettings().user,
+            m_serverPassword, m_dbName,     m_modul.connectionSettings().restoreDatabase};
 }
 
 QWidget *Tfmain::buildQuickBar()

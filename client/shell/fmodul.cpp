@@ -195,6 +195,7 @@ ConnectionSettings Tfmodul::readConnectionSettings(const QString &folder)
     read("port", s.port);
     read("user", s.user);
     read("pwd", s.password);
+    read("dbrestore", s.restoreDatabase);
     return s;
 }
 

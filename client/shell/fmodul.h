@@ -18,6 +18,8 @@ struct ConnectionSettings
     QString port = QStringLiteral("5432");
     QString user = QStringLiteral("postgres");
     QString password;
+    // The database "Restore Database" loads a backup into (key "dbrestore").
+    QString restoreDatabase = QStringLiteral("dbtes");
 };
 
 // The data module: the one database connection (Qt's default connection) and the shared

@@ -117,6 +117,26 @@ void Tfotoritasuser::loadUsers()
 
 void Tfotoritasuser::loadRights(const QVariant &userKey)
 {
+    // A user made before a toolbar was added gets its row here, cleared, so that it can be
+    // granted.
+    if (userKey.toLongLong() > 0) {
+        for (const QVector<RibbonPage> &pages = ribbonPages(); const RibbonPage &page : pages)
+            for (const RibbonCommand &c : page.commands) {
+                const QString toolbar = QString::fromLatin1(c.toolbar);
+                if (!grantedOnlyToolbars().contains(toolbar))
+                    continue;
+                const Params key
+                    = {{QStringLiteral("kode"), userKey}, {QStringLiteral("nama"), toolbar}};
+                if (!scalar(QStringLiteral("select 1 from tmenu where kodeuser=:kode and "
+                                           "namamenu=:nama"),
+                            key)
+                         .isValid())
+                    scalar(QStringLiteral("select func_input_submenu(:kode, :nama, :caption)"),
+                           {{QStringLiteral("kode"), userKey},
+                            {QStringLiteral("nama"), toolbar},
+                            {QStringLiteral("caption"), QString::fromLatin1(c.caption)}});
+            }
+    }
     openQuery(*m_rights, QStringLiteral("select * from tmenu where kodeuser=:kode order by kode"),
               {{QStringLiteral("kode"), userKey}});
 }

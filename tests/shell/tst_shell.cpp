@@ -744,7 +744,7 @@ void TestShell::ribbonPagesAndToolbars()
                 toolbars << child->objectName();
     }
     QSet<QString> expected;
-    for (int n = 2; n <= 52; ++n)
+    for (int n = 2; n <= 53; ++n)
         expected << QStringLiteral("AdvToolBar%1").arg(n);
     QCOMPARE(toolbars, expected);
     // Captions that differ from their buttons stay as they are.

@@ -1,0 +1,533 @@
+// Backup and restore with the server's own tools, driven through the real windows against the
+// test server, and the audit trail window.
+#include "clientwindows.h"
+#include "common/shellfixture.h"
+#include "common/testdb.h"
+#include "context/commands.h"
+#include "context/windowcontext.h"
+#include "data/dataset.h"
+#include "data/statements.h"
+#include "maintenance/fbackup.h"
+#include "maintenance/fjejakaudit.h"
+#include "maintenance/frestore.h"
+#include "maintenance/toolrunner.h"
+#include "printing/reportpreview.h"
+#include "shell/flogin.h"
+#include "shell/fmain.h"
+#include "shell/fmodul.h"
+#include "shell/fotoritasuser.h"
+#include "shell/inifile.h"
+#include "widgets/dateedit.h"
+#include "widgets/lookupcombo.h"
+#include "widgets/scriptedprompt.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace lumbara;
+using lumbara::test::ShellFixture;
+using lumbara::test::TestDatabase;
+
+namespace {
+
+// The client's context with other server settings: the windows take the server from their
+// context only, so a wrong password or database is given to them this way.
+class OtherServerContext : public WindowContext
+{
+public:
+    OtherServerContext(WindowContext &real, ServerSettings server)
+        : m_real(real)
+        , m_server(std::move(server))
+    { }
+    const SessionContext &session() const override { return m_real.session(); }
+    SharedLists &lists() override { return m_real.lists(); }
+    Dataset &reportUser() override { return m_real.reportUser(); }
+    Dataset &reportLetterhead() override { return m_real.reportLetterhead(); }
+    void sendSms(const QString &text) override { m_real.sendSms(text); }
+    bool runCommand(const QString &command) override { return m_real.runCommand(command); }
+    bool isConnected() override { return m_real.isConnected(); }
+    QString exeFolder() const override { return m_real.exeFolder(); }
+    ServerSettings server() const override { return m_server; }
+
+private:
+    WindowContext &m_real;
+    ServerSettings m_server;
+};
+
+QSqlDatabase connectTo(const QString &database)
+{
+    const QString name = QStringLiteral("cek_") + database;
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase("QPSQL", name);
+    db.setHostName(TestDatabase::host());
+    db.setPort(TestDatabase::port());
+    db.setUserName(TestDatabase::user());
+    db.setPassword(TestDatabase::password());
+    db.setDatabaseName(database);
+    if (!db.isOpen() && !db.open())
+        qFatal("cannot open %s: %s", qPrintable(database), qPrintable(db.lastError().text()));
+    return db;
+}
+
+void closeConnectionTo(const QString &database)
+{
+    const QString name = QStringLiteral("cek_") + database;
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+QMap<QString, QString> checksumsOn(const QSqlDatabase &db)
+{
+    QStringList tables;
+    {
+        QSqlQuery q(db);
+        q.exec(
+            QStringLiteral("select table_name from information_schema.tables "
+                           "where table_schema='public' and table_type='BASE TABLE' order by 1"));
+        while (q.next())
+            tables << q.value(0).toString();
+    }
+    QMap<QString, QString> sums;
+    for (const QString &t : tables) {
+        QSqlQuery q(db);
+        // Names come from the catalog, quoted as identifiers.
+        if (!q.exec(QStringLiteral("select count(*) || ' ' || md5(coalesce(string_agg(x::text, "
+                                   "E'\\n' order by x::text), '')) from public.\"%1\" x")
+                        .arg(t))
+            || !q.next())
+            qFatal("%s", qPrintable(q.lastError().text()));
+        sums.insert(t, q.value(0).toString());
+    }
+    return sums;
+}
+
+// Every base table of a database: its row count and a checksum of its rows in a fixed order.
+QMap<QString, QString> tableChecksums(const QString &database)
+{
+    QMap<QString, QString> sums;
+    {
+        QSqlDatabase db = connectTo(database);
+        sums = checksumsOn(db);
+    }
+    closeConnectionTo(database);
+    return sums;
+}
+
+void dropDatabase(const QString &name)
+{
+    closeConnectionTo(name);
+    QSqlQuery q(TestDatabase::server());
+    q.exec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(name));
+}
+
+QStringList procList(qint64 pid, const char *what)
+{
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(what)));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList parts;
+    for (const QByteArray &p : f.readAll().split('\0'))
+        if (!p.isEmpty())
+            parts << QString::fromLocal8Bit(p);
+    return parts;
+}
+
+// Files under a folder whose bytes hold the text.
+QStringList filesHolding(const QString &folder, const QByteArray &text)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text))
+            found << f.fileName();
+    }
+    return found;
+}
+
+} // namespace
+
+class TestMaintenance : public QObject
+{
+    Q_OBJECT
+
+private:
+    ShellFixture m_client;
+
+    template<typename Window> Window *open(const char *command)
+    {
+        QDialog *d = m_client.runCommand(QString::fromLatin1(command));
+        auto *w = qobject_cast<Window *>(d);
+        if (!w)
+            qFatal("command %s opened no window of the expected kind", command);
+        return w;
+    }
+    // Writes the restore target into the client's configuration and reconnects.
+    void setRestoreTarget(const QString &name)
+    {
+        QString error;
+        QVERIFY2(writeIniValue(Tfmodul::configFile(m_client.folder()), QStringLiteral("config"),
+                               QStringLiteral("dbrestore"), name, &error),
+                 qPrintable(error));
+        m_client.main().tryConnect();
+        m_client.prompt().clear();
+    }
+    // A stand-in for a tool in the client's folder (found before the installed one): prints the
+    // file "keluaran" of that folder and ends with the code in "kode".
+    void fakeTool(const QString &tool, const QByteArray &output, int exitCode)
+    {
+        const QDir dir(m_client.folder());
+        QFile out(dir.filePath(QStringLiteral("keluaran")));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(output);
+        out.close();
+        QFile script(dir.filePath(tool));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\ncat \"$(dirname \"$0\")/keluaran\"\nexit %1\n")
+                         .arg(exitCode)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerAllWindows();
+        m_client.setUpSuite(TestDatabase::Demo);
+    }
+    void cleanupTestCase() { m_client.tearDownSuite(); }
+    void init() { m_client.startClient(); }
+    void cleanup() { m_client.stopClient(); }
+
+    void proposedBackupFile()
+    {
+        QCOMPARE(Tfbackup::proposedFile(QStringLiteral("/opt/lumbara/"), QDate(2015, 3, 5)),
+                 QStringLiteral("/opt/lumbara/backup/backup_05-03-15"));
+        // "Browse" proposes today's file in the folder "backup" beside the client; the dialog
+        // adds the extension.
+        auto *w = open<Tfbackup>(QuickBackup);
+        QVERIFY(w->output()->toPlainText().isEmpty());
+        w->browseButton()->click();
+        auto *dialog = qobject_cast<QFileDialog *>(m_client.lastOpened());
+        QVERIFY(dialog);
+        const QString folder = QDir(m_client.folder()).filePath(QStringLiteral("backup"));
+        QCOMPARE(QDir(dialog->directory()).absolutePath(), QDir(folder).absolutePath());
+        static_cast<QDialog *>(dialog)->accept();
+        QCOMPARE(w->location()->text(),
+                 QDir(folder).filePath(QStringLiteral("backup_")
+                                       + QDate::currentDate().toString(QStringLiteral("dd-MM-yy"))
+                                       + QStringLiteral(".backup")));
+    }
+
+    // The demo database backed up to a path with blanks and restored into a new database holds
+    // the same rows in every table. While pg_dump runs its command line holds no password and
+    // no "-i", and the path is one argument.
+    void backupAndRestoreKeepEveryRow()
+    {
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path())
+                                 .filePath(QStringLiteral("cadangan sekolah/demo "
+                                                          "lumbara.backup"));
+        const QString target = m_client.db().name() + QStringLiteral("_pulih");
+        dropDatabase(target);
+        auto dropAfter = qScopeGuard([&] { dropDatabase(target); });
+        setRestoreTarget(target);
+
+        auto *w = open<Tfbackup>(QuickBackup);
+        w->location()->setText(path);
+        // pg_dump waits for this lock, so it is still running while its command line is read.
+        QSqlDatabase holder = m_client.db().openConnection(QStringLiteral("penahan"));
+        QSqlQuery lock(holder);
+        QVERIFY(holder.transaction());
+        QVERIFY(lock.exec(QStringLiteral("lock table tsiswa in access exclusive mode")));
+        QStringList cmdline, environ;
+        bool buttonsEnabled = true;
+        connect(&w->runner(), &ToolRunner::started, this, [&](qint64 pid) {
+            cmdline = procList(pid, "cmdline");
+            environ = procList(pid, "environ");
+            buttonsEnabled = w->actionButton()->isEnabled() || w->exitButton()->isEnabled()
+                || w->browseButton()->isEnabled();
+            holder.rollback();
+        });
+        w->actionButton()->click();
+        QVERIFY(!cmdline.isEmpty());
+        QVERIFY2(w->output()->toPlainText().endsWith(QStringLiteral("\nBackup Sukses ......!")),
+                 qPrintable(w->output()->toPlainText()));
+        QVERIFY(!buttonsEnabled);
+        QVERIFY(w->actionButton()->isEnabled());
+        const QString password = TestDatabase::password();
+        QVERIFY(!password.isEmpty());
+        QVERIFY2(!cmdline.join(u' ').contains(password), qPrintable(cmdline.join(u' ')));
+        QVERIFY(!cmdline.contains(QStringLiteral("-i")));
+        // The archive is written under a temporary name beside the chosen file, one argument.
+        const QString partPrefix
+            = QFileInfo(path).absolutePath() + QStringLiteral("/.demo lumbara.backup.");
+        QVERIFY2(std::any_of(cmdline.begin(), cmdline.end(),
+                             [&](const QString &a) { return a.startsWith(partPrefix); }),
+                 qPrintable(cmdline.join(u'|')));
+        QVERIFY(environ.contains(QStringLiteral("PGPASSWORD=") + password));
+        QVERIFY(w->output()->toPlainText().contains(QStringLiteral("pg_dump: ")));
+        // Only the finished archive is left, and no file anywhere in reach holds the password.
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList {QStringLiteral("demo lumbara.backup")});
+        QCOMPARE(filesHolding(dir.path(), password.toUtf8()), QStringList());
+        QCOMPARE(filesHolding(m_client.folder(), password.toUtf8()), QStringList());
+        w->exitButton()->click();
+
+        auto *r = open<Tfrestore>(QuickRestore);
+        r->location()->setText(path);
+        r->actionButton()->click();
+        QVERIFY2(r->output()->toPlainText().endsWith(QStringLiteral("\nRestore Sukses ......!")),
+                 qPrintable(r->output()->toPlainText()));
+        // A new target is made without a question.
+        QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm), QStringList());
+        const QMap<QString, QString> original = tableChecksums(m_client.db().name());
+        QVERIFY(original.size() > 30);
+        QVERIFY(!original.value(QStringLiteral("tsiswa")).startsWith(QStringLiteral("0 ")));
+        QCOMPARE(tableChecksums(target), original);
+
+        // The target now exists: the window asks first, and "No" leaves it as it is.
+        {
+            QSqlQuery change(connectTo(target));
+            QVERIFY(change.exec(QStringLiteral("update tsiswa set nama = 'DIUBAH' where kode = "
+                                               "(select min(kode) from tsiswa where kode > 0)")));
+        }
+        closeConnectionTo(target);
+        const QMap<QString, QString> changed = tableChecksums(target);
+        QVERIFY(changed != original);
+        m_client.prompt().answerConfirm(false);
+        r->actionButton()->click();
+        QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm),
+                 QStringList {QStringLiteral("Database %1 sudah ada. Isinya akan diganti dengan "
+                                             "isi file backup. Lanjutkan?")
+                                  .arg(target)});
+        QCOMPARE(r->output()->toPlainText(), QString());
+        QCOMPARE(tableChecksums(target), changed);
+
+        // "Yes" replaces it cleanly: no error from the tool, the rows of the backup again.
+        m_client.prompt().answerConfirm(true);
+        r->actionButton()->click();
+        const QString out = r->output()->toPlainText();
+        QVERIFY2(out.endsWith(QStringLiteral("\nRestore Sukses ......!")), qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("error"), Qt::CaseInsensitive), qPrintable(out));
+        QCOMPARE(tableChecksums(target), original);
+    }
+
+    // A tool that fails is reported as a failure, and an older backup of the chosen name stays
+    // as it was.
+    void failedBackupsAreFailures_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << QStringLiteral("bukan-sandinya") << QString()
+                                        << QStringLiteral("password authentication failed");
+        QTest::newRow("unknown database")
+            << QString() << QStringLiteral("tidak_ada_database_ini")
+            << QStringLiteral("database \"tidak_ada_database_ini\" does not exist");
+    }
+    void failedBackupsAreFailures()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, database);
+        QFETCH(QString, message);
+        ServerSettings s = m_client.main().server();
+        if (!password.isEmpty())
+            s.password = password;
+        if (!database.isEmpty())
+            s.database = database;
+        OtherServerContext context(m_client.main(), s);
+        Tfbackup w(context);
+        w.show();
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("lama.backup"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("cadangan kemarin");
+        old.close();
+        w.location()->setText(path);
+        w.actionButton()->click();
+        const QString out = w.output()->toPlainText();
+        QVERIFY2(out.contains(message), qPrintable(out));
+        QVERIFY2(out.endsWith(QStringLiteral("\nBackup Gagal ......!")), qPrintable(out));
+        QVERIFY(!out.contains(QStringLiteral("Sukses")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList {QStringLiteral("lama.backup")});
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("cadangan kemarin"));
+    }
+
+    // The tool's output reaches the box in pieces of at most 255 bytes, in order, with nothing
+    // added between them (a character split between two pieces included); success follows the
+    // exit code only.
+    void outputArrivesInOrder_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("exit 0") << 0 << QStringLiteral("Backup Sukses ......!");
+        QTest::newRow("exit 3") << 3 << QStringLiteral("Backup Gagal ......!");
+    }
+    void outputArrivesInOrder()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(QString, closing);
+        QString expected = QString(254, u'a') + QStringLiteral("—Rp1.200.000 ");
+        for (int i = 1; i <= 60; ++i)
+            expected += QStringLiteral("pg_dump: membaca tabel ke-%1 — ").arg(i);
+        expected += QStringLiteral("tanpa baris baru di akhir");
+        fakeTool(QStringLiteral("pg_dump"), expected.toUtf8(), exitCode);
+        auto *w = open<Tfbackup>(QuickBackup);
+        int pieces = 0;
+        connect(w->output()->document(), &QTextDocument::contentsChanged, this, [&] { ++pieces; });
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("x.backup"));
+        w->location()->setText(path);
+        w->actionButton()->click();
+        QCOMPARE(w->output()->toPlainText(), expected + u'\n' + closing);
+        // 2000 bytes and more cannot come in fewer than eight pieces.
+        QVERIFY2(pieces >= expected.toUtf8().size() / ToolRunner::ChunkSize,
+                 qPrintable(QString::number(pieces)));
+        QCOMPARE(QFileInfo::exists(path), exitCode == 0);
+    }
+
+    void auditTrailFilters_data();
+    void auditTrailFilters();
+    void auditRightForOlderUsers();
+
+    void runnerReportsToolsThatDoNotStart()
+    {
+        ToolRunner runner;
+        QString out;
+        QVERIFY(!runner.run(QStringLiteral("alat-yang-tidak-ada"), {}, m_client.folder(), QString(),
+                            [&](const QString &c) { out += c; }));
+        QCOMPARE(out, QStringLiteral("Failed."));
+        // No file chosen: the button does nothing.
+        auto *w = open<Tfbackup>(QuickBackup);
+        w->output()->setPlainText(QStringLiteral("sebelumnya"));
+        w->location()->setText(QStringLiteral("   "));
+        w->actionButton()->click();
+        QCOMPARE(w->output()->toPlainText(), QStringLiteral("sebelumnya"));
+    }
+};
+
+// The audit trail of a few days, written as the database writes it (the trail takes no
+// updates, so the rows are made with their times).
+const char *AuditFixture = R"(
+insert into taudit (waktu, kodeuser, komputer, aksi, tabel, kodedata, sebelum, sesudah, keterangan)
+values (current_date + time '08:00', 1, 'KASIR-1', 'batal transaksi', 'tdtransaksi', 501, 150000, 0, :tag || 'a'),
+       (current_date + time '09:30', 0, 'TU-1', 'ubah potongan', 'tspembayaranpersiswa', 77, 0, 25000, :tag || 'b'),
+       (current_date - 10 + time '10:00', 3, 'KASIR-2', 'tarik tabungan', 'ttabungan', 12, 90000, 40000, :tag || 'c'),
+       (current_date - 40 + time '11:00', 1, 'KASIR-1', 'batal transaksi', 'tdtransaksi', 400, 1000, 0, :tag || 'd'))";
+
+void TestMaintenance::auditTrailFilters_data()
+{
+    QTest::addColumn<int>("fromDaysAgo");
+    QTest::addColumn<QString>("user"); // the entry of the user box, "" for all
+    QTest::addColumn<QString>("kind"); // the entry of the kind box, "" for all
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("today") << 0 << QString() << QString() << QStringList {"a", "b"};
+    QTest::newRow("a month") << 30 << QString() << QString() << QStringList {"c", "a", "b"};
+    QTest::newRow("two months") << 60 << QString() << QString() << QStringList {"d", "c", "a", "b"};
+    QTest::newRow("one user") << 60 << QStringLiteral("kasir - ") << QString()
+                              << QStringList {"d", "a"};
+    QTest::newRow("super-user") << 60 << QStringLiteral("Administrator") << QString()
+                                << QStringList {"b"};
+    QTest::newRow("one kind") << 60 << QString() << QStringLiteral("tarik tabungan")
+                              << QStringList {"c"};
+    QTest::newRow("user and kind") << 30 << QStringLiteral("kasir - ")
+                                   << QStringLiteral("batal transaksi") << QStringList {"a"};
+}
+
+void TestMaintenance::auditTrailFilters()
+{
+    QFETCH(int, fromDaysAgo);
+    QFETCH(QString, user);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, expected);
+    // Each case writes its own rows, told apart by their note.
+    const QString tag
+        = QStringLiteral("jejak-%1-").arg(QString::fromLatin1(QTest::currentDataTag()));
+    execSql(QString::fromLatin1(AuditFixture), {{QStringLiteral("tag"), tag}});
+    auto *w = qobject_cast<Tfjejakaudit *>(
+        m_client.main().runCommand(QStringLiteral("AdvToolBar53")) ? m_client.lastOpened()
+                                                                   : nullptr);
+    QVERIFY(w);
+    w->firstDate()->setDate(QDate::currentDate().addDays(-fromDaysAgo));
+    if (!user.isEmpty()) {
+        const int row = w->userBox()->findText(user, Qt::MatchStartsWith);
+        QVERIFY2(row > 0, qPrintable(user));
+        w->userBox()->setCurrentIndex(row);
+    }
+    if (!kind.isEmpty()) {
+        const int row = w->kindBox()->findText(kind);
+        QVERIFY2(row > 0, qPrintable(kind));
+        w->kindBox()->setCurrentIndex(row);
+    }
+    w->showButton()->click();
+    QStringList shown;
+    for (int r = 0; r < w->adoaudit().recordCount(); ++r)
+        if (w->adoaudit().valueAt(r, "keterangan").toString().startsWith(tag))
+            shown << w->adoaudit().valueAt(r, "keterangan").toString().mid(tag.size());
+    QCOMPARE(shown, expected);
+
+    // Printed through the report engine: one line per row shown, with the amounts.
+    w->printButton()->click();
+    auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
+    QVERIFY(preview);
+    const QString text = preview->document().dump(false);
+    for (const QString &k : expected)
+        QVERIFY2(text.contains(tag + k), qPrintable(k));
+    QVERIFY(text.contains(QStringLiteral("JEJAK AUDIT")));
+}
+
+// A user made before "Jejak Audit" existed has no rights row for it: after login he does not
+// see it, and "Otoritas User" gives him the row, cleared, so that it can be granted.
+void TestMaintenance::auditRightForOlderUsers()
+{
+    execSql(QStringLiteral("delete from tmenu where kodeuser=2 and namamenu='AdvToolBar53'"));
+    auto *login = qobject_cast<Tflogin *>(m_client.runCommand(QStringLiteral("AdvToolBar3")));
+    QVERIFY(login);
+    auto *school = login->findChild<LookupCombo *>(QStringLiteral("cbSekolah"));
+    school->choose(school->findText(QStringLiteral("SMA Lumbara Nusantara")));
+    QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("edUser")), "tu");
+    QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("edPassword")), "tu");
+    login->findChild<QPushButton *>(QStringLiteral("btnLogin"))->click();
+    QVERIFY(m_client.main().isLoggedIn());
+    QVERIFY(!m_client.main()
+                 .toolBar(QStringLiteral("AdvToolBar53"))
+                 ->isVisibleTo(m_client.main().page(QStringLiteral("AdvPage8"))));
+    // Another toolbar of the page, granted to him, shows.
+    QVERIFY(m_client.main()
+                .toolBar(QStringLiteral("AdvToolBar51"))
+                ->isVisibleTo(m_client.main().page(QStringLiteral("AdvPage8"))));
+    auto *rights
+        = qobject_cast<Tfotoritasuser *>(m_client.runCommand(QStringLiteral("AdvToolBar51")));
+    QVERIFY(rights);
+    QVERIFY(rights->users()->locate("kode", 2));
+    rights->findChild<QPushButton *>(QStringLiteral("btnEdit"))->click();
+    QVERIFY(rights->rights()->locate("namamenu", "AdvToolBar53"));
+    QCOMPARE(scalar(QStringLiteral("select isstatus from tmenu where kodeuser=2 and "
+                                   "namamenu='AdvToolBar53'"))
+                 .toBool(),
+             false);
+    QVERIFY(scalar(QStringLiteral("select kode from tmenu where kodeuser=2 and "
+                                  "namamenu='AdvToolBar53'"))
+                .isValid());
+}
+
+QTEST_MAIN(TestMaintenance)
+#include "tst_maintenance.moc"

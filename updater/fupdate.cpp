@@ -1,0 +1,291 @@
+#include "fupdate.h"
+
+#include "shell/inifile.h"
+#include "widgets/prompt.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace lumbara {
+
+namespace {
+
+const QString ConnectionName = QStringLiteral("lumbaraupd");
+
+QString warningText(const QString &reason)
+{
+    return QStringLiteral("Peringatan !\r\n") + reason;
+}
+
+} // namespace
+
+Tfupdate::Tfupdate(const QString &folder, QWidget *parent)
+    : QDialog(parent)
+    , m_folder(QDir(folder).absolutePath())
+{
+    setObjectName(QStringLiteral("fupdate"));
+    setWindowTitle(QStringLiteral("Update"));
+    auto *layout = new QVBoxLayout(this);
+    m_panel = new QLabel(QStringLiteral("Update"), this);
+    m_panel->setObjectName(QStringLiteral("Panel1"));
+    m_panel->setAlignment(Qt::AlignCenter);
+    m_panel->setFrameShape(QFrame::StyledPanel);
+    m_panel->setMinimumSize(260, 60);
+    QFont big = m_panel->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    m_panel->setFont(big);
+    layout->addWidget(m_panel);
+    auto *row = new QHBoxLayout;
+    m_update = new QPushButton(QStringLiteral("Update"), this);
+    m_update->setObjectName(QStringLiteral("btnUpdate"));
+    m_batal = new QPushButton(QStringLiteral("Batal"), this);
+    m_batal->setObjectName(QStringLiteral("btnBatal"));
+    row->addStretch(1);
+    row->addWidget(m_update);
+    row->addWidget(m_batal);
+    layout->addLayout(row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_update->setEnabled(false);
+    connect(m_update, &QPushButton::clicked, this, &Tfupdate::update);
+    connect(m_batal, &QPushButton::clicked, this, &Tfupdate::batal);
+}
+
+Tfupdate::~Tfupdate()
+{
+    if (QSqlDatabase::contains(ConnectionName)) {
+        QSqlDatabase::database(ConnectionName, false).close();
+        QSqlDatabase::removeDatabase(ConnectionName);
+    }
+}
+
+QString Tfupdate::clientFileName()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("LumbaraEnterprise.exe");
+#else
+    return QStringLiteral("LumbaraEnterprise");
+#endif
+}
+
+QString Tfupdate::sourceFile(const QString &lokasi)
+{
+    QString folder = lokasi.trimmed();
+    // The folder is kept as typed on the workstations, with either separator at its end.
+    while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\')))
+        folder.chop(1);
+    return folder + QStringLiteral("/update/") + clientFileName();
+}
+
+QString Tfupdate::targetFile() const
+{
+    return QDir(m_folder).filePath(clientFileName());
+}
+
+QSqlDatabase Tfupdate::connection() const
+{
+    return QSqlDatabase::contains(ConnectionName)
+        ? QSqlDatabase::database(ConnectionName, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ConnectionName);
+}
+
+void Tfupdate::start()
+{
+    show();
+    UpdaterConfig config;
+    m_update->setEnabled(readConfig(config) && connectDatabase(config));
+}
+
+bool Tfupdate::readConfig(UpdaterConfig &config)
+{
+    config = UpdaterConfig();
+    const QString folder = QDir(m_folder).filePath(QStringLiteral("config"));
+    const QString file = QDir(folder).filePath(QStringLiteral("config.ini"));
+    if (!QFileInfo(folder).isDir() || !QFileInfo::exists(file))
+        return false;
+    const struct
+    {
+        const char *key;
+        QString *into;
+    } keys[] = {{"host", &config.host},
+                {"port", &config.port},
+                {"dbfile", &config.dbfile},
+                {"pwd", &config.pwd},
+                {"user", &config.user}};
+    for (const auto &k : keys) {
+        QString value, error;
+        if (!readIniValue(file, QStringLiteral("config"), QString::fromLatin1(k.key), &value,
+                          &error)) {
+            prompt().warning(warningText(error));
+            return false;
+        }
+        if (!value.isEmpty())
+            *k.into = value;
+    }
+    return true;
+}
+
+bool Tfupdate::connectDatabase(const UpdaterConfig &config)
+{
+    QSqlDatabase db = connection();
+    if (db.isOpen())
+        db.close();
+    if (config.host.trimmed().isEmpty()) {
+        prompt().warning(warningText(QStringLiteral("Alamat IP Server kosong ! \r\nMohon cek "
+                                                    "kembali alamat ip server postgresql di "
+                                                    "Menu KoneksiDB.")));
+        return false;
+    }
+    db.setHostName(config.host.trimmed());
+    db.setPort(config.port.trimmed().toInt());
+    db.setDatabaseName(config.dbfile);
+    db.setUserName(config.user);
+    db.setPassword(config.pwd);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!db.open()) {
+        prompt().warning(warningText(db.lastError().text()));
+        return false;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select lokasi from tlokasi where kode=1"))) {
+        prompt().warning(warningText(q.lastError().text()));
+        db.close();
+        return false;
+    }
+    m_lokasi = q.next() ? q.value(0).toString() : QString();
+    return true;
+}
+
+bool Tfupdate::copyOver(const QString &source, const QString &target, QString *error)
+{
+    QFile in(source);
+    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("File %1 tidak ditemukan atau tidak dapat dibaca")
+                     .arg(QDir::toNativeSeparators(source));
+        return false;
+    }
+    const QFileInfo to(target);
+    QTemporaryFile part(
+        to.absoluteDir().filePath(QStringLiteral(".") + to.fileName() + QStringLiteral(".XXXXXX")));
+    if (!part.open()) {
+        *error = QStringLiteral("Folder %1 tidak dapat ditulis: %2")
+                     .arg(QDir::toNativeSeparators(to.absolutePath()), part.errorString());
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) {
+            *error = QStringLiteral("File %1 tidak dapat dibaca: %2")
+                         .arg(QDir::toNativeSeparators(source), in.errorString());
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (part.write(buffer, n) != n) {
+            *error = QStringLiteral("File %1 tidak dapat ditulis: %2")
+                         .arg(QDir::toNativeSeparators(part.fileName()), part.errorString());
+            return false;
+        }
+    }
+    if (!part.flush() || ::fsync(part.handle()) != 0) {
+        *error = QStringLiteral("File %1 tidak dapat ditulis: %2")
+                     .arg(QDir::toNativeSeparators(part.fileName()), part.errorString());
+        return false;
+    }
+    // A program: readable and runnable by all, as the client it replaces.
+    part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                        | QFileDevice::ExeOther);
+    part.close();
+    std::error_code failed;
+    std::filesystem::rename(QFile::encodeName(part.fileName()).toStdString(),
+                            QFile::encodeName(to.absoluteFilePath()).toStdString(), failed);
+    if (failed) {
+        *error
+            = QStringLiteral("File %1 tidak dapat diganti: %2")
+                  .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(failed.message()));
+        return false;
+    }
+    part.setAutoRemove(false);
+    return true;
+}
+
+bool Tfupdate::isRunning(const QString &file)
+{
+    const QString wanted = QFileInfo(file).canonicalFilePath();
+    if (wanted.isEmpty())
+        return false;
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString dir = it.next();
+        bool numeric = false;
+        QFileInfo(dir).fileName().toLongLong(&numeric);
+        if (numeric && QFileInfo(dir + QStringLiteral("/exe")).symLinkTarget() == wanted)
+            return true;
+    }
+    return false;
+}
+
+void Tfupdate::waitForClientEnd()
+{
+    // The client ends itself right after starting the updater; one still open (or a second
+    // one) is waited for, so the copy never meets a running client.
+    if (!isRunning(targetFile()))
+        return;
+    m_panel->setText(QStringLiteral("Menunggu program ditutup ..."));
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (m_cancelled || !isRunning(targetFile()))
+            loop.quit();
+    });
+    poll.start(200);
+    loop.exec();
+    m_panel->setText(QStringLiteral("Update"));
+}
+
+void Tfupdate::update()
+{
+    m_update->setEnabled(false);
+    waitForClientEnd();
+    if (m_cancelled)
+        return;
+    QString error;
+    if (!copyOver(sourceFile(m_lokasi), targetFile(), &error))
+        prompt().warning(
+            QStringLiteral("Update gagal: %1\r\nProgram yang lama dijalankan.").arg(error));
+    startClient();
+    emit finished();
+}
+
+void Tfupdate::batal()
+{
+    m_cancelled = true;
+    startClient();
+    emit finished();
+}
+
+void Tfupdate::startClient()
+{
+    // Not waited for; a client that cannot be started ends the updater all the same.
+    QProcess::startDetached(targetFile(), {}, m_folder);
+}
+
+} // namespace lumbara

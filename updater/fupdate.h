@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDialog>
+#include <QSqlDatabase>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+namespace lumbara {
+
+// What the updater reads from the client's config/config.ini, section "config".
+struct UpdaterConfig
+{
+    QString host;
+    QString port = QStringLiteral("5432");
+    QString dbfile;
+    QString pwd;
+    // The client's own setting; the system's user when the file names none.
+    QString user = QStringLiteral("postgres");
+};
+
+// The updater's window "Update": connects with the client's configuration, reads the update
+// folder from tlokasi row 1, and on "Update" puts the client from that folder's "update"
+// subfolder in place of the one beside the updater and starts it. "Batal" starts the client
+// as it is. Either button ends the updater (finished()); closing the window ends it without
+// starting the client.
+class Tfupdate : public QDialog
+{
+    Q_OBJECT
+public:
+    // folder: the updater's own folder, which holds the client and "config".
+    explicit Tfupdate(const QString &folder, QWidget *parent = nullptr);
+    ~Tfupdate() override;
+
+    static QString clientFileName();
+    // The new client in the update folder; lokasi may end with a separator or not.
+    static QString sourceFile(const QString &lokasi);
+    QString targetFile() const;
+
+    // Shows the window and runs the connection step once.
+    void start();
+    // false without a message when config/config.ini is missing; a read error is warned.
+    bool readConfig(UpdaterConfig &config);
+    bool connectDatabase(const UpdaterConfig &config);
+    QSqlDatabase connection() const;
+    const QString &lokasi() const { return m_lokasi; }
+
+    // Copies source over target through a temporary file beside the target, renamed over it
+    // only when the copy is whole: a failed copy leaves the target as it was.
+    static bool copyOver(const QString &source, const QString &target, QString *error);
+    // Whether a program started from the file is still running.
+    static bool isRunning(const QString &file);
+
+    void update();
+    void batal();
+
+    QPushButton *updateButton() const { return m_update; }
+    QPushButton *batalButton() const { return m_batal; }
+    QLabel *panel() const { return m_panel; }
+
+signals:
+    // The updater's work is done; the program ends.
+    void finished();
+
+private:
+    void startClient();
+    void waitForClientEnd();
+
+    QString m_folder;
+    QString m_lokasi;
+    QLabel *m_panel;
+    QPushButton *m_update;
+    QPushButton *m_batal;
+    bool m_cancelled = false;
+};
+
+} // namespace lumbara
