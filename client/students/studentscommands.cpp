@@ -2,12 +2,17 @@
 
 #include "context/commands.h"
 #include "students/fdaftarsiswa.h"
+#include "students/fimportdatasiswa.h"
 #include "students/finputdatasiswa.h"
 
 namespace lumbara {
 
 void registerStudentsCommands()
 {
+    registerCommand(QStringLiteral("AdvToolBar8"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfimportdatasiswa(context, parent);
+                    });
     registerCommand(QStringLiteral("AdvToolBar9"),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {
                         return new Tfinputdatasiswa1(context, parent);
