@@ -2,8 +2,10 @@
 
 #include "context/commands.h"
 #include "students/fdaftarsiswa.h"
+#include "students/fdaftarsiswamutasi.h"
 #include "students/fimportdatasiswa.h"
 #include "students/finputdatasiswa.h"
+#include "students/fnaikkelas.h"
 
 namespace lumbara {
 
@@ -20,6 +22,14 @@ void registerStudentsCommands()
     registerCommand(QStringLiteral("AdvToolBar10"),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {
                         return new Tfdaftarsiswa(context, parent);
+                    });
+    registerCommand(QStringLiteral("AdvToolBar11"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfdaftarsiswamutasi(context, parent);
+                    });
+    registerCommand(QStringLiteral("AdvToolBar52"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfnaikkelas(context, parent);
                     });
 }
 

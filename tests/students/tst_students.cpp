@@ -638,6 +638,7 @@ int main(int argc, char **argv)
         failed += QTest::qExec(&report, argc, argv);
     }
     failed += runImportSuites(argc, argv);
+    failed += runYearSuites(argc, argv);
     return failed;
 }
 
