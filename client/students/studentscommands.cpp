@@ -1,11 +1,13 @@
 #include "students/studentscommands.h"
 
 #include "context/commands.h"
+#include "students/fdaftardapursiswa.h"
 #include "students/fdaftarsiswa.h"
 #include "students/fdaftarsiswamutasi.h"
 #include "students/fimportdatasiswa.h"
 #include "students/finputdatasiswa.h"
 #include "students/fnaikkelas.h"
+#include "students/fsdapur.h"
 
 namespace lumbara {
 
@@ -30,6 +32,14 @@ void registerStudentsCommands()
     registerCommand(QStringLiteral("AdvToolBar52"),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {
                         return new Tfnaikkelas(context, parent);
+                    });
+    registerCommand(QStringLiteral("AdvToolBar46"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfsdapur(context, parent);
+                    });
+    registerCommand(QStringLiteral("AdvToolBar43"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfdaftardapursiswa(context, parent);
                     });
 }
 

@@ -4,19 +4,25 @@
 #include "common/testdb.h"
 #include "data/dataset.h"
 #include "data/statements.h"
+#include "printing/reportpreview.h"
 #include "shell/fmain.h"
+#include "students/fdaftardapursiswa.h"
+#include "students/fdaftarsiswa.h"
 #include "students/fdaftarsiswamutasi.h"
 #include "students/fdtsiswa.h"
 #include "students/fnaikkelas.h"
+#include "students/fsdapur.h"
 #include "suites.h"
 #include "widgets/datagrid.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/scriptedprompt.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -84,11 +90,14 @@ private slots:
     void promotionMovesTheTickedStudents();
     void failedRunLeavesNothing();
     void graduationAndASecondRunCreateNoSecondEnrolment();
+    void kitchensOneByOneAndAllAtOnce();
+    void kitchenRegisterWithEditDapur();
 
 private:
     qint64 enrol(const QString &noinduk, const QString &nama, qint64 kodeskelas);
     Tfnaikkelas *openPromotion();
     void chooseClass(LookupCombo *box, qint64 kodeskelas);
+    void chooseText(LookupCombo *box, const QString &field, const QString &text);
 
     ShellFixture m_client;
     qint64 m_classX = 0;
@@ -386,6 +395,167 @@ void TestStudentYear::graduationAndASecondRunCreateNoSecondEnrolment()
     button(first, "btnBatal")->click();
     QCOMPARE(first->page(), int(Tfnaikkelas::Selection));
     QCOMPARE(column(first->list(), "noinduk"), (QStringList {"N01", "N02", "N03", "N04", "N05"}));
+}
+
+void TestStudentYear::chooseText(LookupCombo *box, const QString &field, const QString &text)
+{
+    const int row = rowOf(box->list(), field, text);
+    QVERIFY2(row >= 0, qPrintable(text));
+    box->choose(row);
+}
+
+namespace {
+void doubleClick(DataGrid *grid, const QString &noinduk)
+{
+    const int row = rowOf(grid->dataset(), "noinduk", noinduk);
+    QVERIFY2(row >= 0, qPrintable(noinduk));
+    const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+} // namespace
+
+void TestStudentYear::kitchensOneByOneAndAllAtOnce()
+{
+    // The boarding school: two kitchens, two rooms, four students.
+    execSql("insert into tmsekolah (sekolah, istampil, kota) values ('Pondok Dua', true, 'Kudus')");
+    execSql("insert into tmdapur (kodesekolah, dapur) values (2, 'Dapur Putra'), "
+            "(2, 'Dapur Putri'), (1, 'Dapur Sekolah Lain')");
+    execSql("insert into tmkamar (kode, kodesekolah, kamar) values (21, 2, 'Kamar A'), "
+            "(22, 2, 'Kamar B')");
+    execSql("insert into tmkelas (kodesekolah, kelas) values (2, 'VII')");
+    const qint64 kelas = scalar("insert into tskelas (kodesekolah, kodekelas) select 2, kode "
+                                "from tmkelas where kelas='VII' returning kode")
+                             .toLongLong();
+    for (const char *n : {"K1", "K2", "K3", "K4"}) {
+        const qint64 s = scalar("insert into tsiswa (kodesekolah, barcode, noinduk, nama, wali) "
+                                "values (2, :n, :n, 'Santri ' || :n, 'Wali ' || :n) "
+                                "returning kode",
+                                {{"n", n}})
+                             .toLongLong();
+        execSql("insert into tperiode (kodethnpelajaran, kodesekolah, kodesiswa, kodeskelas) "
+                "values (1, 2, :s, :k)",
+                {{"s", s}, {"k", kelas}});
+    }
+    m_client.main().session() = {2, 1, 0};
+    auto kitchenOf = [](const char *n) {
+        return scalar("select coalesce(d.dapur, '') from tperiode p join tsiswa s on "
+                      "s.kode=p.kodesiswa left join tmdapur d on d.kode=p.kodedapur and "
+                      "p.kodedapur<>0 where s.noinduk=:n",
+                      {{"n", QString(n)}})
+            .toString();
+    };
+
+    auto *window = qobject_cast<Tfsdapur *>(m_client.runCommand("AdvToolBar46"));
+    QVERIFY(window);
+    QCOMPARE(column(window->kitchenBox()->list(), "dapur"),
+             (QStringList {"-", "Dapur Putra", "Dapur Putri"}));
+    // No kitchen chosen: nothing is written.
+    window->findChild<QPushButton *>("btnMasukkanSemua")->click();
+    QCOMPARE(count("select count(*) from tperiode where kodesekolah=2 and kodedapur<>0"), 0);
+
+    chooseText(window->kitchenBox(), "dapur", "Dapur Putra");
+    QCOMPARE(column(window->free(), "noinduk"), (QStringList {"K1", "K2", "K3", "K4"}));
+    QCOMPARE(window->members()->recordCount(), 0);
+    doubleClick(window->freeGrid(), "K2");
+    QCOMPARE(column(window->free(), "noinduk"), (QStringList {"K1", "K3", "K4"}));
+    QCOMPARE(column(window->members(), "noinduk"), QStringList {"K2"});
+
+    // "Masukkan Semua" takes the students listed: after a search, only those found.
+    window->searchBox()->setText("k3");
+    QTest::keyClick(window->searchBox(), Qt::Key_Return);
+    QCOMPARE(column(window->free(), "noinduk"), QStringList {"K3"});
+    window->findChild<QPushButton *>("btnMasukkanSemua")->click();
+    QCOMPARE(column(window->members(), "noinduk"), (QStringList {"K2", "K3"}));
+    chooseText(window->kitchenBox(), "dapur", "Dapur Putri");
+    QCOMPARE(column(window->free(), "noinduk"), (QStringList {"K1", "K4"}));
+    // Wherever the cursor stands.
+    window->freeGrid()->selectRow(1);
+    window->findChild<QPushButton *>("btnMasukkanSemua")->click();
+    QCOMPARE(window->free()->recordCount(), 0);
+    QCOMPARE(column(window->members(), "noinduk"), (QStringList {"K1", "K4"}));
+    QCOMPARE(kitchenOf("K1"), QString("Dapur Putri"));
+    QCOMPARE(kitchenOf("K2"), QString("Dapur Putra"));
+    QCOMPARE(kitchenOf("K3"), QString("Dapur Putra"));
+
+    // The room of K4, from the kitchen's list; "Setting Kamar" starts on his room.
+    doubleClick(window->kitchenGrid(), "K4");
+    auto *kamar = qobject_cast<Tfskamar *>(m_client.lastOpened());
+    QVERIFY(kamar);
+    QCOMPARE(kamar->roomBox()->currentText(), QString("-"));
+    chooseText(kamar->roomBox(), "kamar", "Kamar B");
+    kamar->findChild<QPushButton *>("btnSimpan")->click();
+    QCOMPARE(count("select kodekamar from tsiswa where noinduk='K4'"), 22);
+    QCOMPARE(window->members()->valueAt(rowOf(window->members(), "noinduk", "K4"), "kamar"),
+             QVariant("Kamar B"));
+    doubleClick(window->kitchenGrid(), "K4");
+    kamar = qobject_cast<Tfskamar *>(m_client.lastOpened());
+    QCOMPARE(kamar->roomBox()->currentText(), QString("Kamar B"));
+    kamar->findChild<QPushButton *>("btnKeluar")->click();
+    QCOMPARE(m_client.prompt().count(), 0);
+}
+
+void TestStudentYear::kitchenRegisterWithEditDapur()
+{
+    m_client.main().session() = {2, 1, 0};
+    openQuery(*m_client.main().frxkop, "select * from qrkop where kode=2");
+    openQuery(*m_client.main().frxuser, "select * from tuser where kode=0");
+    auto *window = qobject_cast<Tfdaftardapursiswa *>(m_client.runCommand("AdvToolBar43"));
+    QVERIFY(window);
+    QVERIFY(!window->list()->isOpen() || window->list()->isEmpty());
+    chooseText(window->kitchenBox(), "dapur", "Dapur Putri");
+    window->findChild<QPushButton *>("btnTampilkan")->click();
+    QCOMPARE(column(window->list(), "noinduk"), (QStringList {"K1", "K4"}));
+
+    // "Edit Dapur" starts on his kitchen and room; "Ok" writes both.
+    doubleClick(window->grid(), "K4");
+    auto *edit = qobject_cast<Tfeditdapur *>(m_client.lastOpened());
+    QVERIFY(edit);
+    QCOMPARE(edit->kitchenBox()->currentText(), QString("Dapur Putri"));
+    QCOMPARE(edit->roomBox()->currentText(), QString("Kamar B"));
+    chooseText(edit->roomBox(), "kamar", "Kamar A");
+    edit->findChild<QPushButton *>("btnOk")->click();
+    QCOMPARE(count("select kodekamar from tsiswa where noinduk='K4'"), 21);
+    QCOMPARE(count("select count(*) from qrdaftardapursiswa where noinduk='K4' and "
+                   "dapur='Dapur Putri'"),
+             1);
+    doubleClick(window->grid(), "K1");
+    edit = qobject_cast<Tfeditdapur *>(m_client.lastOpened());
+    chooseText(edit->kitchenBox(), "dapur", "Dapur Putra");
+    edit->findChild<QPushButton *>("btnBatal")->click();
+    QCOMPARE(count("select count(*) from qrdaftardapursiswa where noinduk='K1' and "
+                   "dapur='Dapur Putri'"),
+             1);
+
+    // The class filter lists the whole class with kitchens and rooms.
+    window->findChild<QPushButton *>("btnFilter")->click();
+    auto *filter = qobject_cast<Tffilter_daftarsiswa *>(m_client.lastOpened());
+    QVERIFY(filter);
+    QCOMPARE(filter->objectName(), QString("ffilter_dapursiswa"));
+    chooseText(filter->classBox(), "skelas", "VII");
+    filter->findChild<QPushButton *>("btnOk")->click();
+    QCOMPARE(column(window->list(), "noinduk"), (QStringList {"K1", "K2", "K3", "K4"}));
+
+    window->findChild<QPushButton *>("btnPrint")->click();
+    auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
+    QVERIFY(preview);
+    QStringList texts;
+    for (const auto &page : preview->document().pages)
+        for (const auto &t : page.texts)
+            texts << t.text;
+    QCOMPARE(texts.count("DAFTAR DAPUR SISWA"), 1);
+    for (const char *t : {"Nama Dapur", "Kamar", "Santri K4", "Wali K4", "Kamar A", "Dapur Putri",
+                          "Dapur Putra", "Pondok Dua", "Petugas "})
+        QVERIFY2(texts.contains(QLatin1String(t)), t);
+    QCOMPARE(texts.last(), QString("Administrator"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("daftar dapur siswa.pdf");
+    QVERIFY(preview->exportTo(printing::ReportPreview::Pdf, pdf));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("%PDF"));
+    if (qEnvironmentVariableIsSet("LUMBARA_KEEP_KITCHEN_PDF"))
+        QFile::copy(pdf, qEnvironmentVariable("LUMBARA_KEEP_KITCHEN_PDF"));
 }
 
 int runYearSuites(int argc, char **argv)
