@@ -1,5 +1,8 @@
 // Opening a large student list through Dataset into a DatasetModel, against the same query
 // read with a bare QSqlQuery. Runs on the scale database (bench/run prepares it).
+// Time is wall clock; CPU is this process's, that is the client's: the server's share of the
+// wall time is the same for both readers and hides the client's cost.
+#include "data/allocatorsetting.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 
@@ -13,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -64,34 +68,62 @@ void BM_DatasetIntoModel(benchmark::State &state)
         = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Both readers alternated in one loop, so that load on the machine hits them alike; the
-// counter "ratio" is dataset time over plain time.
+qint64 cpuNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Both readers alternated in one loop, so that load on the machine hits them alike. Counters:
+// wall and client CPU milliseconds of each, and dataset over plain for both.
 void BM_Ratio(benchmark::State &state)
 {
-    qint64 plainNs = 0;
-    qint64 datasetNs = 0;
+    qint64 plainNs = 0, datasetNs = 0, plainCpu = 0, datasetCpu = 0;
     QElapsedTimer t;
     for (auto _ : state) {
+        qint64 c = cpuNs();
         t.start();
         benchmark::DoNotOptimize(readPlain());
         plainNs += t.nsecsElapsed();
+        plainCpu += cpuNs() - c;
+        c = cpuNs();
         t.start();
         benchmark::DoNotOptimize(readDataset());
         datasetNs += t.nsecsElapsed();
+        datasetCpu += cpuNs() - c;
     }
-    state.counters["plain_ms"] = double(plainNs) / 1e6 / double(state.iterations());
-    state.counters["dataset_ms"] = double(datasetNs) / 1e6 / double(state.iterations());
+    const double n = double(state.iterations());
+    state.counters["plain_ms"] = double(plainNs) / 1e6 / n;
+    state.counters["dataset_ms"] = double(datasetNs) / 1e6 / n;
+    state.counters["plain_cpu_ms"] = double(plainCpu) / 1e6 / n;
+    state.counters["dataset_cpu_ms"] = double(datasetCpu) / 1e6 / n;
     state.counters["ratio"] = double(datasetNs) / double(plainNs);
+    state.counters["cpu_ratio"] = double(datasetCpu) / double(plainCpu);
 }
 
-BENCHMARK(BM_PlainQSqlQuery)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DatasetIntoModel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PlainQSqlQuery)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_DatasetIntoModel)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_Ratio)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // As the client does at start-up.
+    lumbara::setUpAllocator();
     QCoreApplication app(argc, argv);
     QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL");
     db.setHostName(qEnvironmentVariable("PGHOST", "localhost"));

@@ -1,7 +1,15 @@
 // Report engine speed: a 10,000-line A4 list (8 framed columns, 40 lines a page) under the
-// standard letterhead, prepared and exported to PDF. Lines per second are the items/s column;
-// peak memory (VmHWM) and the prepared bytes per page are reported as counters.
+// standard letterhead, prepared and exported to PDF.
+//
+//   bench_printing            warm runs; each benchmark runs in a process of its own, so that
+//                             its peak memory (peak_MB) is its own. Time is wall clock, CPU is
+//                             the whole process's; lines/s (items/s) is over wall time.
+//   bench_printing --cold     one prepare + PDF in this fresh process, as a user meets it
+//                             (fonts, PDF engine and caches not yet warm); one line of figures,
+//                             in the same form as bench_bare_list prints.
+// bench/versus runs the cold run and bench_bare_list back to back and prints the ratio.
 
+#include "data/allocatorsetting.h"
 #include "printing/prepareddocument.h"
 #include "printing/report.h"
 #include "printing/reportdata.h"
@@ -12,11 +20,17 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
 
 using namespace lumbara::printing;
 
@@ -97,14 +111,17 @@ Report listReport(int lines)
 
 double peakMemoryMb()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    }
-    return 0;
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+double cpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 QString pdfPath()
@@ -154,24 +171,93 @@ void BM_PrepareAndPdf(benchmark::State &state)
     setCounters(state, doc);
 }
 
-BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PrepareAndPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Prepare)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_ExportPdf)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_PrepareAndPdf)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+const char *const kBenchmarks[] = {"BM_Prepare", "BM_ExportPdf", "BM_PrepareAndPdf"};
+
+// The first prepare + PDF of a fresh process.
+int coldRun()
+{
+    const Report report = listReport(kLines);
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = cpuSeconds();
+    const PreparedDocument doc = report.prepare();
+    const double prepared = wall.nsecsElapsed() / 1e9;
+    if (!exportPdf(doc, pdfPath())) {
+        std::fprintf(stderr, "PDF export failed\n");
+        return 1;
+    }
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds() - cpu0;
+    std::printf("project list + pdf: lines %d wall_ms %.1f cpu_ms %.1f lines_per_s %.0f "
+                "cpu_lines_per_s %.0f peak_MB %.1f pdf_MB %.2f prepare_ms %.1f pages %d\n",
+                kLines, seconds * 1e3, cpu * 1e3, kLines / seconds, kLines / cpu, peakMemoryMb(),
+                QFile(pdfPath()).size() / 1048576.0, prepared * 1e3, doc.pageCount());
+    return 0;
+}
+
+// Runs each benchmark in a child process of its own, with the caller's other flags.
+int runEachAlone(int argc, char **argv)
+{
+    QStringList flags;
+    for (int i = 1; i < argc; ++i)
+        flags << QString::fromLocal8Bit(argv[i]);
+    int status = 0;
+    for (const char *name : kBenchmarks) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    QStringList(flags)
+                        << QStringLiteral("--benchmark_filter=^%1$").arg(QLatin1String(name)));
+        if (!child.waitForFinished(-1) || child.exitCode() != 0)
+            status = 1;
+    }
+    return status;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // As the client does at start-up.
+    lumbara::setUpAllocator();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bool cold = false, filtered = false;
+    for (int i = 1; i < argc; ++i) {
+        cold = cold || std::strcmp(argv[i], "--cold") == 0;
+        filtered = filtered || std::strncmp(argv[i], "--benchmark_filter", 18) == 0
+            || std::strncmp(argv[i], "--benchmark_list_tests", 22) == 0;
+    }
+    int status = 0;
+    if (cold)
+        status = coldRun();
+    else if (!filtered)
+        status = runEachAlone(argc, argv);
+    else {
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
     // LUMBARA_KEEP_PDF keeps the last export for a look at the pages.
     if (!qEnvironmentVariableIsSet("LUMBARA_KEEP_PDF"))
         QFile::remove(pdfPath());
-    return 0;
+    return status;
 }

@@ -4,6 +4,7 @@
 // process's CPU time (the client's share: the server runs in other processes) are reported
 // with their ratios.
 #include "context/windowcontext.h"
+#include "data/allocatorsetting.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/statements.h"
@@ -150,6 +151,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    setUpAllocator(); // as the client starts
     QApplication app(argc, argv);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
     db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", QStringLiteral("lumbara_scale")));

@@ -1,4 +1,5 @@
 #include "clientwindows.h"
+#include "data/allocatorsetting.h"
 #include "shell/clientsetup.h"
 #include "shell/fmain.h"
 #include "shell/fmodul.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char **argv)
 {
+    lumbara::setUpAllocator();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("LumbaraEnterprise"));
     lumbara::setUpClient();

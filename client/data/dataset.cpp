@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace lumbara {
 
 Dataset::Dataset(QObject *parent)
@@ -72,7 +74,10 @@ void Dataset::load()
 {
     QSqlDatabase db = database();
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    // The whole result in one go: the server's rows arrive as one block that we read
+    // through, where a forward-only query is handed over row by row, a result object each.
+    // It also tells the row count, so the values are stored without growing.
+    q.setForwardOnly(false);
     runStatement(q, m_sql, m_params);
 
     if (!m_disableCount)
@@ -90,20 +95,20 @@ void Dataset::load()
         m_fieldIndex.insert(name, i);
         m_types << rec.field(i).metaType();
     }
-    m_rows.clear();
+    m_values.clear();
+    m_rowCount = 0;
     const int size = q.size();
     if (size > 0)
-        m_rows.reserve(size_t(size));
+        m_values.reserve(size_t(size) * size_t(n));
     while (q.next()) {
-        QVector<QVariant> row(n);
         for (int i = 0; i < n; ++i)
-            row[i] = q.value(i);
-        m_rows.push_back(std::move(row));
+            m_values.push_back(q.value(i));
+        ++m_rowCount;
     }
     m_editRow = -1;
-    m_current = m_rows.empty() ? -1 : 0;
+    m_current = m_rowCount == 0 ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.empty();
+    m_eof = m_rowCount == 0;
     if (!m_disableCount) {
         emit reset();
         emit currentRowChanged(m_current);
@@ -116,7 +121,8 @@ void Dataset::close()
         return;
     if (!m_disableCount)
         emit aboutToReset();
-    m_rows.clear();
+    m_values.clear();
+    m_rowCount = 0;
     m_fields.clear();
     m_fieldIndex.clear();
     m_types.clear();
@@ -139,7 +145,7 @@ void Dataset::refresh()
     const int oldRow = m_current;
     load();
     if (!key.isValid() || !locate(m_keyField, key)) {
-        if (!m_rows.empty())
+        if (m_rowCount > 0)
             moveTo(qBound(0, oldRow, recordCount() - 1));
     }
 }
@@ -180,18 +186,18 @@ bool Dataset::setCurrentRow(int row)
 
 void Dataset::first()
 {
-    if (!m_rows.empty())
+    if (m_rowCount > 0)
         setCurrentRow(0);
     m_bof = true;
-    m_eof = m_rows.empty();
+    m_eof = m_rowCount == 0;
 }
 
 void Dataset::last()
 {
-    if (!m_rows.empty())
+    if (m_rowCount > 0)
         setCurrentRow(recordCount() - 1);
     m_eof = true;
-    m_bof = m_rows.empty();
+    m_bof = m_rowCount == 0;
 }
 
 void Dataset::next()
@@ -220,7 +226,7 @@ bool Dataset::locate(const QString &field, const QVariant &value)
     if (c < 0)
         return false;
     for (int r = 0; r < recordCount(); ++r) {
-        if (m_rows[size_t(r)][c] == value) {
+        if (rowAt(r)[c] == value) {
             setCurrentRow(r);
             return true;
         }
@@ -261,7 +267,7 @@ QVariant Dataset::valueAt(int row, int column) const
 {
     if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
         return {};
-    return m_rows[size_t(row)][column];
+    return rowAt(row)[column];
 }
 
 double Dataset::sum(const QString &field) const
@@ -270,8 +276,8 @@ double Dataset::sum(const QString &field) const
     double total = 0;
     if (c < 0)
         return 0;
-    for (const auto &row : m_rows)
-        total += row[c].toDouble();
+    for (int r = 0; r < m_rowCount; ++r)
+        total += rowAt(r)[c].toDouble();
     return total;
 }
 
@@ -283,7 +289,7 @@ void Dataset::setValue(const QString &field, const QVariant &value)
         throw DbError(QStringLiteral("Field '%1' tidak ditemukan").arg(field));
     if (m_state == Browse)
         edit();
-    auto &row = m_rows[size_t(m_current)];
+    QVariant *row = rowAt(m_current);
     QVariant v = value;
     // Keep the column's type so later reads compare like with like.
     if (v.isValid() && !v.isNull() && m_types[c].isValid() && v.metaType() != m_types[c]
@@ -306,10 +312,9 @@ void Dataset::append()
     if (m_state == Insert || m_state == Edit)
         post();
     const int n = fieldCount();
-    QVector<QVariant> row(n);
     for (int i = 0; i < n; ++i)
-        row[i] = QVariant(m_types[i]);
-    m_rows.push_back(std::move(row));
+        m_values.emplace_back(m_types[i]);
+    ++m_rowCount;
     const int r = recordCount() - 1;
     m_original.clear();
     m_modified = QVector<bool>(n, false);
@@ -326,12 +331,12 @@ void Dataset::edit()
     checkOpen("edit");
     if (m_state == Insert || m_state == Edit)
         return;
-    if (m_rows.empty()) {
+    if (m_rowCount == 0) {
         // An edit of an empty dataset becomes an insert, as the windows expect.
         append();
         return;
     }
-    m_original = m_rows[size_t(m_current)];
+    m_original = QVector<QVariant>(rowAt(m_current), rowAt(m_current) + fieldCount());
     m_modified = QVector<bool>(fieldCount(), false);
     m_editRow = m_current;
     setState(Edit);
@@ -344,7 +349,7 @@ void Dataset::post()
     const QString table = writableTable();
     QSqlDatabase db = database();
     QSqlDriver *drv = db.driver();
-    auto &row = m_rows[size_t(m_editRow)];
+    QVariant *row = rowAt(m_editRow);
 
     QStringList cols;
     QVector<int> idx;
@@ -423,7 +428,7 @@ void Dataset::cancel()
         setState(Browse);
         dropRow(r);
     } else if (m_state == Edit) {
-        m_rows[size_t(m_editRow)] = m_original;
+        std::copy(m_original.cbegin(), m_original.cend(), rowAt(m_editRow));
         finishEditing();
     }
 }
@@ -455,14 +460,16 @@ void Dataset::remove()
 
 void Dataset::dropRow(int r)
 {
-    m_rows.erase(m_rows.begin() + r);
+    m_values.erase(m_values.begin() + qsizetype(r) * fieldCount(),
+                   m_values.begin() + qsizetype(r + 1) * fieldCount());
+    --m_rowCount;
     if (!m_disableCount)
         emit rowRemoved(r);
     // The row after it (or the new last row) becomes current; always notified.
-    const int cur = m_rows.empty() ? -1 : qMin(r, recordCount() - 1);
+    const int cur = m_rowCount == 0 ? -1 : qMin(r, recordCount() - 1);
     m_current = -2;
     moveTo(cur);
-    m_eof = m_bof = m_rows.empty();
+    m_eof = m_bof = m_rowCount == 0;
 }
 
 void Dataset::disableControls()

@@ -61,8 +61,8 @@ public:
     bool isOpen() const { return m_state != Inactive; }
     State state() const { return m_state; }
 
-    int recordCount() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.empty(); }
+    int recordCount() const { return m_rowCount; }
+    bool isEmpty() const { return m_rowCount == 0; }
     int currentRow() const { return m_current; }
     bool setCurrentRow(int row);
     void first();
@@ -135,7 +135,15 @@ private:
     QStringList m_fields;
     QHash<QString, int> m_fieldIndex;
     QVector<QMetaType> m_types;
-    std::vector<QVector<QVariant>> m_rows;
+    // The rows one after another in one block, fieldCount() values each: one allocation for
+    // a whole result rather than one per row.
+    std::vector<QVariant> m_values;
+    int m_rowCount = 0;
+    QVariant *rowAt(int row) { return m_values.data() + size_t(row) * size_t(m_fields.size()); }
+    const QVariant *rowAt(int row) const
+    {
+        return m_values.data() + size_t(row) * size_t(m_fields.size());
+    }
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;

@@ -42,6 +42,9 @@ enum TextFlag : quint16 {
     HasNumber = 0x0040,
     MoneyNumber = 0x0080,
     GroupedNumber = 0x0100,
+    // Printed by a detail band (or the body of a cross-table): the spreadsheet export takes
+    // its columns from these.
+    TableCell = 0x0200,
 };
 
 // Everything on a page is positioned in millimetres from the paper's top-left corner.

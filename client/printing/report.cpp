@@ -12,6 +12,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <tuple>
 
@@ -63,6 +64,10 @@ constexpr float kPadding = 0.5f;
 const QString kTotalPagesMark = QStringLiteral("\x01TP\x01");
 constexpr double kMeasureDpi = 1200;
 constexpr double kEpsilon = 0.01;
+// The character sum must stay this far inside the room before a text is taken to fit
+// unmeasured; shaped text differs from the sum only by kerning and sub-pixel rounding.
+constexpr double kFitMargin = 1.03;
+constexpr double kFitSlackPx = 2.0;
 
 // Fonts measured at printer resolution, so that hinting does not skew the millimetres.
 class Measurer
@@ -79,8 +84,10 @@ public:
     struct Metrics
     {
         QFontMetricsF fm;
-        double asciiMax = 0; // widest printable ASCII character, mm
-        double lineHeight = 0;
+        double lineHeight = 0; // mm
+        // Advance of each Latin-1 character in pixels, 0 for those we do not estimate
+        // (controls, soft hyphen): a text holding one is measured in full.
+        std::array<float, 256> advance {};
     };
 
     Metrics &metrics(const PreparedDocument &doc, int font)
@@ -90,10 +97,11 @@ public:
         auto &slot = m_metrics[size_t(font)];
         if (!slot) {
             QFontMetricsF fm(doc.fonts[size_t(font)].toFont(), &m_device);
-            double widest = 0;
-            for (char c = 32; c < 127; ++c)
-                widest = std::max(widest, fm.horizontalAdvance(QLatin1Char(c)));
-            slot = std::make_unique<Metrics>(Metrics {fm, toMm(widest), toMm(fm.height())});
+            slot = std::make_unique<Metrics>(Metrics {fm, toMm(fm.height()), {}});
+            for (int c = 32; c < 256; ++c) {
+                if (c < 127 || (c >= 160 && c != 0xad))
+                    slot->advance[size_t(c)] = float(fm.horizontalAdvance(QChar(c)));
+            }
         }
         return *slot;
     }
@@ -103,13 +111,21 @@ public:
 
     double width(Metrics &m, const QString &text) { return toMm(m.fm.horizontalAdvance(text)); }
 
-    // True when the text is certainly narrower than `available`, without shaping it.
+    // True when the text is certainly narrower than `available`, without shaping it: the sum
+    // of the characters' own advances, with a margin for kerning and rounding, fits. Most
+    // cells (dates, amounts, codes, short names) are decided here; shaping a text costs far
+    // more than adding up its characters.
     static bool surelyFits(const Metrics &m, const QString &text, double available)
     {
-        if (text.size() * m.asciiMax > available)
-            return false;
+        const double limit = toPx(available) / kFitMargin - kFitSlackPx;
+        double sum = 0;
         for (QChar c : text) {
-            if (c.unicode() >= 127 || c.unicode() < 32)
+            const ushort u = c.unicode();
+            const float a = u < 256 ? m.advance[u] : 0.0f;
+            if (a <= 0)
+                return false;
+            sum += a;
+            if (sum > limit)
                 return false;
         }
         return true;
@@ -208,6 +224,7 @@ private:
                   quint16 flags, float padding = kPadding);
     void addFrame(double x, double y, double w, double h, const Frame &f);
     void flushSegments();
+    void flushColumns();
     void placeImage(const CompiledImage &img, double top);
     void printBands(const std::vector<CompiledBand> &bands, Scope scope, int group = -1);
     void printDetail();
@@ -249,6 +266,7 @@ private:
     std::vector<std::pair<int, int>> m_totalPageTexts;
     QHash<const Cell *, QString> m_lastValues; // for suppressed repeats
     std::vector<Segment> m_segments;
+    std::vector<Segment> m_openColumns; // vertical edges of the page, joined
     std::vector<Segment> m_previousBottom;
     double m_previousBottomY = -1;
     struct CachedImage
@@ -532,6 +550,7 @@ void Engine::finishPage()
         emitBand(b, y, h, true);
         y += h;
     }
+    flushColumns();
     m_sumScope = saved;
 }
 
@@ -679,24 +698,36 @@ void Engine::flushSegments()
     std::sort(vertical.begin(), vertical.end(), [](const Segment &a, const Segment &b) {
         return std::tie(a.x1, a.width, a.y1) < std::tie(b.x1, b.width, b.y1);
     });
-    std::vector<Segment> columns;
+    // Vertical edges stay open until the page ends, so that a column's edge down a whole
+    // table is one line rather than one per row.
     for (const Segment &s : vertical) {
-        if (!columns.empty()) {
-            Segment &c = columns.back();
-            if (c.x1 == s.x1 && c.width == s.width && s.y1 <= c.y2 + 0.001f) {
-                c.y2 = std::max(c.y2, s.y2);
-                continue;
-            }
+        auto open
+            = std::find_if(m_openColumns.rbegin(), m_openColumns.rend(), [&](const Segment &c) {
+                  return c.x1 == s.x1 && c.width == s.width && s.y1 <= c.y2 + 0.001f
+                      && s.y2 >= c.y1 - 0.001f;
+              });
+        if (open != m_openColumns.rend()) {
+            open->y1 = std::min(open->y1, s.y1);
+            open->y2 = std::max(open->y2, s.y2);
+        } else {
+            m_openColumns.push_back(s);
         }
-        columns.push_back(s);
     }
-    for (const Segment &s : columns)
-        lines.push_back({s.x1, s.y1, s.x2, s.y2, s.width});
     m_previousBottom.clear();
     for (const Segment &r : runs) {
         if (r.y1 == bottom)
             m_previousBottom.push_back(r);
     }
+}
+
+void Engine::flushColumns()
+{
+    if (m_openColumns.empty())
+        return;
+    auto &lines = m_doc.pages.back().lines;
+    for (const Segment &s : m_openColumns)
+        lines.push_back({s.x1, s.y1, s.x2, s.y2, s.width});
+    m_openColumns.clear();
 }
 
 void Engine::placeImage(const CompiledImage &img, double top)
@@ -745,6 +776,7 @@ void Engine::emitBand(const CompiledBand &band, double top, double height, bool 
     if (m_previousBottomY >= 0 && std::fabs(m_previousBottomY - top) > 0.001)
         m_previousBottom.clear();
     auto &page = m_doc.pages.back();
+    const quint16 extra = (repeated ? Repeated : 0) | (b.kind == BandKind::Detail ? TableCell : 0);
     for (const CompiledImage &img : band.images)
         placeImage(img, top);
     for (size_t i = 0; i < band.cells.size(); ++i) {
@@ -765,8 +797,7 @@ void Engine::emitBand(const CompiledBand &band, double top, double height, bool 
             if (same)
                 v = {};
         }
-        emitText(r.x(), r.y(), r.width(), r.height(), v, c.font,
-                 c.flags | (repeated ? Repeated : 0));
+        emitText(r.x(), r.y(), r.width(), r.height(), v, c.font, c.flags | extra);
         if (cell.frame.any())
             addFrame(r.x(), r.y(), r.width(), r.height(), cell.frame);
     }
@@ -973,7 +1004,7 @@ void Engine::printCrossTab()
                 const auto &rh = ct.rowHeadings[i];
                 emitText(x, m_y, rh.width, ct.rowHeight,
                          formatValue(rowHeads[r][i], rh.displayFormat), font,
-                         alignFlags(rh.align) | AlignVCenter);
+                         alignFlags(rh.align) | AlignVCenter | TableCell);
                 addFrame(x, m_y, rh.width, ct.rowHeight, frame);
                 x += rh.width;
             }
@@ -981,7 +1012,7 @@ void Engine::printCrossTab()
                 const auto v = values.constFind((qint64(r) << 32) | quint32(c));
                 if (v != values.constEnd())
                     emitText(x, m_y, ct.columnWidth, ct.rowHeight, formatValue(*v, ct.valueFormat),
-                             font, alignFlags(ct.valueAlign) | AlignVCenter);
+                             font, alignFlags(ct.valueAlign) | AlignVCenter | TableCell);
                 addFrame(x, m_y, ct.columnWidth, ct.rowHeight, frame);
                 x += ct.columnWidth;
             }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <tuple>
 
 namespace lumbara::printing {
@@ -197,19 +198,89 @@ private:
 
 } // namespace
 
-bool exportXlsx(const PreparedDocument &doc, const QString &path, QString *error)
-{
-    Workbook book(path);
-    if (!book.get()) {
-        if (error)
-            *error = QStringLiteral("File Excel tidak dapat dibuat");
-        return false;
-    }
-    lxw_worksheet *sheet = workbook_add_worksheet(book.get(), nullptr);
-    const auto rows = flowRows(doc, true);
+namespace {
 
-    // Columns: the left edges of cells that start on at least two rows (table columns do; a
-    // page number or a signature does not), joined when closer than 1 mm.
+// Columns of the sheet, left edges in mm, with the right edge of the last.
+struct SheetColumns
+{
+    std::vector<float> starts;
+    float right = 0;
+
+    int of(float x) const
+    {
+        auto it = std::upper_bound(starts.begin(), starts.end(), x + 0.999f);
+        return std::max(0, int(it - starts.begin()) - 1);
+    }
+    float end(int c) const { return size_t(c) + 1 < starts.size() ? starts[size_t(c) + 1] : right; }
+    int count() const { return int(starts.size()); }
+};
+
+// Edges closer than 1 mm are one edge.
+std::vector<float> joinEdges(std::vector<int> tenths)
+{
+    std::sort(tenths.begin(), tenths.end());
+    std::vector<float> edges;
+    for (int x : tenths) {
+        const float mm = x / 10.0f;
+        if (edges.empty() || mm - edges.back() >= 1.0f)
+            edges.push_back(mm);
+    }
+    return edges;
+}
+
+// The table's columns come from the cells of the detail band: their left and right edges.
+// Headings, letterhead and signature are laid over those columns, so that their own edges
+// never split the table. A report without detail cells falls back to the left edges that
+// start texts on at least two rows.
+SheetColumns sheetColumns(const PreparedDocument &doc, const std::vector<FlowRow> &rows)
+{
+    SheetColumns columns;
+    const float pageLeft = doc.marginLeft;
+    const float pageRight = doc.pages.empty() ? 205 : doc.pages.front().width - doc.marginRight;
+    std::vector<int> tableEdges;
+    std::vector<int> cellStarts;
+    float tableLeft = 1e9f, tableRight = -1e9f;
+    for (const FlowRow &r : rows) {
+        for (const TextItem *t : r.texts) {
+            if (!(t->flags & TableCell))
+                continue;
+            tableEdges.push_back(int(std::lround(t->x * 10)));
+            tableEdges.push_back(int(std::lround((t->x + t->w) * 10)));
+            cellStarts.push_back(int(std::lround(t->x * 10)));
+            tableLeft = std::min(tableLeft, t->x);
+            tableRight = std::max(tableRight, t->x + t->w);
+        }
+    }
+    if (!tableEdges.empty()) {
+        const std::vector<float> edges = joinEdges(tableEdges);
+        const std::vector<float> starts = joinEdges(cellStarts);
+        for (size_t i = 0; i + 1 < edges.size(); ++i) {
+            // A sliver between two cells that no cell starts in is no column of its own.
+            const bool startsCell = std::any_of(starts.begin(), starts.end(), [&](float x) {
+                return x >= edges[i] - 0.999f && x < edges[i + 1] - 0.999f;
+            });
+            if (startsCell || edges[i + 1] - edges[i] >= 2.0f || columns.starts.empty())
+                columns.starts.push_back(edges[i]);
+        }
+        columns.right = edges.back();
+        // Texts beside the table (a signature block wider than a narrow list) get a column
+        // of their own rather than squeezing into the table's last one.
+        bool beyondLeft = false, beyondRight = false;
+        for (const FlowRow &r : rows) {
+            for (const TextItem *t : r.texts) {
+                beyondLeft = beyondLeft || t->x + t->w <= tableLeft + 0.999f;
+                beyondRight = beyondRight || t->x >= tableRight - 0.999f;
+            }
+        }
+        if (beyondLeft && tableLeft - pageLeft >= 1.0f)
+            columns.starts.insert(columns.starts.begin(), pageLeft);
+        if (beyondRight && pageRight - tableRight >= 1.0f) {
+            columns.starts.push_back(tableRight);
+            columns.right = pageRight;
+        }
+        return columns;
+    }
+
     std::map<int, int> rowsStartingAt; // left edge in 0.1 mm -> rows
     for (const FlowRow &r : rows) {
         std::vector<int> seen;
@@ -220,88 +291,199 @@ bool exportXlsx(const PreparedDocument &doc, const QString &path, QString *error
         for (int x : seen)
             ++rowsStartingAt[x];
     }
-    std::vector<float> columns;
     for (const auto &[x, count] : rowsStartingAt) {
         const float mm = x / 10.0f;
-        if ((count >= 2 || rows.size() < 3) && (columns.empty() || mm - columns.back() >= 1.0f))
-            columns.push_back(mm);
+        if ((count >= 2 || rows.size() < 3)
+            && (columns.starts.empty() || mm - columns.starts.back() >= 1.0f))
+            columns.starts.push_back(mm);
     }
-    if (columns.empty())
-        columns.push_back(rowsStartingAt.empty() ? 0.0f : rowsStartingAt.begin()->first / 10.0f);
-    auto columnOf = [&](float x) {
-        auto it = std::upper_bound(columns.begin(), columns.end(), x + 0.999f);
-        return std::max(0, int(it - columns.begin()) - 1);
+    if (columns.starts.empty())
+        columns.starts.push_back(rowsStartingAt.empty() ? pageLeft
+                                                        : rowsStartingAt.begin()->first / 10.0f);
+    columns.right = std::max(pageRight, columns.starts.back() + 1.0f);
+    return columns;
+}
+
+// The frame lines of one page, to find which edges of a sheet cell are drawn.
+class PageEdges
+{
+public:
+    explicit PageEdges(const PreparedPage &page)
+    {
+        for (const LineItem &l : page.lines) {
+            if (l.y1 == l.y2)
+                m_horizontal.push_back({l.y1, std::min(l.x1, l.x2), std::max(l.x1, l.x2)});
+            else if (l.x1 == l.x2)
+                m_vertical.push_back({l.x1, std::min(l.y1, l.y2), std::max(l.y1, l.y2)});
+        }
+    }
+    bool horizontal(float y, float x1, float x2) const { return covered(m_horizontal, y, x1, x2); }
+    bool vertical(float x, float y1, float y2) const { return covered(m_vertical, x, y1, y2); }
+
+private:
+    struct Edge
+    {
+        float at, from, to;
     };
-    const float pageRight = doc.pages.empty() ? 205 : doc.pages.front().width - doc.marginRight;
-    for (size_t c = 0; c < columns.size(); ++c) {
-        const float next = c + 1 < columns.size() ? columns[c + 1] : pageRight;
+    static bool covered(const std::vector<Edge> &edges, float at, float from, float to)
+    {
+        return std::any_of(edges.begin(), edges.end(), [&](const Edge &e) {
+            return std::fabs(e.at - at) < 0.15f && e.from <= from + 0.3f && e.to >= to - 0.3f;
+        });
+    }
+    std::vector<Edge> m_horizontal, m_vertical;
+};
+
+enum Border : quint8 { BorderTop = 1, BorderBottom = 2, BorderLeft = 4, BorderRight = 8 };
+
+} // namespace
+
+bool exportXlsx(const PreparedDocument &doc, const QString &path, QString *error)
+{
+    Workbook book(path);
+    if (!book.get()) {
+        if (error)
+            *error = QStringLiteral("File Excel tidak dapat dibuat");
+        return false;
+    }
+    lxw_worksheet *sheet = workbook_add_worksheet(book.get(), nullptr);
+    const auto rows = flowRows(doc, true);
+    const SheetColumns columns = sheetColumns(doc, rows);
+    for (int c = 0; c < columns.count(); ++c) {
         // Excel measures columns in widths of "0" of the default font, about 1.9 mm.
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
-                             std::max(1.0, double(next - columns[c]) / 1.9), nullptr);
+        worksheet_set_column(
+            sheet, lxw_col_t(c), lxw_col_t(c),
+            std::max(1.0, double(columns.end(c) - columns.starts[size_t(c)]) / 1.9), nullptr);
     }
 
-    std::map<std::tuple<int, quint16>, lxw_format *> formats;
-    auto formatFor = [&](const TextItem &t) {
-        const quint16 keyFlags
-            = t.flags & (HorizontalMask | WordWrap | HasNumber | MoneyNumber | GroupedNumber);
-        auto &slot = formats[{t.font, keyFlags}];
+    std::map<std::tuple<int, quint16, quint8>, lxw_format *> formats;
+    auto formatFor = [&](const TextItem *t, quint8 borders) {
+        const int font = t ? t->font : -1;
+        const quint16 keyFlags = t
+            ? t->flags & (HorizontalMask | WordWrap | HasNumber | MoneyNumber | GroupedNumber)
+            : 0;
+        auto &slot = formats[{font, keyFlags, borders}];
         if (slot)
             return slot;
         lxw_format *f = workbook_add_format(book.get());
-        const FontSpec &fontSpec = doc.fonts[t.font];
-        const QByteArray family = fontSpec.family.toUtf8();
-        format_set_font_name(f, family.constData());
-        format_set_font_size(f, fontSpec.pointSize);
-        if (fontSpec.bold)
-            format_set_bold(f);
-        if (fontSpec.italic)
-            format_set_italic(f);
-        if (fontSpec.underline)
-            format_set_underline(f, LXW_UNDERLINE_SINGLE);
-        switch (t.hAlign()) {
-        case AlignRight:
-            format_set_align(f, LXW_ALIGN_RIGHT);
-            break;
-        case AlignHCenter:
-            format_set_align(f, LXW_ALIGN_CENTER);
-            break;
-        default:
-            format_set_align(f, LXW_ALIGN_LEFT);
+        // Text sits in the middle of its row, as it does in the cells on paper.
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        if (borders & BorderTop)
+            format_set_top(f, LXW_BORDER_THIN);
+        if (borders & BorderBottom)
+            format_set_bottom(f, LXW_BORDER_THIN);
+        if (borders & BorderLeft)
+            format_set_left(f, LXW_BORDER_THIN);
+        if (borders & BorderRight)
+            format_set_right(f, LXW_BORDER_THIN);
+        if (t) {
+            const FontSpec &fontSpec = doc.fonts[t->font];
+            const QByteArray family = fontSpec.family.toUtf8();
+            format_set_font_name(f, family.constData());
+            format_set_font_size(f, fontSpec.pointSize);
+            if (fontSpec.bold)
+                format_set_bold(f);
+            if (fontSpec.italic)
+                format_set_italic(f);
+            if (fontSpec.underline)
+                format_set_underline(f, LXW_UNDERLINE_SINGLE);
+            switch (t->hAlign()) {
+            case AlignRight:
+                format_set_align(f, LXW_ALIGN_RIGHT);
+                break;
+            case AlignHCenter:
+                format_set_align(f, LXW_ALIGN_CENTER);
+                break;
+            default:
+                format_set_align(f, LXW_ALIGN_LEFT);
+            }
+            if (t->flags & WordWrap)
+                format_set_text_wrap(f);
+            if (t->flags & MoneyNumber)
+                format_set_num_format(f, "\"Rp\"#,##0;\"Rp\"-#,##0");
+            else if (t->flags & GroupedNumber)
+                format_set_num_format(f, "#,##0");
         }
-        format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
-        if (t.flags & WordWrap)
-            format_set_text_wrap(f);
-        if (t.flags & MoneyNumber)
-            format_set_num_format(f, "\"Rp\"#,##0;\"Rp\"-#,##0");
-        else if (t.flags & GroupedNumber)
-            format_set_num_format(f, "#,##0");
         slot = f;
         return f;
     };
 
+    std::vector<std::unique_ptr<PageEdges>> pageEdges(doc.pages.size());
     lxw_row_t sheetRow = 0;
     std::vector<lxw_row_t> rowOfFlow;
     for (const FlowRow &r : rows) {
         rowOfFlow.push_back(sheetRow);
         worksheet_set_row(sheet, sheetRow, std::max(12.0, r.height * 72.0 / 25.4), nullptr);
-        for (size_t i = 0; i < r.texts.size(); ++i) {
-            const TextItem &t = *r.texts[i];
-            const lxw_col_t col = lxw_col_t(columnOf(t.x));
-            lxw_format *fmt = formatFor(t);
-            // A centred or right-aligned text wider than its column (a heading) spans the
-            // columns up to the next text of the row.
-            int lastCol = columnOf(t.x + t.w - 1.0f);
-            if (i + 1 < r.texts.size())
-                lastCol = std::min(lastCol, columnOf(r.texts[i + 1]->x) - 1);
-            const QByteArray text = t.text.toUtf8();
-            if (t.hAlign() != AlignLeft && lastCol > int(col) && !(t.flags & HasNumber)) {
-                worksheet_merge_range(sheet, sheetRow, col, sheetRow, lxw_col_t(lastCol),
-                                      text.constData(), fmt);
-            } else if (t.flags & HasNumber) {
-                worksheet_write_number(sheet, sheetRow, col, t.number, fmt);
-            } else {
-                worksheet_write_string(sheet, sheetRow, col, text.constData(), fmt);
+        auto &edgesSlot = pageEdges[size_t(r.page)];
+        if (!edgesSlot)
+            edgesSlot = std::make_unique<PageEdges>(doc.pages[size_t(r.page)]);
+        const PageEdges &edges = *edgesSlot;
+        const float top = r.y, bottom = r.y + r.height;
+        auto bordersOf = [&](int first, int last) {
+            const float left = columns.starts[size_t(first)], right = columns.end(last);
+            quint8 b = 0;
+            if (edges.horizontal(top, left, right))
+                b |= BorderTop;
+            if (edges.horizontal(bottom, left, right))
+                b |= BorderBottom;
+            if (edges.vertical(left, top, bottom))
+                b |= BorderLeft;
+            if (edges.vertical(right, top, bottom))
+                b |= BorderRight;
+            return b;
+        };
+
+        // Each text takes the columns its box covers, up to the next text of the row; texts
+        // that fall in one column share its cell.
+        struct Placed
+        {
+            int first, last;
+            std::vector<const TextItem *> texts;
+        };
+        std::vector<Placed> placed;
+        for (const TextItem *t : r.texts) {
+            const int first = columns.of(t->x);
+            if (!placed.empty() && placed.back().first == first) {
+                placed.back().texts.push_back(t);
+                placed.back().last = std::max(placed.back().last, columns.of(t->x + t->w - 1.0f));
+                continue;
             }
+            placed.push_back({first, std::max(first, columns.of(t->x + t->w - 1.0f)), {t}});
+        }
+        std::vector<bool> used(size_t(columns.count()), false);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            Placed &p = placed[i];
+            if (i + 1 < placed.size())
+                p.last = std::min(p.last, placed[i + 1].first - 1);
+            p.last = std::max(p.last, p.first);
+            const TextItem *t = p.texts.front();
+            lxw_format *fmt = formatFor(t, bordersOf(p.first, p.last));
+            const lxw_col_t col = lxw_col_t(p.first);
+            for (int c = p.first; c <= p.last; ++c)
+                used[size_t(c)] = true;
+            if (p.texts.size() == 1 && (t->flags & HasNumber)) {
+                if (p.last > p.first)
+                    worksheet_merge_range(sheet, sheetRow, col, sheetRow, lxw_col_t(p.last), "",
+                                          fmt);
+                worksheet_write_number(sheet, sheetRow, col, t->number, fmt);
+                continue;
+            }
+            QString joined;
+            for (const TextItem *part : p.texts)
+                joined += (joined.isEmpty() ? QString() : QStringLiteral(" ")) + part->text;
+            const QByteArray text = joined.toUtf8();
+            if (p.last > p.first)
+                worksheet_merge_range(sheet, sheetRow, col, sheetRow, lxw_col_t(p.last),
+                                      text.constData(), fmt);
+            else
+                worksheet_write_string(sheet, sheetRow, col, text.constData(), fmt);
+        }
+        // Framed cells left empty (a repeated value not printed) keep their borders.
+        for (int c = 0; c < columns.count(); ++c) {
+            if (used[size_t(c)])
+                continue;
+            if (const quint8 b = bordersOf(c, c))
+                worksheet_write_blank(sheet, sheetRow, lxw_col_t(c), formatFor(nullptr, b));
         }
         ++sheetRow;
     }
@@ -327,7 +509,7 @@ bool exportXlsx(const PreparedDocument &doc, const QString &path, QString *error
             options.y_scale = (img.h / 25.4 * 96) / px.height();
             options.object_position = LXW_OBJECT_MOVE_DONT_SIZE;
             worksheet_insert_image_buffer_opt(
-                sheet, row, lxw_col_t(columnOf(img.x)),
+                sheet, row, lxw_col_t(columns.of(img.x)),
                 reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()),
                 &options);
         }

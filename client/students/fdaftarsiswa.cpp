@@ -5,6 +5,7 @@
 #include "data/dberror.h"
 #include "data/statements.h"
 #include "printing/reportpreview.h"
+#include "reporting/listreport.h"
 #include "reporting/standardpieces.h"
 #include "students/studentsearch.h"
 #include "widgets/connectguarded.h"
@@ -25,30 +26,6 @@
 namespace lumbara {
 
 using namespace printing;
-
-namespace {
-
-// The register's columns: heading, field (empty: the line number), width in mm. They fill
-// the 200 mm between the margins.
-struct RegisterColumn
-{
-    const char *heading;
-    const char *field;
-    double width;
-    bool wraps;
-};
-const RegisterColumn kRegister[] = {
-    {"No.", "", 8, false},
-    {"No. Induk", "noinduk", 18, false},
-    {"Nama", "nama", 38, true},
-    {"Kelas", "skelas", 18, true},
-    {"Alamat", "alamat", 40, true},
-    {"Wali", "wali", 30, true},
-    {"No. HP Wali", "nohpwali", 26, false},
-    {"Status", "status", 22, true},
-};
-
-} // namespace
 
 Tfdaftarsiswa::Tfdaftarsiswa(WindowContext &context, QWidget *parent)
     : QDialog(parent)
@@ -175,32 +152,18 @@ Report Tfdaftarsiswa::registerReport() const
     layout.title = QStringLiteral("Daftar Siswa");
     layout.page = PageSetup::a4Portrait(5);
     reporting::addLetterhead(layout);
-    const double width = layout.printableWidth();
-
-    Band &title = layout.addBand(BandKind::ReportHeader, 10);
-    title.text(0, 2, width, 6, QStringLiteral("DAFTAR SISWA")).center().bold().size(12);
-
-    Band &headings = layout.addBand(BandKind::ColumnHeader, 6);
-    Band &line = layout.addBand(BandKind::Detail, 5);
-    double x = 0;
-    for (const RegisterColumn &c : kRegister) {
-        headings.text(x, 0, c.width, 6, QString::fromUtf8(c.heading))
-            .center()
-            .middle()
-            .bold()
-            .size(8)
-            .framed();
-        Cell &cell = line.text(x, 0, c.width, 5,
-                               *c.field ? QStringLiteral("[%1]").arg(QLatin1String(c.field))
-                                        : QStringLiteral("[Line#]"))
-                         .size(8)
-                         .framed();
-        if (!*c.field)
-            cell.center();
-        if (c.wraps)
-            cell.wrapped();
-        x += c.width;
-    }
+    using reporting::ListColumn;
+    // The columns fill the 200 mm between the margins.
+    reporting::addListTable(
+        layout, QStringLiteral("DAFTAR SISWA"),
+        {{QStringLiteral("No."), {}, 8},
+         {QStringLiteral("No. Induk"), QStringLiteral("noinduk"), 18},
+         {QStringLiteral("Nama"), QStringLiteral("nama"), 38, ListColumn::Wrapped},
+         {QStringLiteral("Kelas"), QStringLiteral("skelas"), 18, ListColumn::Wrapped},
+         {QStringLiteral("Alamat"), QStringLiteral("alamat"), 40, ListColumn::Wrapped},
+         {QStringLiteral("Wali"), QStringLiteral("wali"), 30, ListColumn::Wrapped},
+         {QStringLiteral("No. HP Wali"), QStringLiteral("nohpwali"), 26},
+         {QStringLiteral("Status"), QStringLiteral("status"), 22, ListColumn::Wrapped}});
     reporting::addSignatureBlock(layout);
 
     Report report(std::move(layout));

@@ -4,10 +4,12 @@
 #include "widgets/theme.h"
 
 #include <QHeaderView>
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <cmath>
 
 namespace lumbara {
 
@@ -97,11 +99,45 @@ void DataGrid::fitColumns()
 {
     if (!m_fitColumns || !m_model)
         return;
-    // Widths from the header and the first rows only (about two screens): measuring every
-    // row of a list of thousands costs more than reading it from the server.
+    // Widths from the header and the first rows only (about two screens): measuring every row
+    // of a list of thousands costs more than reading it from the server. Text columns are
+    // measured by their text, as the item delegate lays it out (the focus frame's margin on
+    // both sides, and the grid line), without building a style option per cell.
+    const QFontMetrics metrics(font());
+    if (!m_charWidthsFilled || m_widthFont != font()) {
+        m_charWidthsFilled = true;
+        m_widthFont = font();
+        const QFontMetricsF exact(m_widthFont);
+        for (int ch = 0; ch < 256; ++ch)
+            m_charWidths[size_t(ch)] = exact.horizontalAdvance(QChar(ch));
+    }
+    // Latin-1 text is measured by adding up its characters' exact advances, with a little to
+    // spare for rounding (kerning only narrows it, so the column is never too narrow); other
+    // text is laid out.
+    auto textWidth = [&](const QString &text) {
+        qreal sum = 0;
+        for (const QChar ch : text) {
+            if (ch.unicode() > 0xff)
+                return metrics.horizontalAdvance(text);
+            sum += m_charWidths[ch.unicode()];
+        }
+        return int(std::ceil(sum * 1.02)) + 2;
+    };
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1)
+        + (showGrid() ? 1 : 0);
+    const int rows = std::min(m_model->rowCount(), FitRows);
     horizontalHeader()->setResizeContentsPrecision(FitRows);
-    for (int c = 0; c + 1 < m_model->columnCount(); ++c)
-        resizeColumnToContents(c);
+    for (int c = 0; c + 1 < m_model->columnCount(); ++c) {
+        if (m_model->column(c).format == DisplayFormat::Check) {
+            resizeColumnToContents(c);
+            continue;
+        }
+        int width = horizontalHeader()->sectionSizeHint(c);
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width,
+                             textWidth(m_model->data(m_model->index(r, c)).toString()) + margin);
+        setColumnWidth(c, width);
+    }
 }
 
 int DataGrid::checkColumn() const

@@ -2,9 +2,12 @@
 
 #include "data/datasetmodel.h"
 
+#include <QFont>
 #include <QHash>
 #include <QPointer>
 #include <QTableView>
+
+#include <array>
 
 namespace lumbara {
 
@@ -59,6 +62,10 @@ private:
     DatasetModel *m_model = nullptr;
     bool m_syncing = false;
     bool m_fitColumns = false;
+    // Advance widths of the Latin-1 characters in m_widthFont, for fitting columns.
+    QFont m_widthFont;
+    bool m_charWidthsFilled = false;
+    std::array<qreal, 256> m_charWidths {};
 };
 
 // The footer row under a grid: sums of chosen columns (in the column's format) and fixed

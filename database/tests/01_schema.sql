@@ -149,6 +149,8 @@ select has_index('tsiswa', 'tsiswa_barcode_idx', 'barcode lookup');
 select has_index('tspembayaranpersiswa', 'tspembayaranpersiswa_periode_idx', 'a period''s obligations');
 select has_index('tmtransaksi', 'tmtransaksi_header_idx', 'a header by its five values');
 select has_index('tdtransaksi', 'tdtransaksi_header_idx', 'a header''s lines');
+select has_index('tperiode', 'tperiode_tahun_idx', array['kodethnpelajaran', 'kode'],
+                 'a year''s enrolments in key order');
 
 select * from finish();
 rollback;

@@ -53,13 +53,23 @@ select set_config('lumbara.kodeuser', '2', true), set_config('lumbara.komputer',
 update tspembayaranpersiswa set potongan = 75000 where kode = 1;
 update tspembayaranpersiswa set besar = 360000 where kode = 1;
 select results_eq($$select kodeuser, aksi::text, kodedata, sebelum, sesudah from taudit
-                    where tabel = 'tspembayaranpersiswa' order by kode$$,
+                    where tabel = 'tspembayaranpersiswa' and aksi = 'ubah potongan'
+                    order by kode$$,
                   $$values (null::bigint, 'ubah potongan', 2::bigint, 0::float8, 100000::float8),
                            (2, 'ubah potongan', 1, 50000, 75000)$$,
                   'discount changes, each once; a change of besar alone is not one');
-select is((select komputer::text from taudit where tabel = 'tspembayaranpersiswa' and kodedata = 1),
+select results_eq($$select kodeuser, aksi::text, kodedata, sebelum, sesudah from taudit
+                    where tabel = 'tspembayaranpersiswa' and aksi <> 'ubah potongan'
+                    order by kode$$,
+                  $$values (null::bigint, 'ubah besar kewajiban', 1::bigint, 300000::float8,
+                            350000::float8),
+                           (2, 'ubah besar kewajiban', 1, 350000, 360000)$$,
+                  'changes of besar, each once, with the amounts before and after');
+select is((select komputer::text from taudit where tabel = 'tspembayaranpersiswa' and kodedata = 1
+                                                and aksi = 'ubah potongan'),
           'KASIR-02', 'the workstation the client named');
-select ok((select waktu is not null from taudit where tabel = 'tspembayaranpersiswa' and kodedata = 1),
+select ok((select waktu is not null from taudit where tabel = 'tspembayaranpersiswa' and kodedata = 1
+                                                 and aksi = 'ubah potongan'),
           'with its time');
 update tmenu set isstatus = true where kode = 502;
 update tmenu set captionmenu = 'KELAS' where kode = 502;

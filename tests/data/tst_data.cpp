@@ -28,6 +28,7 @@ private slots:
     void appendPostsOnlySetColumns();
     void editPostsOnlyChangedColumns();
     void cancelRestoresRows();
+    void rowsKeepTheirOwnValues();
     void removeInUseFailsWithServerMessage();
     void nextKeyTakesTheTableSequence();
     void writingNeedsAnExplicitTable();
@@ -193,6 +194,55 @@ void TestData::cancelRestoresRows()
     QCOMPARE(ds.recordCount(), 3);
     QCOMPARE(removed.count(), 1);
     QCOMPARE(count("select count(*) from tmbulan"), 13);
+}
+
+// Rows share one block of values: removing, appending and cancelling in the middle of a list
+// leaves every other row's every field as it was, and as the server has it.
+void TestData::rowsKeepTheirOwnValues()
+{
+    execSql("create table tuji_baris (kode bigserial primary key, nama text, besar float8, "
+            "tgl date)");
+    execSql("insert into tuji_baris (nama, besar, tgl) values ('A', 1, '2026-07-01'), "
+            "('B', 2, '2026-07-02'), ('C', 3, '2026-07-03'), ('D', 4, null)");
+    Dataset ds;
+    ds.setTableName("tuji_baris");
+    ds.open("select kode, nama, besar, tgl from tuji_baris order by kode");
+    ds.setCurrentRow(1);
+    ds.remove(); // B
+    ds.append();
+    ds.setValue("nama", "E");
+    ds.setValue("besar", 5.0);
+    ds.post();
+    ds.setCurrentRow(0);
+    ds.edit();
+    ds.setValue("nama", "diubah");
+    ds.setValue("tgl", QDate(2027, 1, 1));
+    ds.cancel();
+    ds.setCurrentRow(2);
+    ds.edit();
+    ds.setValue("besar", 40.0);
+    ds.post();
+
+    const QList<QVariantList> expected {{"A", 1.0, QDate(2026, 7, 1)},
+                                        {"C", 3.0, QDate(2026, 7, 3)},
+                                        {"D", 40.0, QVariant()},
+                                        {"E", 5.0, QVariant()}};
+    Dataset server;
+    server.open("select kode, nama, besar, tgl from tuji_baris order by kode");
+    for (const Dataset *d : {&ds, &server}) {
+        QCOMPARE(d->recordCount(), int(expected.size()));
+        for (int r = 0; r < d->recordCount(); ++r) {
+            QCOMPARE(d->valueAt(r, "kode"), server.valueAt(r, "kode"));
+            for (int c = 0; c < 3; ++c) {
+                const QVariant v = d->valueAt(r, c + 1);
+                const QVariant e = expected[r][c];
+                QVERIFY2(
+                    e.isNull() ? v.isNull() : v == e,
+                    qPrintable(QString("row %1 field %2: %3").arg(r).arg(c + 1).arg(v.toString())));
+            }
+        }
+    }
+    execSql("drop table tuji_baris");
 }
 
 void TestData::removeInUseFailsWithServerMessage()

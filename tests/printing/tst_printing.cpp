@@ -263,6 +263,53 @@ Report receiptReport()
     return report;
 }
 
+// The office's A4 payment list: letterhead, eight framed columns, total and signature.
+Report paymentList(int lines)
+{
+    ReportTemplate t;
+    t.title = QStringLiteral("Laporan Pembayaran");
+    t.page = PageSetup::a4Portrait();
+    lumbara::reporting::addLetterhead(t);
+    Band &title = t.addBand(BandKind::ReportHeader, 8);
+    title.text(0, 0, 200, 7, QStringLiteral("LAPORAN PEMBAYARAN")).center().bold();
+    const double x[] = {0, 10, 32, 52, 107, 124, 154, 179, 200};
+    const char *heads[]
+        = {"No.", "Tanggal", "No. Induk", "Nama", "Kelas", "Keterangan", "Besar", "Opt"};
+    const char *fields[] = {"[Line#]",  "[tgl|dd-mm-yy]", "[noinduk]", "[nama]",
+                            "[skelas]", "[ket3]",         "[total]",   "[opt]"};
+    Band &heads_ = t.addBand(BandKind::ColumnHeader, 6);
+    Band &detail = t.addBand(BandKind::Detail, 6.2);
+    for (int i = 0; i < 8; ++i) {
+        heads_.text(x[i], 0, x[i + 1] - x[i], 6, QLatin1String(heads[i])).center().bold().framed();
+        Cell &c = detail.text(x[i], 0, x[i + 1] - x[i], 6.2, QLatin1String(fields[i])).framed();
+        if (i == 0 || i == 4)
+            c.center();
+        if (i == 6)
+            c.money();
+    }
+    Band &footer = t.addBand(BandKind::ReportFooter, 6);
+    footer.text(0, 0, 154, 6, QStringLiteral("Total : ")).right().bold().framed();
+    footer.text(154, 0, 46, 6, QStringLiteral("[SUM(total)]")).money().bold().framed();
+    lumbara::reporting::addSignatureBlock(t);
+
+    auto rows = std::make_shared<TableSource>(
+        QStringList {QStringLiteral("tgl"), QStringLiteral("noinduk"), QStringLiteral("nama"),
+                     QStringLiteral("skelas"), QStringLiteral("ket3"), QStringLiteral("total"),
+                     QStringLiteral("opt")});
+    for (int i = 0; i < lines; ++i)
+        rows->addRow({QDate(2014, 7, 1).addDays(i), QString::number(10000 + i),
+                      QStringLiteral("Siswa Nomor %1").arg(i), QStringLiteral("X-A"),
+                      QStringLiteral("SPP Bulan %1").arg(1 + i % 12), 150000.0,
+                      QStringLiteral("adm")});
+    Report report(std::move(t));
+    report.setSource({}, rows);
+    report.setSource(QStringLiteral("kop"), letterhead(jpegLogo()));
+    report.setSource(QStringLiteral("user"),
+                     lumbara::reporting::userRow(QStringLiteral("Made Kasir")));
+    report.setToday(kToday);
+    return report;
+}
+
 void compareGolden(const QString &name, const QString &actual)
 {
     const QString path = QStringLiteral(LUMBARA_GOLDEN_DIR "/") + name;
@@ -327,6 +374,10 @@ private slots:
     void pdfReadByPdftotext();
     void rtfReadByUnrtf();
     void xlsxReadByXlsx2csv();
+    void xlsxListIsOneFramedTable();
+    void textCutAtTheCellEdge_data();
+    void textCutAtTheCellEdge();
+    void columnEdgesAreOneLinePerPage();
     void previewNavigatesFindsAndZooms();
     void previewPageSetupPreparesAgain();
     void previewOutlineAndLongPreparation();
@@ -632,6 +683,172 @@ void TestPrinting::xlsxReadByXlsx2csv()
     QCOMPARE(lines.value(3 + 19), QStringLiteral("20,1020,Siswa 20,,2000000"));
     QCOMPARE(lines.value(3 + 20), QStringLiteral("Total : ,,,,21000000"));
     QCOMPARE(lines.size(), 3 + 21);
+}
+
+// The A4 list in a spreadsheet: one column per column of the table, whatever the letterhead
+// and signature edges; heading texts as merged rows; framed cells with borders, text in the
+// middle of its row.
+void TestPrinting::xlsxListIsOneFramedTable()
+{
+    const PreparedDocument doc = paymentList(50).prepare();
+    QCOMPARE(doc.pageCount(), 2);
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("bayar.xlsx"));
+    QString error;
+    QVERIFY2(exportXlsx(doc, xlsx, &error), qPrintable(error));
+    const QString csv = run(QStringLiteral("xlsx2csv"), {xlsx});
+    const QStringList lines = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList expected {
+        QStringLiteral(",YAYASAN PENDIDIKAN LUMBARA,,,,,,"),
+        QStringLiteral(",SMA Lumbara,,,,,,"),
+        QStringLiteral(",Jl. Merdeka 10 0361-123456,,,,,,"),
+        QStringLiteral("LAPORAN PEMBAYARAN,,,,,,,"),
+        QStringLiteral("No.,Tanggal,No. Induk,Nama,Kelas,Keterangan,Besar,Opt"),
+        QStringLiteral("1,01-07-14,10000,Siswa Nomor 0,X-A,SPP Bulan 1,150000,adm"),
+        QStringLiteral("2,02-07-14,10001,Siswa Nomor 1,X-A,SPP Bulan 2,150000,adm"),
+    };
+    QCOMPARE(lines.mid(0, expected.size()), expected);
+    // Every row of the table, on both pages, fills its eight columns and nothing else.
+    for (int i = 0; i < 50; ++i) {
+        const QStringList cells = lines.value(5 + i).split(QLatin1Char(','));
+        QCOMPARE(cells.size(), 8);
+        QVERIFY2(!cells.contains(QString()), qPrintable(lines.value(5 + i)));
+        QCOMPARE(cells[0], QString::number(i + 1));
+    }
+    QCOMPARE(lines.value(55), QStringLiteral("Total : ,,,,,,7500000,"));
+    QCOMPARE(lines.value(56), QStringLiteral("\"Denpasar, 05 Maret 2015\",,,,,,,"));
+    QCOMPARE(lines.value(57), QStringLiteral(",,,,,Petugas ,,"));
+    QCOMPARE(lines.value(58), QStringLiteral(",,,,,Made Kasir,,"));
+    QCOMPARE(lines.size(), 59);
+
+    // The sheet itself, read with Python's zip reader: a detail cell's style has four thin
+    // borders and centres vertically; a letterhead text has no border.
+    auto part = [&](const char *name) {
+        return run(QStringLiteral("python3"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("import sys,zipfile;"
+                                   "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2])"
+                                   ".decode())"),
+                    xlsx, QLatin1String(name)});
+    };
+    const QString sheet = part("xl/worksheets/sheet1.xml");
+    const QString styles = part("xl/styles.xml");
+    QVERIFY(!sheet.isEmpty() && !styles.isEmpty());
+    auto styleOf = [&](const QString &cell) {
+        const auto m = QRegularExpression(QStringLiteral("<c r=\"%1\"[^>]* s=\"(\\d+)\"").arg(cell))
+                           .match(sheet);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    auto elements = [&](const QString &list, const QString &tag) {
+        const auto m = QRegularExpression(QStringLiteral("<%1[^>]*>(.*)</%1>").arg(list),
+                                          QRegularExpression::DotMatchesEverythingOption)
+                           .match(styles);
+        QStringList out;
+        auto it = QRegularExpression(
+                      QStringLiteral("<%1(?:\\s[^>]*[^/])?>.*?</%1>|<%1[^>]*/>").arg(tag),
+                      QRegularExpression::DotMatchesEverythingOption)
+                      .globalMatch(m.captured(1));
+        while (it.hasNext())
+            out << it.next().captured(0);
+        return out;
+    };
+    const QStringList xfs = elements(QStringLiteral("cellXfs"), QStringLiteral("xf"));
+    const QStringList borders = elements(QStringLiteral("borders"), QStringLiteral("border"));
+    auto borderOf = [&](const QString &cell) {
+        const QString xf = xfs.value(styleOf(cell));
+        const auto m = QRegularExpression(QStringLiteral("borderId=\"(\\d+)\"")).match(xf);
+        return m.hasMatch() ? borders.value(m.captured(1).toInt()) : QString();
+    };
+    for (const char *cell : {"A6", "D6", "G30", "H55", "E5"}) {
+        const QString border = borderOf(QLatin1String(cell));
+        for (const char *side : {"left", "right", "top", "bottom"})
+            QVERIFY2(border.contains(QStringLiteral("<%1 style=\"thin\"").arg(QLatin1String(side))),
+                     qPrintable(QLatin1String(cell) + border));
+        QVERIFY2(
+            xfs.value(styleOf(QLatin1String(cell))).contains(QStringLiteral("vertical=\"center\"")),
+            cell);
+    }
+    QVERIFY(!borderOf(QStringLiteral("B1")).contains(QStringLiteral("thin")));
+}
+
+// A text a hair too wide for its cell is cut at the edge, one a hair narrower is whole,
+// whatever its characters: digits, kerned pairs, letters beyond ASCII.
+void TestPrinting::textCutAtTheCellEdge_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("spare"); // mm beyond the text's own shaped width
+    QTest::addColumn<bool>("whole");
+    const QStringList texts {
+        QStringLiteral("05-03-2015"),          QStringLiteral("Rp1.250.000"),
+        QStringLiteral("AVAVAV To Wa Ty"),     QStringLiteral("Ketut Sugianta"),
+        QStringLiteral("WWWWWWWWWW"),          QStringLiteral("Frédéric Müller"),
+        QStringLiteral("iiiiiiiiiiiiiiiiiiii")};
+    for (const QString &text : texts) {
+        QTest::addRow("%s fits", qPrintable(text)) << text << 0.05 << true;
+        QTest::addRow("%s too wide", qPrintable(text)) << text << -0.05 << false;
+    }
+}
+
+void TestPrinting::textCutAtTheCellEdge()
+{
+    QFETCH(QString, text);
+    QFETCH(double, spare);
+    QFETCH(bool, whole);
+    // The engine measures at printer resolution; so does the test.
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(int(std::lround(1200 / 0.0254)));
+    device.setDotsPerMeterY(int(std::lround(1200 / 0.0254)));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8);
+    const double width = QFontMetricsF(font, &device).horizontalAdvance(text) * 25.4 / 1200;
+    ReportTemplate t;
+    t.page = PageSetup::a4Portrait();
+    Band &d = t.addBand(BandKind::Detail, 6);
+    d.text(0, 0, width + 1.0 + spare, 6, QStringLiteral("[v]")).framed(); // 0.5 mm padding
+    d.text(50, 0, width + 1.0 + spare, 6, QStringLiteral("[v]")).wrapped();
+    Report report(std::move(t));
+    report.setSource({},
+                     std::make_shared<TableSource>(QStringList {QStringLiteral("v")},
+                                                   std::vector<QVariantList> {{text}}));
+    const PreparedDocument doc = report.prepare();
+    const std::vector<TextItem> &texts = doc.pages.front().texts;
+    QCOMPARE(texts.size(), size_t(2));
+    if (whole)
+        QCOMPARE(texts[0].text, text);
+    else
+        QVERIFY2(texts[0].text.size() < text.size() && text.startsWith(texts[0].text),
+                 qPrintable(texts[0].text));
+    // A wrapped cell grows by a line exactly when the text does not fit on one (and has a
+    // place to break).
+    if (text.contains(QLatin1Char(' ')))
+        QCOMPARE(texts[1].h > 6.01f, !whole);
+}
+
+// Each column edge of a framed list is drawn as one line per page, from the heads to the last
+// row, rather than one piece per row.
+void TestPrinting::columnEdgesAreOneLinePerPage()
+{
+    const PreparedDocument doc = listReport().prepare();
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const PreparedPage &page = doc.pages[size_t(p)];
+        float tableTop = 1e9f, tableBottom = 0;
+        for (const TextItem &t : page.texts) {
+            if (t.x == 5.0f && t.w <= 8.0f) { // the "No." column: head and every row
+                tableTop = std::min(tableTop, t.y);
+                tableBottom = std::max(tableBottom, t.y + t.h);
+            }
+        }
+        for (const float x : {13.0f, 31.0f, 71.0f}) {
+            std::vector<const LineItem *> at;
+            for (const LineItem &l : page.lines) {
+                if (l.x1 == x && l.x2 == x)
+                    at.push_back(&l);
+            }
+            QCOMPARE(at.size(), size_t(1));
+            QCOMPARE(at.front()->y1, tableTop);
+            QCOMPARE(qRound(at.front()->y2 * 10), qRound(tableBottom * 10));
+        }
+    }
 }
 
 void TestPrinting::previewNavigatesFindsAndZooms()

@@ -1,0 +1,21 @@
+#include "payments/paymentscommands.h"
+
+#include "context/commands.h"
+#include "payments/fspembayaran.h"
+#include "payments/fspembayaranpersiswa.h"
+
+namespace lumbara {
+
+void registerPaymentsCommands()
+{
+    registerCommand(QStringLiteral("AdvToolBar35"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfspembayaran(context, parent);
+                    });
+    registerCommand(QStringLiteral("AdvToolBar41"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfspembayaranpersiswa(context, parent);
+                    });
+}
+
+} // namespace lumbara
