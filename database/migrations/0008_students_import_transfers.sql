@@ -8,6 +8,7 @@
 -- the spreadsheet row it came from (baris), so a row that cannot be placed is named, and a date
 -- cell that held no date keeps its text (tgl_lahir_teks) to be reported at the import.
 alter table timportsiswa rename to timportsiswasesi;
+alter sequence timportsiswa_kode_seq rename to timportsiswasesi_kode_seq;
 alter table timportsiswasesi add column sesi text;
 alter table timportsiswasesi add column baris integer;
 alter table timportsiswasesi add column tgl_lahir_teks text;
