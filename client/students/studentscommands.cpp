@@ -1,13 +1,22 @@
 #include "students/studentscommands.h"
 
 #include "context/commands.h"
+#include "students/fdaftardapursiswa.h"
 #include "students/fdaftarsiswa.h"
+#include "students/fdaftarsiswamutasi.h"
+#include "students/fimportdatasiswa.h"
 #include "students/finputdatasiswa.h"
+#include "students/fnaikkelas.h"
+#include "students/fsdapur.h"
 
 namespace lumbara {
 
 void registerStudentsCommands()
 {
+    registerCommand(QStringLiteral("AdvToolBar8"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfimportdatasiswa(context, parent);
+                    });
     registerCommand(QStringLiteral("AdvToolBar9"),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {
                         return new Tfinputdatasiswa1(context, parent);
@@ -15,6 +24,22 @@ void registerStudentsCommands()
     registerCommand(QStringLiteral("AdvToolBar10"),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {
                         return new Tfdaftarsiswa(context, parent);
+                    });
+    registerCommand(QStringLiteral("AdvToolBar11"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfdaftarsiswamutasi(context, parent);
+                    });
+    registerCommand(QStringLiteral("AdvToolBar52"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfnaikkelas(context, parent);
+                    });
+    registerCommand(QStringLiteral("AdvToolBar46"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfsdapur(context, parent);
+                    });
+    registerCommand(QStringLiteral("AdvToolBar43"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tfdaftardapursiswa(context, parent);
                     });
 }
 

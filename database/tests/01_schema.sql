@@ -121,12 +121,13 @@ from expected order by tbl, col;
 
 select col_is_pk(t, 'kode', t || ' is keyed by kode')
 from (select distinct tbl as t from expected
-      where tbl not like 'qr%') x
+      where tbl not like 'qr%' and tbl <> 'timportsiswa') x
 order by t;
 
 select has_view(v) from (values ('qrkelas'),('qrdaftarsiswa'),('qrdaftarsiswa2'),('qrdaftarsiswalengkap'),('qrkop'),
     ('qrrootakuntansi'),('qrviewpembayaran'),('qrviewbulanan'),('qrviewangsuran'),('qrviewsukarela'),('qrviewperitem'),
-    ('qrsisapembayaranbulanan'),('qrsisapembayaranperitem'),('qrtotalpembayaran'),('qruraianlook')) v(v);
+    ('qrsisapembayaranbulanan'),('qrsisapembayaranperitem'),('qrtotalpembayaran'),('qruraianlook'),
+    ('timportsiswa'),('qrdaftarsiswamutasi'),('qrdaftardapursiswa')) v(v);
 
 select has_sequence(s) from (values ('tsiswa_kode_seq'),('tperiode_kode_seq'),('tspembayaran_kode_seq'),
     ('tspembayaranpersiswa_kode_seq')) s(s);

@@ -11,6 +11,7 @@
 #include "students/fdaftarsiswa.h"
 #include "students/fdtsiswa.h"
 #include "students/finputdatasiswa.h"
+#include "suites.h"
 #include "widgets/datagrid.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/scriptedprompt.h"
@@ -639,6 +640,8 @@ int main(int argc, char **argv)
         TestStudentRegister report;
         failed += QTest::qExec(&report, argc, argv);
     }
+    failed += runImportSuites(argc, argv);
+    failed += runYearSuites(argc, argv);
     return failed;
 }
 

@@ -1,0 +1,235 @@
+#include "students/fdaftarsiswamutasi.h"
+
+#include "context/windowcontext.h"
+#include "data/dataset.h"
+#include "data/dberror.h"
+#include "data/statements.h"
+#include "data/unitofwork.h"
+#include "students/fdtsiswa.h"
+#include "widgets/connectguarded.h"
+#include "widgets/datagrid.h"
+#include "widgets/icons.h"
+#include "widgets/modal.h"
+#include "widgets/windowframe.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lumbara {
+
+namespace {
+const QString kSubtitle = QStringLiteral("Untuk Melihat Daftar Siswa Mutasi");
+
+QToolButton *iconButton(QWidget *parent, const char *name, const QString &tip)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(themedIcon("edit-find", QStyle::SP_FileDialogContentsView));
+    b->setToolTip(tip);
+    return b;
+}
+} // namespace
+
+Tfdaftarsiswamutasi::Tfdaftarsiswamutasi(WindowContext &context, QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_list(new Dataset(this))
+{
+    setObjectName(QStringLiteral("fdaftarsiswamutasi"));
+    setWindowTitle(QStringLiteral("Daftar Siswa Mutasi"));
+    resize(900, 520);
+    auto *frame = new WindowFrame(this, QStringLiteral("Daftar Siswa Mutasi"), kSubtitle,
+                                  themedIcon("system-users", QStyle::SP_FileDialogListView));
+    QWidget *body = frame->body();
+    auto *top = new QHBoxLayout;
+    auto *label = new QLabel(QStringLiteral("No. Induk/Nama Siswa :"), body);
+    m_search = new QLineEdit(body);
+    m_search->setObjectName(QStringLiteral("edCari"));
+    label->setBuddy(m_search);
+    QToolButton *find = iconButton(body, "btnCari", QStringLiteral("Cari"));
+    top->addWidget(label);
+    top->addWidget(m_search, 1);
+    top->addWidget(find);
+    m_grid = new DataGrid(m_list,
+                          {{QStringLiteral("noinduk"), QStringLiteral("No. Induk")},
+                           {QStringLiteral("nisn"), QStringLiteral("NISN")},
+                           {QStringLiteral("nama"), QStringLiteral("Nama")},
+                           {QStringLiteral("skelas"), QStringLiteral("Kelas")},
+                           {QStringLiteral("sekolah"), QStringLiteral("Sekolah")},
+                           {QStringLiteral("ketmutasi"), QStringLiteral("Keterangan")}},
+                          body);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setFitColumnsToContents(true);
+    auto *column = new QVBoxLayout(body);
+    column->addLayout(top);
+    column->addWidget(m_grid, 1);
+
+    ButtonRow *buttons = frame->buttons();
+    QPushButton *btnTambah = buttons->addButton("btnTambah", QStringLiteral("Tambah"), "list-add",
+                                                QStyle::SP_FileDialogNewFolder);
+    QPushButton *btnEdit = buttons->addButton("btnEdit", QStringLiteral("Edit"), "document-edit",
+                                              QStyle::SP_FileDialogContentsView);
+    QPushButton *btnKeluar = buttons->addRightButton(
+        "btnKeluar", QStringLiteral("Keluar"), "application-exit", QStyle::SP_DialogCloseButton);
+    connectGuarded(find, this, &Tfdaftarsiswamutasi::search);
+    connectGuarded(m_search, &QLineEdit::returnPressed, this, &Tfdaftarsiswamutasi::search);
+    connectGuarded(btnTambah, this, &Tfdaftarsiswamutasi::tambah);
+    connectGuarded(btnEdit, this, &Tfdaftarsiswamutasi::edit);
+    connectGuarded(m_grid, &DataGrid::rowActivated, this, &Tfdaftarsiswamutasi::edit);
+    connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
+    m_search->setFocus();
+    guarded([this] { search(); });
+}
+
+void Tfdaftarsiswamutasi::search()
+{
+    const SessionContext &s = m_context.session();
+    const QString typed = m_search->text().simplified();
+    Params params {{QStringLiteral("sekolah"), s.kodesekolah},
+                   {QStringLiteral("thn"), s.kodethnpelajaran}};
+    QString sql = QStringLiteral("select * from qrdaftarsiswamutasi where kode<>0 and "
+                                 "kodesekolah=:sekolah and kodethnpelajaran=:thn");
+    if (!typed.isEmpty()) {
+        sql += QStringLiteral(" and (func_fold(noinduk) like :pola or func_fold(nama) like :pola)");
+        params.insert(QStringLiteral("pola"), searchPattern(typed));
+    }
+    openQuery(*m_list, sql + QStringLiteral(" order by nama, kode"), params);
+}
+
+void Tfdaftarsiswamutasi::tambah()
+{
+    auto *entry = new Tfinputsiswamutasi(m_context, 0, 0, this);
+    connect(entry, &QDialog::accepted, this, [this] { guarded([this] { m_list->refresh(); }); });
+    openModal(entry);
+}
+
+void Tfdaftarsiswamutasi::edit()
+{
+    if (!m_list->isOpen() || m_list->isEmpty() || !m_grid->moveToSelectedRow())
+        return;
+    auto *entry
+        = new Tfinputsiswamutasi(m_context, m_list->value(QStringLiteral("kode")).toLongLong(),
+                                 m_list->value(QStringLiteral("kodesiswa")).toLongLong(), this);
+    connect(entry, &QDialog::accepted, this, [this] { guarded([this] { m_list->refresh(); }); });
+    openModal(entry);
+}
+
+Tfinputsiswamutasi::Tfinputsiswamutasi(WindowContext &context, qint64 kode, qint64 kodesiswa,
+                                       QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+{
+    setObjectName(QStringLiteral("finputsiswamutasi"));
+    setWindowTitle(QStringLiteral("Input Siswa Mutasi"));
+    auto *frame = new WindowFrame(this, QStringLiteral("Input Siswa Mutasi"), kSubtitle,
+                                  themedIcon("system-users", QStyle::SP_FileDialogListView));
+    QWidget *body = frame->body();
+    auto readOnly = [body](const char *name) {
+        auto *e = new QLineEdit(body);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(true);
+        return e;
+    };
+    m_noinduk = readOnly("ednoinduk");
+    m_nama = readOnly("ednama");
+    m_kelas = readOnly("edskelas");
+    m_pick = iconButton(body, "btnCari", QStringLiteral("Pilih Siswa"));
+    m_note = new QPlainTextEdit(body);
+    m_note->setObjectName(QStringLiteral("edketmutasi"));
+    m_note->setTabChangesFocus(true);
+    m_note->setFixedHeight(90);
+    m_aktif = new QCheckBox(QStringLiteral("Aktif"), body);
+    m_aktif->setObjectName(QStringLiteral("cbAktif"));
+    auto *first = new QHBoxLayout;
+    first->addWidget(m_noinduk, 1);
+    first->addWidget(m_pick);
+    auto *form = new QFormLayout(body);
+    form->addRow(QStringLiteral("No. Induk :"), first);
+    form->addRow(QStringLiteral("Nama :"), m_nama);
+    form->addRow(QStringLiteral("Kelas :"), m_kelas);
+    form->addRow(QStringLiteral("Keterangan :"), m_note);
+    form->addRow(QString(), m_aktif);
+
+    QPushButton *btnSimpan = frame->buttons()->addButton(
+        "btnSimpan", QStringLiteral("Simpan"), "document-save", QStyle::SP_DialogSaveButton);
+    QPushButton *btnBatal = frame->buttons()->addButton(
+        "btnBatal", QStringLiteral("Batal"), "process-stop", QStyle::SP_DialogCancelButton);
+    frame->addCancelButton(btnBatal);
+    connectGuarded(btnSimpan, this, &Tfinputsiswamutasi::simpan);
+    connect(btnBatal, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_pick, &QToolButton::clicked, this, [this] {
+        Tfdtsiswa::pick(
+            m_context, this, [self = QPointer<Tfinputsiswamutasi>(this)](const PickedStudent &s) {
+                if (self)
+                    self->load(QStringLiteral("qrdaftarsiswa"), s.kode, s.kodesiswa, false);
+            });
+    });
+    setMinimumWidth(460);
+    if (kode != 0)
+        guarded([&] { load(QStringLiteral("qrdaftarsiswamutasi"), kode, kodesiswa, true); });
+}
+
+QLineEdit *Tfinputsiswamutasi::field(const char *name) const
+{
+    return findChild<QLineEdit *>(QStringLiteral("ed") + QLatin1String(name));
+}
+
+void Tfinputsiswamutasi::load(const QString &view, qint64 kode, qint64 kodesiswa, bool withNote)
+{
+    // The view is one of two constants of this window.
+    Dataset row;
+    openQuery(row,
+              (view == QLatin1String("qrdaftarsiswamutasi")
+                   ? QStringLiteral("select * from qrdaftarsiswamutasi where kode=:kode")
+                   : QStringLiteral("select * from qrdaftarsiswa where kode=:kode")),
+              {{QStringLiteral("kode"), kode}});
+    const QVariant aktif = scalar(QStringLiteral("select isaktif from tperiode where kode=:kode"),
+                                  {{QStringLiteral("kode"), kode}});
+    if (row.isEmpty() || kode == 0 || !aktif.isValid()) {
+        m_kode = m_kodesiswa = 0;
+        m_noinduk->clear();
+        m_nama->clear();
+        m_kelas->clear();
+        m_note->clear();
+        m_aktif->setChecked(false);
+        return;
+    }
+    m_kode = kode;
+    m_kodesiswa = kodesiswa;
+    m_noinduk->setText(row.value(QStringLiteral("noinduk")).toString());
+    m_nama->setText(row.value(QStringLiteral("nama")).toString());
+    m_kelas->setText(row.value(QStringLiteral("skelas")).toString());
+    m_note->setPlainText(
+        withNote ? scalar(QStringLiteral("select ketmutasi from tsiswa where kode=:kode"),
+                          {{QStringLiteral("kode"), kodesiswa}})
+                       .toString()
+                 : QString());
+    m_aktif->setChecked(aktif.toBool());
+}
+
+void Tfinputsiswamutasi::simpan()
+{
+    if (m_kode == 0)
+        return;
+    const qint64 kode = m_kode;
+    const qint64 kodesiswa = m_kodesiswa;
+    const bool aktif = m_aktif->isChecked();
+    const QString note = m_note->toPlainText().trimmed();
+    // The enrolment and the note go together or not at all. Switching the enrolment off
+    // records the month he left (the database does, on the enrolment).
+    runInTransaction([&] {
+        updateRow(QStringLiteral("tperiode"), kode, {{QStringLiteral("isaktif"), aktif}});
+        updateRow(QStringLiteral("tsiswa"), kodesiswa, {{QStringLiteral("ketmutasi"), note}});
+    });
+    accept();
+}
+
+} // namespace lumbara

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace lumbara {
+
+class Dataset;
+class DataGrid;
+class WindowContext;
+
+// "Daftar Siswa Mutasi": the students of the session's school and year who left (their
+// enrolment switched off), with the transfer note; "Tambah" records a transfer, "Edit" (or a
+// double click) changes one.
+class Tfdaftarsiswamutasi : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tfdaftarsiswamutasi(WindowContext &context, QWidget *parent = nullptr);
+
+    QLineEdit *searchBox() const { return m_search; }
+    DataGrid *grid() const { return m_grid; }
+    Dataset *list() const { return m_list; }
+
+    void search();
+    void tambah();
+    void edit();
+
+private:
+    WindowContext &m_context;
+    Dataset *m_list;
+    QLineEdit *m_search = nullptr;
+    DataGrid *m_grid = nullptr;
+};
+
+// "Input Siswa Mutasi": one student's enrolment of the year switched off or on ("Aktif") and
+// his transfer note, written together.
+class Tfinputsiswamutasi : public QDialog
+{
+    Q_OBJECT
+public:
+    // kode 0: a new transfer, the student is picked; otherwise the enrolment to change.
+    Tfinputsiswamutasi(WindowContext &context, qint64 kode, qint64 kodesiswa,
+                       QWidget *parent = nullptr);
+
+    QToolButton *pickButton() const { return m_pick; }
+    QLineEdit *field(const char *name) const;
+    QPlainTextEdit *noteBox() const { return m_note; }
+    QCheckBox *activeBox() const { return m_aktif; }
+
+    void simpan();
+
+private:
+    // Loads the enrolment from the view (with the note when keepNote is false: cleared).
+    void load(const QString &view, qint64 kode, qint64 kodesiswa, bool withNote);
+
+    WindowContext &m_context;
+    qint64 m_kode = 0;
+    qint64 m_kodesiswa = 0;
+    QLineEdit *m_noinduk;
+    QLineEdit *m_nama;
+    QLineEdit *m_kelas;
+    QToolButton *m_pick;
+    QPlainTextEdit *m_note;
+    QCheckBox *m_aktif;
+};
+
+} // namespace lumbara
