@@ -250,45 +250,51 @@ where p.kodethnpelajaran = 2 and j.isbulanan and o.kodebulan between 1 and 5
   and (p.kode % 7 <> 0 or o.kodebulan <= 2)
   and (p.kode % 11 <> 0 or o.kodebulan <= 4);
 
--- Receipt numbers as the desk builds them: "1", the registration number, ddmmyyyy, "-", Ke.
-insert into tmtransaksi (kode, kodesekolah, kodethnpelajaran, kodeperiode, kodeuser, ke, tgl, nokwitansi)
-select row_number() over (order by h.tgl, h.kodeperiode), h.kodesekolah, 2, h.kodeperiode,
-       case when h.kodesekolah = 1 then 1 else 3 end, 1, h.tgl,
-       '1' || s.noinduk || to_char(h.tgl, 'DDMMYYYY') || '-1'
-from (select distinct kodeperiode, kodesekolah, tgl from demo_bayar) h
-join tperiode p on p.kode = h.kodeperiode
-join tsiswa s on s.kode = p.kodesiswa;
+-- Made as the desk makes them: the header function gives Ke and the receipt number ("1", the
+-- registration number, ddmmyyyy, "-", Ke), the monthly posting function writes each line.
+do $$
+declare
+    b record;
+    v_kode bigint;
+begin
+    for b in select d.*, case when d.kodesekolah = 1 then 1 else 3 end as kodeuser
+             from demo_bayar d where d.total > 0
+             order by d.tgl, d.kodeperiode, d.kodejenispembayaran, d.kodebulan
+    loop
+        select h.kode into v_kode
+        from func_ensure_payment_header(b.kodesekolah, 2, b.kodeperiode, b.tgl, 1, b.kodeuser) h;
+        if (select isdapur from tmjenispembayaran where kode = b.kodejenispembayaran) then
+            perform func_input_pembayaran_dapur(b.kodesekolah, 2, b.kodeperiode, v_kode,
+                                                b.koderoot, b.kodejenispembayaran, b.kodebulan,
+                                                b.total);
+        else
+            perform func_input_pembayaran_bulanan(b.kodesekolah, 2, b.kodeperiode, v_kode,
+                                                  b.koderoot, b.kodejenispembayaran, b.kodebulan,
+                                                  b.total);
+        end if;
+    end loop;
+end;
+$$;
 
-insert into tdtransaksi (kode, kodemtransaksi, kodejenispembayaran, kodebulan, koderoot, total,
-                         ket1, ketsms, ket3, ispembayaran, ismasuk)
-select row_number() over (order by m.kode, b.kodejenispembayaran), m.kode, b.kodejenispembayaran,
-       b.kodebulan, b.koderoot, b.total,
-       b.jenispembayaran || ' Bulan ' || b.bulan,
-       b.jenispembayaran || ' ' || b.bulan,
-       'Pembayaran ' || b.jenispembayaran || ' Bulan ' || b.bulan,
-       true, true
-from demo_bayar b
-join tmtransaksi m on m.kodeperiode = b.kodeperiode and m.tgl = b.tgl and m.ke = 1;
-
--- Building fee installments: a first installment for two students in three.
-insert into tmtransaksi (kode, kodesekolah, kodethnpelajaran, kodeperiode, kodeuser, ke, tgl, nokwitansi)
-select (select max(kode) from tmtransaksi) + row_number() over (order by p.kode),
-       p.kodesekolah, 2, p.kode, case when p.kodesekolah = 1 then 1 else 3 end, 2,
-       date '2026-07-15' + (p.kode % 20)::int,
-       '1' || s.noinduk || to_char(date '2026-07-15' + (p.kode % 20)::int, 'DDMMYYYY') || '-2'
+-- Building fee installments: a first installment for two students in three, as the second
+-- transaction of their day (the installment posting function comes with its window).
+create temporary table demo_angsuran as
+select p.kode as kodeperiode, p.kodesekolah, date '2026-07-15' + (p.kode % 20)::int as tgl,
+       case when p.kodesekolah = 1 then 1 else 3 end as kodeuser
 from tperiode p
-join tsiswa s on s.kode = p.kodesiswa
 where p.kodethnpelajaran = 2 and p.kode > 0 and p.kode % 3 <> 0;
 
 insert into tdtransaksi (kode, kodemtransaksi, kodejenispembayaran, kodebulan, koderoot, angsuranke,
-                         total, ket1, ketsms, ket3, ispembayaran, ismasuk)
-select (select max(kode) from tdtransaksi) + row_number() over (order by m.kode), m.kode,
-       j.kode, 0, j.koderoot, 1, 1000000,
+                         total, besar, ket1, ketsms, ket3, ispembayaran, ismasuk)
+select nextval('tdtransaksi_kode_seq'), h.kode, j.kode, 0, j.koderoot, 1, 1000000,
+       (select coalesce(sum(o.besar), 0) from tspembayaranpersiswa o
+        where o.kodeperiode = a.kodeperiode and o.kodejenispembayaran = j.kode),
        j.jenispembayaran || ' Angsuran Ke-1', j.jenispembayaran || ' Ang-1',
        'Pembayaran ' || j.jenispembayaran || ' Angsuran Ke-1', true, true
-from tmtransaksi m
-join tmjenispembayaran j on j.kodesekolah = m.kodesekolah and j.isangsuran
-where m.ke = 2;
+from demo_angsuran a
+cross join lateral func_ensure_payment_header(a.kodesekolah, 2, a.kodeperiode, a.tgl, 2,
+                                              a.kodeuser) h
+join tmjenispembayaran j on j.kodesekolah = a.kodesekolah and j.isangsuran;
 
 -- Attendance of November 2026, every working day, for every teacher.
 insert into tabsensiguru (kodeguru, kodesekolah, kodethnpelajaran, tgl, masuk, s, i, a, jam_masuk, jam_keluar)
