@@ -3,6 +3,7 @@
 #include "context/commands.h"
 #include "payments/fspembayaran.h"
 #include "payments/fspembayaranpersiswa.h"
+#include "payments/ftransaksipembayaran.h"
 
 namespace lumbara {
 
@@ -15,6 +16,10 @@ void registerPaymentsCommands()
     registerCommand(QStringLiteral("AdvToolBar41"),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {
                         return new Tfspembayaranpersiswa(context, parent);
+                    });
+    registerCommand(QStringLiteral("AdvToolBar12"),
+                    [](WindowContext &context, QWidget *parent) -> QDialog * {
+                        return new Tftransaksipembayaran(context, parent);
                     });
 }
 

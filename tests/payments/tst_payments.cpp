@@ -701,5 +701,18 @@ void TestPayments::classSettingsCheckPickersAndTakeFreshKeys()
     execSql("delete from tspembayaran where kode=:k", {{"k", high}});
 }
 
-QTEST_MAIN(TestPayments)
+int runDeskSuites(int argc, char **argv);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    int failed = 0;
+    {
+        TestPayments payments;
+        failed += QTest::qExec(&payments, argc, argv);
+    }
+    failed += runDeskSuites(argc, argv);
+    return failed;
+}
+
 #include "tst_payments.moc"

@@ -1,0 +1,321 @@
+// Many desks at once: 8 cashier processes, each with a connection of its own, pay months for
+// students of their own and for students all of them serve, through the code the desk's
+// windows use (ensurePaymentHeader and the monthly posting in one transaction). Afterwards:
+// no payment lost or doubled, every receipt's total equal to its lines, every remainder equal
+// to obligations less payments, and no cashier saw an error.
+//   bench_desks [DESKS] [PAYMENTS_PER_DESK]      (defaults 8 and 130)
+// Database from LUMBARA_BENCH_DB (default lumbara_scale), school and year from
+// LUMBARA_BENCH_SCHOOL and LUMBARA_BENCH_YEAR (defaults 3 and 3), server from PG*.
+#include "data/dataset.h"
+#include "data/dberror.h"
+#include "data/statements.h"
+#include "payments/paymentdesk.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+using namespace lumbara;
+
+const qint64 kSchool = qEnvironmentVariableIntValue("LUMBARA_BENCH_SCHOOL") > 0
+    ? qEnvironmentVariableIntValue("LUMBARA_BENCH_SCHOOL")
+    : 3;
+const qint64 kYear = qEnvironmentVariableIntValue("LUMBARA_BENCH_YEAR") > 0
+    ? qEnvironmentVariableIntValue("LUMBARA_BENCH_YEAR")
+    : 3;
+constexpr int kOwn = 10;
+constexpr int kShared = 5;
+
+bool connectDb()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
+    db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", QStringLiteral("lumbara_scale")));
+    db.setHostName(qEnvironmentVariable("PGHOST"));
+    db.setPort(qEnvironmentVariableIntValue("PGPORT"));
+    db.setUserName(qEnvironmentVariable("PGUSER"));
+    db.setPassword(qEnvironmentVariable("PGPASSWORD"));
+    if (!db.open()) {
+        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+// The desk as the payment windows see it, without its window.
+class BenchDesk : public PaymentDeskContext
+{
+public:
+    Dataset &student() override { return m_student; }
+    QDate transactionDate() const override { return m_date; }
+    qint64 transactionNumber() const override { return m_ke; }
+    QString receiptNumber() const override { return {}; }
+    void headerUsed(qint64 ke, const QString &) override { m_ke = ke; }
+    void refreshLines() override
+    {
+        openQueryOnDate(m_lines,
+                        QStringLiteral("select * from qrviewpembayaran where kodesekolah=:s and "
+                                       "kodethnpelajaran=:y and kodeperiode=:p and ke=:ke and "
+                                       "tgl=:tgl1 order by kodejenispembayaran,kodebulan"),
+                        m_date,
+                        {{QStringLiteral("s"), kSchool},
+                         {QStringLiteral("y"), kYear},
+                         {QStringLiteral("p"), kodeperiode()},
+                         {QStringLiteral("ke"), m_ke}});
+    }
+
+    // A scan: the student, and the next number of his day.
+    void scan(qint64 periode)
+    {
+        openQuery(m_student, QStringLiteral("select * from qrdaftarsiswa2 where kode=:k"),
+                  {{QStringLiteral("k"), periode}});
+        m_ke = scalar(QStringLiteral("select coalesce(max(ke), 0) + 1 from tmtransaksi where "
+                                     "kodesekolah=:s and kodethnpelajaran=:y and kodeperiode=:p "
+                                     "and tgl=:tgl1"),
+                      {{QStringLiteral("s"), kSchool},
+                       {QStringLiteral("y"), kYear},
+                       {QStringLiteral("p"), periode},
+                       {QStringLiteral("tgl1"), m_date}})
+                   .toLongLong();
+        refreshLines();
+    }
+
+    QDate m_date = QDate::currentDate();
+
+private:
+    Dataset m_student;
+    Dataset m_lines;
+    qint64 m_ke = 1;
+};
+
+// The monthly obligations of one student still open: (type, root, kitchen, month).
+struct Open
+{
+    qint64 jenis, root;
+    bool dapur;
+    qint64 bulan;
+};
+
+QVector<Open> openMonths(qint64 periode)
+{
+    QSqlQuery q;
+    runStatement(q,
+                 QStringLiteral("select r.kodejenispembayaran, j.koderoot, j.isdapur, r.kodebulan "
+                                "from qrsisapembayaranbulanan r join tmjenispembayaran j on "
+                                "j.kode=r.kodejenispembayaran where r.kodeperiode=:p and "
+                                "j.isbulanan and r.sisa > 0 order by 1, 4"),
+                 {{QStringLiteral("p"), periode}});
+    QVector<Open> out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toBool(),
+                    q.value(3).toLongLong()});
+    return out;
+}
+
+// One cashier: prints "OK header line periode type month amount" per payment and
+// "ERR text" per error.
+int worker(int desk, int payments, const QList<qint64> &students)
+{
+    if (!connectDb())
+        return 1;
+    const qint64 user = scalar(QStringLiteral("select kode from tuser where usr=:u"),
+                               {{QStringLiteral("u"), QStringLiteral("bench%1").arg(desk)}})
+                            .toLongLong();
+    identifySession(user, QStringLiteral("BENCH-%1").arg(desk));
+    const SessionContext session {qint32(kSchool), qint32(kYear), qint32(user)};
+    QRandomGenerator random(quint32(1000 + desk));
+    BenchDesk cashier;
+    int done = 0;
+    while (done < payments) {
+        const qint64 periode = students.at(int(random.bounded(students.size())));
+        try {
+            cashier.scan(periode);
+            const QVector<Open> open = openMonths(periode);
+            if (open.isEmpty())
+                continue;
+            // One or two months under one receipt, the whole remainder or a part of it.
+            const int months = 1 + int(random.bounded(2));
+            for (int m = 0; m < months && done < payments; ++m) {
+                const Open &o = open.at(int(random.bounded(open.size())));
+                const MonthRemainder left
+                    = monthRemainder(kSchool, kYear, periode, o.jenis, o.bulan);
+                double amount = random.bounded(2) ? left.sisa : std::floor(left.sisa / 3);
+                if (amount <= 0)
+                    amount = 1000;
+                MonthlyPosting posting {o.jenis, o.root, o.dapur,
+                                        o.bulan, amount, random.bounded(2) == 1};
+                const PostedPayment posted = postMonthlyPayment(session, cashier, posting);
+                std::printf("OK %lld %lld %lld %lld %lld %.0f\n", posted.header.kode,
+                            posted.kodedtransaksi, periode, o.jenis, o.bulan, amount);
+                ++done;
+            }
+        } catch (const std::exception &e) {
+            std::printf("ERR %s\n", e.what());
+            ++done;
+        }
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+// Bench users, the students, and what was paid before the run.
+QList<qint64> studentsWithMonthlyObligations(int n)
+{
+    QSqlQuery q;
+    runStatement(
+        q,
+        QStringLiteral("select p.kode from tperiode p where p.kodesekolah=:s and "
+                       "p.kodethnpelajaran=:y and p.kode<>0 and exists (select 1 from "
+                       "qrsisapembayaranbulanan r where r.kodeperiode=p.kode and "
+                       "r.sisa > 0) order by p.kode limit :n"),
+        {{QStringLiteral("s"), kSchool}, {QStringLiteral("y"), kYear}, {QStringLiteral("n"), n}});
+    QList<qint64> out;
+    while (q.next())
+        out << q.value(0).toLongLong();
+    return out;
+}
+
+using Key = QString; // "periode/type/month"
+
+QHash<Key, double> paidByMonth(const QList<qint64> &students)
+{
+    QHash<Key, double> out;
+    for (qint64 p : students) {
+        QSqlQuery q;
+        runStatement(q,
+                     QStringLiteral("select kodejenispembayaran, kodebulan, tagihan, sisa from "
+                                    "qrsisapembayaranbulanan where kodeperiode=:p"),
+                     {{QStringLiteral("p"), p}});
+        while (q.next())
+            out.insert(QStringLiteral("%1/%2/%3")
+                           .arg(p)
+                           .arg(q.value(0).toLongLong())
+                           .arg(q.value(1).toLongLong()),
+                       q.value(2).toDouble() - q.value(3).toDouble());
+    }
+    return out;
+}
+
+int run(int desks, int payments)
+{
+    if (!connectDb())
+        return 1;
+    for (int d = 1; d <= desks; ++d)
+        execSql(QStringLiteral("insert into tuser (kodesekolah, usr, nama) select :s, :u, :u "
+                               "where not exists (select 1 from tuser where usr=:u)"),
+                {{QStringLiteral("s"), kSchool},
+                 {QStringLiteral("u"), QStringLiteral("bench%1").arg(d)}});
+    const QList<qint64> all = studentsWithMonthlyObligations(desks * kOwn + kShared);
+    if (all.size() < desks * kOwn + kShared) {
+        std::fprintf(stderr, "bench_desks: not enough students with open months\n");
+        return 1;
+    }
+    const QList<qint64> shared = all.mid(desks * kOwn);
+    const QHash<Key, double> paidBefore = paidByMonth(all);
+    const qint64 linesBefore
+        = scalar(QStringLiteral("select count(*) from tdtransaksi")).toLongLong();
+
+    QElapsedTimer clock;
+    clock.start();
+    QList<QProcess *> workers;
+    for (int d = 1; d <= desks; ++d) {
+        QStringList args {QStringLiteral("--worker"), QString::number(d),
+                          QString::number(payments)};
+        for (qint64 p : all.mid((d - 1) * kOwn, kOwn) + shared)
+            args << QString::number(p);
+        auto *w = new QProcess;
+        w->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        w->start(QCoreApplication::applicationFilePath(), args);
+        workers << w;
+    }
+    int errors = 0;
+    QHash<qint64, double> perHeader;
+    QHash<Key, double> paidNow;
+    QSet<qint64> lineKeys;
+    int ok = 0;
+    for (QProcess *w : workers) {
+        w->waitForFinished(-1);
+        const QList<QByteArray> out = w->readAllStandardOutput().split('\n');
+        for (const QByteArray &line : out) {
+            if (line.startsWith("ERR")) {
+                ++errors;
+                std::fprintf(stderr, "%s\n", line.constData());
+            } else if (line.startsWith("OK")) {
+                const QList<QByteArray> f = line.split(' ');
+                ++ok;
+                lineKeys.insert(f[2].toLongLong());
+                perHeader[f[1].toLongLong()] += f[6].toDouble();
+                paidNow[f[3] + "/" + f[4] + "/" + f[5]] += f[6].toDouble();
+            }
+        }
+        if (w->exitCode() != 0)
+            ++errors;
+        delete w;
+    }
+    const double seconds = clock.elapsed() / 1000.0;
+
+    int faults = 0;
+    const qint64 linesAfter
+        = scalar(QStringLiteral("select count(*) from tdtransaksi")).toLongLong();
+    if (linesAfter - linesBefore != ok || lineKeys.size() != ok) {
+        std::printf("FAULT lines: %lld new in the database, %d payments reported, %lld keys\n",
+                    linesAfter - linesBefore, ok, qint64(lineKeys.size()));
+        ++faults;
+    }
+    for (auto it = perHeader.cbegin(); it != perHeader.cend(); ++it) {
+        const double lines = scalar(QStringLiteral("select sum(total) from tdtransaksi where "
+                                                   "kodemtransaksi=:h"),
+                                    {{QStringLiteral("h"), it.key()}})
+                                 .toDouble();
+        const double receipt = scalar(QStringLiteral("select total from qrtotalpembayaran where "
+                                                     "kodemtransaksi=:h"),
+                                      {{QStringLiteral("h"), it.key()}})
+                                   .toDouble();
+        if (lines != it.value() || receipt != it.value()) {
+            std::printf("FAULT receipt %lld: paid %.0f, lines %.0f, receipt total %.0f\n", it.key(),
+                        it.value(), lines, receipt);
+            ++faults;
+        }
+    }
+    const QHash<Key, double> paidAfter = paidByMonth(all);
+    for (auto it = paidAfter.cbegin(); it != paidAfter.cend(); ++it) {
+        const double expected = paidBefore.value(it.key()) + paidNow.value(it.key());
+        if (std::abs(it.value() - expected) > 0.005) {
+            std::printf("FAULT remainder %s: paid %.0f by the views, %.0f expected\n",
+                        qPrintable(it.key()), it.value(), expected);
+            ++faults;
+        }
+    }
+    std::printf("desks %d, payments %d, receipts %lld, seconds %.1f, payments/s %.0f, "
+                "cashier errors %d, faults %d\n",
+                desks, ok, qint64(perHeader.size()), seconds, ok / seconds, errors, faults);
+    return errors + faults == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() > 3 && args.at(1) == QLatin1String("--worker")) {
+        QList<qint64> students;
+        for (int i = 4; i < args.size(); ++i)
+            students << args.at(i).toLongLong();
+        return worker(args.at(2).toInt(), args.at(3).toInt(), students);
+    }
+    const int desks = args.size() > 1 ? args.at(1).toInt() : 8;
+    const int payments = args.size() > 2 ? args.at(2).toInt() : 130;
+    return run(desks, payments);
+}

@@ -1,0 +1,424 @@
+#include "payments/ftransaksipembayaran.h"
+
+#include "context/windowcontext.h"
+#include "data/dataset.h"
+#include "data/dberror.h"
+#include "data/statements.h"
+#include "payments/ftransaksibulanan.h"
+#include "printing/reportpreview.h"
+#include "students/fdtsiswa.h"
+#include "widgets/connectguarded.h"
+#include "widgets/datagrid.h"
+#include "widgets/dateedit.h"
+#include "widgets/fieldlink.h"
+#include "widgets/icons.h"
+#include "widgets/modal.h"
+#include "widgets/prompt.h"
+#include "widgets/windowframe.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace lumbara {
+
+using namespace printing;
+
+namespace {
+
+QLineEdit *readOnlyBox(Dataset *row, const char *field, QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QStringLiteral("ed") + QLatin1String(field));
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    FieldLink::bind(row, QLatin1String(field), box);
+    return box;
+}
+
+} // namespace
+
+Tftransaksipembayaran::Tftransaksipembayaran(WindowContext &context, QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_siswa(new Dataset(this))
+    , m_lines(new Dataset(this))
+{
+    setObjectName(QStringLiteral("ftransaksipembayaran"));
+    setWindowTitle(QStringLiteral("Transaksi Pembayaran"));
+    resize(900, 600);
+    auto *frame
+        = new WindowFrame(this, QStringLiteral("Transaksi Pembayaran"),
+                          QStringLiteral("Untuk Mencatat Transaksi Pembayaran Siswa"),
+                          themedIcon("accessories-calculator", QStyle::SP_DialogSaveButton));
+    QWidget *body = frame->body();
+
+    m_card = new StudentCardBox(context, body);
+    m_tanggal = new DateEdit(body);
+    m_tanggal->setObjectName(QStringLiteral("edTanggal"));
+    m_ke = new QSpinBox(body);
+    m_ke->setObjectName(QStringLiteral("edKe"));
+    m_ke->setRange(1, 9999);
+    m_nokwitansi = new QLineEdit(body);
+    m_nokwitansi->setObjectName(QStringLiteral("edNoKwitansi"));
+    m_nokwitansi->setReadOnly(true);
+    m_nokwitansi->setFocusPolicy(Qt::NoFocus);
+    auto *left = new QFormLayout;
+    left->addRow(QStringLiteral("Barcode :"), m_card);
+    left->addRow(QStringLiteral("Tanggal :"), m_tanggal);
+    left->addRow(QStringLiteral("Ke :"), m_ke);
+    left->addRow(QStringLiteral("No. Kwitansi :"), m_nokwitansi);
+
+    auto *right = new QFormLayout;
+    right->addRow(QStringLiteral("Nama :"), readOnlyBox(m_siswa, "nama", body));
+    right->addRow(QStringLiteral("No. Induk :"), readOnlyBox(m_siswa, "noinduk", body));
+    right->addRow(QStringLiteral("Sekolah :"), readOnlyBox(m_siswa, "sekolah", body));
+    right->addRow(QStringLiteral("Kelas :"), readOnlyBox(m_siswa, "skelas", body));
+    right->addRow(QStringLiteral("Nama Wali :"), readOnlyBox(m_siswa, "wali", body));
+    right->addRow(QStringLiteral("Status :"), readOnlyBox(m_siswa, "status", body));
+
+    // The payment windows: monthly ones here, the other three come with their windows.
+    auto *kinds = new QGridLayout;
+    auto kindButton = [&](const char *name, const QString &text, int row, int col) {
+        auto *b = new QPushButton(text, body);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        kinds->addWidget(b, row, col);
+        return b;
+    };
+    m_btnBulanan = kindButton("btnTransaksiBulanan", QStringLiteral("Transaksi Bulanan"), 0, 0);
+    QPushButton *btnAngsuran
+        = kindButton("btnTransaksiAngsuran", QStringLiteral("Transaksi Angsuran"), 0, 1);
+    QPushButton *btnPerItem
+        = kindButton("btnTransaksiPerItem", QStringLiteral("Transaksi Per Item"), 1, 0);
+    QPushButton *btnSukarela
+        = kindButton("btnTransaksiSukarela", QStringLiteral("Transaksi Sukarela"), 1, 1);
+    QPushButton *btnSisa
+        = kindButton("btnTransaksiSisaBulanan", QStringLiteral("Transaksi Sisa Bulanan"), 2, 0);
+    for (QPushButton *b : {btnAngsuran, btnPerItem, btnSukarela})
+        b->setEnabled(false);
+
+    m_grid
+        = new DataGrid(m_lines,
+                       {{QStringLiteral("tgl"), QStringLiteral("Tanggal"), DisplayFormat::Date},
+                        {QStringLiteral("ket1"), QStringLiteral("Keterangan")},
+                        {QStringLiteral("total"), QStringLiteral("Total"), DisplayFormat::Money}},
+                       body);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setFitColumnsToContents(true);
+    auto *footer = new GridFooter(m_grid, body);
+    footer->setObjectName(QStringLiteral("footer"));
+    footer->setSumField(QStringLiteral("total"));
+
+    auto *top = new QHBoxLayout;
+    top->addLayout(left, 1);
+    top->addSpacing(16);
+    top->addLayout(right, 1);
+    top->addSpacing(16);
+    top->addLayout(kinds);
+    auto *column = new QVBoxLayout(body);
+    column->addLayout(top);
+    column->addWidget(m_grid, 1);
+    column->addWidget(footer);
+
+    ButtonRow *buttons = frame->buttons();
+    QPushButton *btnBaru = buttons->addButton("btnBaru", QStringLiteral("Baru"), "document-new",
+                                              QStyle::SP_FileIcon);
+    QPushButton *btnBatal = buttons->addButton("btnBatal", QStringLiteral("Batal"), "edit-delete",
+                                               QStyle::SP_DialogCancelButton);
+    QPushButton *btnPrint = buttons->addButton("btnPrint", QStringLiteral("Print"),
+                                               "document-print", QStyle::SP_FileDialogInfoView);
+    QPushButton *btnPrintSms = buttons->addButton("btnPrintSms", QStringLiteral("Print+SMS"),
+                                                  "mail-send", QStyle::SP_FileDialogInfoView);
+    QPushButton *btnKeluar = buttons->addRightButton(
+        "btnKeluar", QStringLiteral("Keluar"), "application-exit", QStyle::SP_DialogCloseButton);
+
+    connectGuarded(btnBaru, this, &Tftransaksipembayaran::baru);
+    connectGuarded(btnBatal, this, &Tftransaksipembayaran::batal);
+    connectGuarded(btnPrint, this, &Tftransaksipembayaran::print);
+    connectGuarded(btnPrintSms, this, &Tftransaksipembayaran::printSms);
+    connectGuarded(m_btnBulanan, this, &Tftransaksipembayaran::openMonthly);
+    connectGuarded(btnSisa, this, &Tftransaksipembayaran::openRemainder);
+    connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_card, &StudentCardBox::barcodeEntered, this, [this](const QString &barcode) {
+        if (!barcode.isEmpty())
+            guarded([&] { loadBarcode(barcode); });
+    });
+    connect(m_card, &StudentCardBox::picked, this,
+            [this](const PickedStudent &s) { guarded([&] { loadPicked(s); }); });
+    // A Ke set by hand shows that transaction's lines; its receipt number stays as shown.
+    connect(m_ke, &QSpinBox::valueChanged, this, [this] { guarded([this] { refreshLines(); }); });
+
+    guarded([this] { baru(); });
+}
+
+QDate Tftransaksipembayaran::transactionDate() const
+{
+    return m_tanggal->date();
+}
+
+qint64 Tftransaksipembayaran::transactionNumber() const
+{
+    return m_ke->value();
+}
+
+QString Tftransaksipembayaran::receiptNumber() const
+{
+    return m_nokwitansi->text().trimmed();
+}
+
+void Tftransaksipembayaran::headerUsed(qint64 ke, const QString &nokwitansi)
+{
+    {
+        const QSignalBlocker quiet(m_ke);
+        m_ke->setValue(int(ke));
+    }
+    m_nokwitansi->setText(nokwitansi);
+}
+
+bool Tftransaksipembayaran::hasStudent()
+{
+    return kodeperiode() != 0;
+}
+
+void Tftransaksipembayaran::baru()
+{
+    m_card->edit()->clear();
+    openQuery(*m_siswa, QStringLiteral("select * from qrdaftarsiswa2 where kode=-1"));
+    m_tanggal->setDate(QDate::currentDate());
+    m_lines->close();
+    computeKe();
+    m_nokwitansi->clear();
+    m_card->edit()->setFocus();
+}
+
+void Tftransaksipembayaran::loadBarcode(const QString &barcode)
+{
+    const SessionContext &s = m_context.session();
+    openQuery(*m_siswa,
+              QStringLiteral("select * from qrdaftarsiswa2 where kodesekolah=:sekolah and "
+                             "kodethnpelajaran=:thn and barcode=:barcode order by kode"),
+              {{QStringLiteral("sekolah"), s.kodesekolah},
+               {QStringLiteral("thn"), s.kodethnpelajaran},
+               {QStringLiteral("barcode"), barcode.trimmed()}});
+    studentLoaded();
+}
+
+void Tftransaksipembayaran::loadPicked(const PickedStudent &student)
+{
+    openQuery(*m_siswa, QStringLiteral("select * from qrdaftarsiswa2 where kode=:kode"),
+              {{QStringLiteral("kode"), student.kode}});
+    studentLoaded();
+}
+
+void Tftransaksipembayaran::studentLoaded()
+{
+    refreshLines();
+    computeKe();
+    computeReceiptNumber();
+    // The cashier pays next; without a student the next scan goes into the box again.
+    if (hasStudent()) {
+        m_btnBulanan->setFocus();
+    } else {
+        m_card->edit()->setFocus();
+        m_card->edit()->selectAll();
+    }
+}
+
+void Tftransaksipembayaran::computeKe()
+{
+    qint64 ke = 1;
+    if (hasStudent()) {
+        ke = scalar(QStringLiteral("select coalesce(max(ke), 0) + 1 from tmtransaksi where "
+                                   "kodesekolah=:sekolah and kodethnpelajaran=:thn and "
+                                   "kodeperiode=:periode and tgl=:tgl1"),
+                    {{QStringLiteral("sekolah"), m_siswa->value(QStringLiteral("kodesekolah"))},
+                     {QStringLiteral("thn"), m_context.session().kodethnpelajaran},
+                     {QStringLiteral("periode"), kodeperiode()},
+                     {QStringLiteral("tgl1"), m_tanggal->date()}})
+                 .toLongLong();
+    }
+    const bool changed = m_ke->value() != ke;
+    {
+        const QSignalBlocker quiet(m_ke);
+        m_ke->setValue(int(ke));
+    }
+    if (changed && hasStudent())
+        refreshLines();
+}
+
+void Tftransaksipembayaran::computeReceiptNumber()
+{
+    if (!hasStudent()) {
+        m_nokwitansi->clear();
+        return;
+    }
+    const QVariant stored = scalar(
+        QStringLiteral("select nokwitansi from tmtransaksi where kodesekolah=:sekolah and "
+                       "kodethnpelajaran=:thn and kodeperiode=:periode and ke=:ke and tgl=:tgl1"),
+        {{QStringLiteral("sekolah"), m_siswa->value(QStringLiteral("kodesekolah"))},
+         {QStringLiteral("thn"), m_context.session().kodethnpelajaran},
+         {QStringLiteral("periode"), kodeperiode()},
+         {QStringLiteral("ke"), m_ke->value()},
+         {QStringLiteral("tgl1"), m_tanggal->date()}});
+    if (stored.isValid()) {
+        m_nokwitansi->setText(stored.toString());
+        return;
+    }
+    m_nokwitansi->setText(QStringLiteral("1") + m_siswa->value(QStringLiteral("noinduk")).toString()
+                          + m_tanggal->date().toString(QStringLiteral("ddMMyyyy"))
+                          + QStringLiteral("-") + QString::number(m_ke->value()));
+}
+
+void Tftransaksipembayaran::refreshLines()
+{
+    const SessionContext &s = m_context.session();
+    openQueryOnDate(*m_lines,
+                    QStringLiteral("select * from qrviewpembayaran where kodesekolah=:sekolah and "
+                                   "kodethnpelajaran=:thn and kodeperiode=:periode and ke=:ke "
+                                   "and tgl=:tgl1 order by kodejenispembayaran,kodebulan,"
+                                   "kodedtransaksi"),
+                    m_tanggal->date(),
+                    {{QStringLiteral("sekolah"), s.kodesekolah},
+                     {QStringLiteral("thn"), s.kodethnpelajaran},
+                     {QStringLiteral("periode"), kodeperiode()},
+                     {QStringLiteral("ke"), m_ke->value()}});
+}
+
+void Tftransaksipembayaran::batal()
+{
+    if (!m_lines->isOpen() || m_lines->isEmpty())
+        return;
+    m_grid->moveToSelectedRow();
+    const qint64 line = m_lines->value(QStringLiteral("kodedtransaksi")).toLongLong();
+    bool ok = false;
+    const QString typed
+        = prompt().password(QStringLiteral("Password"), QStringLiteral("Password :"), &ok);
+    if (!ok || !isCancelPassword(typed))
+        return;
+    cancelPaymentLine(line);
+    refreshLines();
+}
+
+void Tftransaksipembayaran::openMonthly()
+{
+    if (!hasStudent())
+        return;
+    openModal(new Tftransaksibulanan(m_context, *this, this));
+}
+
+void Tftransaksipembayaran::openRemainder()
+{
+    if (!hasStudent())
+        return;
+    openModal(new Tftransaksisisabulanan(m_context, *this, this));
+}
+
+QString Tftransaksipembayaran::notice()
+{
+    QStringList items;
+    if (m_lines->isOpen())
+        for (int i = 0; i < m_lines->recordCount(); ++i)
+            items << m_lines->valueAt(i, QStringLiteral("ket1")).toString();
+    const double total
+        = scalar(QStringLiteral("select total from qrtotalpembayaran where kodeperiode=:periode "
+                                "and ke=:ke and tgl=:tgl1"),
+                 {{QStringLiteral("periode"), kodeperiode()},
+                  {QStringLiteral("ke"), m_ke->value()},
+                  {QStringLiteral("tgl1"), m_tanggal->date()}})
+              .toDouble();
+    return paymentNotice(m_siswa->value(QStringLiteral("noinduk")).toString(),
+                         m_siswa->value(QStringLiteral("nama")).toString(),
+                         m_siswa->value(QStringLiteral("nohpwali")).toString(), items, total);
+}
+
+Report Tftransaksipembayaran::receipt() const
+{
+    ReportTemplate layout;
+    layout.title = QStringLiteral("Bukti Pembayaran");
+    layout.page = PageSetup::receipt95x140(5);
+    const double w = layout.printableWidth();
+    const QString tahoma = QStringLiteral("Tahoma");
+    const QString arial = QStringLiteral("Arial");
+
+    Band &head = layout.addBand(BandKind::ReportHeader, 38);
+    head.text(0, 0, w, 4, QStringLiteral("[kop.namayayasan]"))
+        .center()
+        .bold()
+        .size(8)
+        .family(tahoma);
+    head.text(0, 4, w, 4, QStringLiteral("[kop.sekolah]")).center().bold().size(8).family(tahoma);
+    head.text(0, 8, w, 4, QStringLiteral("[kop.alamat]")).center().size(7).family(tahoma);
+    head.text(0, 12, w, 4, QStringLiteral("[kop.telp] [kop.website] [kop.email]"))
+        .center()
+        .size(7)
+        .family(tahoma);
+    head.text(0, 17, w, 5, QStringLiteral("Bukti Pembayaran")).center().size(8).family(tahoma);
+    head.text(0, 22, w, 3, QStringLiteral("No. : [nokwitansi]")).center().size(8).family(tahoma);
+    head.text(0, 25, w, 9,
+              QStringLiteral("Sudah Diterima Dari [siswa.noinduk] [siswa.nama] [siswa.skelas]"))
+        .wrapped()
+        .size(8)
+        .family(tahoma);
+    head.text(0, 34, w, 4, QStringLiteral("Untuk Pembayaran :")).size(8).family(tahoma);
+
+    Band &line = layout.addBand(BandKind::Detail, 9);
+    line.text(0, 0, 6, 9, QStringLiteral("[Line#]")).center().size(8).family(arial);
+    line.text(6, 0, 55, 9, QStringLiteral("[ket1]")).wrapped().size(8).family(arial);
+    line.text(61, 0, w - 61, 9, QStringLiteral("[total]")).right().money().size(8).family(arial);
+
+    Band &foot = layout.addBand(BandKind::ReportFooter, 29);
+    foot.text(0, 0, 61, 6, QStringLiteral("Total :"))
+        .right()
+        .size(8)
+        .family(arial)
+        .sides(false, true, false, false);
+    foot.text(61, 0, w - 61, 6, QStringLiteral("[SUM(total)]"))
+        .right()
+        .money()
+        .size(8)
+        .family(arial)
+        .sides(false, true, false, false);
+    foot.text(0, 8, w, 4, QStringLiteral("[kop.kota], [Date|dd mmmm yyyy]"))
+        .right()
+        .size(8)
+        .family(tahoma);
+    foot.text(60, 13, w - 60, 4, QStringLiteral("Petugas,")).center().size(8).family(tahoma);
+    foot.text(60, 23, w - 60, 4, QStringLiteral("[user.nama]")).center().size(8).family(tahoma);
+
+    Report report(std::move(layout));
+    report.setDataset({}, *m_lines);
+    report.setDataset(QStringLiteral("siswa"), *m_siswa);
+    report.setDataset(QStringLiteral("kop"), m_context.reportLetterhead());
+    report.setDataset(QStringLiteral("user"), m_context.reportUser());
+    report.setVariable(QStringLiteral("nokwitansi"),
+                       m_lines->isEmpty()
+                           ? QString()
+                           : m_lines->valueAt(0, QStringLiteral("nokwitansi")).toString());
+    return report;
+}
+
+void Tftransaksipembayaran::print()
+{
+    if (!m_lines->isOpen() || m_lines->isEmpty())
+        return;
+    showPreview(this, receipt());
+}
+
+void Tftransaksipembayaran::printSms()
+{
+    const QString text = notice();
+    try {
+        m_context.sendSms(text);
+    } catch (const std::exception &) {
+        prompt().information(QStringLiteral("Server SMS Belum Terkoneksi"));
+        return;
+    }
+    print();
+}
+
+} // namespace lumbara

@@ -1,0 +1,135 @@
+#include "payments/paymentdesk.h"
+
+#include "data/dataset.h"
+#include "data/dberror.h"
+#include "data/statements.h"
+#include "data/unitofwork.h"
+#include "shell/passwordhash.h"
+#include "widgets/prompt.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace lumbara {
+
+qint64 PaymentDeskContext::kodeperiode()
+{
+    Dataset &s = student();
+    return s.isEmpty() ? 0 : s.value(QStringLiteral("kode")).toLongLong();
+}
+
+PaymentHeader ensurePaymentHeader(const SessionContext &session, PaymentDeskContext &desk)
+{
+    Dataset &s = desk.student();
+    QSqlQuery q;
+    runStatement(q,
+                 QStringLiteral("select kode, ke, nokwitansi from func_ensure_payment_header("
+                                ":sekolah, :thn, :periode, :tgl, :ke, :user)"),
+                 {{QStringLiteral("sekolah"), session.kodesekolah},
+                  {QStringLiteral("thn"), s.value(QStringLiteral("kodethnpelajaran"))},
+                  {QStringLiteral("periode"), desk.kodeperiode()},
+                  {QStringLiteral("tgl"), desk.transactionDate()},
+                  {QStringLiteral("ke"), desk.transactionNumber()},
+                  {QStringLiteral("user"), session.kodeuser}});
+    if (!q.next())
+        throw DbError(QStringLiteral("Transaksi tidak dapat dibuat"));
+    return {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString()};
+}
+
+PostedPayment postMonthlyPayment(const SessionContext &session, PaymentDeskContext &desk,
+                                 const MonthlyPosting &posting)
+{
+    Dataset &s = desk.student();
+    const qint64 sekolah = session.kodesekolah;
+    const QVariant thn = s.value(QStringLiteral("kodethnpelajaran"));
+    const qint64 periode = desk.kodeperiode();
+    PostedPayment posted;
+    runInTransaction([&] {
+        posted.header = ensurePaymentHeader(session, desk);
+        Params params {{QStringLiteral("sekolah"), sekolah},
+                       {QStringLiteral("thn"), thn},
+                       {QStringLiteral("periode"), periode},
+                       {QStringLiteral("header"), posted.header.kode},
+                       {QStringLiteral("root"), posting.koderoot},
+                       {QStringLiteral("jenis"), posting.kodejenispembayaran},
+                       {QStringLiteral("bulan"), posting.kodebulan},
+                       {QStringLiteral("besar"), posting.amount}};
+        const QString function = posting.isdapur ? QStringLiteral("func_input_pembayaran_dapur")
+                                                 : QStringLiteral("func_input_pembayaran_bulanan");
+        // Cast, so the eight- and nine-argument forms are told apart by their count alone.
+        QString args = QStringLiteral(
+            "cast(:sekolah as bigint), cast(:thn as bigint), cast(:periode as bigint), "
+            "cast(:header as bigint), cast(:root as bigint), cast(:jenis as bigint), "
+            "cast(:bulan as bigint), cast(:besar as double precision)");
+        if (posting.lineKey) {
+            args.prepend(QStringLiteral("cast(:kode as bigint), "));
+            params.insert(QStringLiteral("kode"), nextKey(QStringLiteral("tdtransaksi")));
+        }
+        posted.kodedtransaksi
+            = scalar(QStringLiteral("select %1(%2)").arg(function, args), params).toLongLong();
+    });
+    desk.headerUsed(posted.header.ke, posted.header.nokwitansi);
+    desk.refreshLines();
+    return posted;
+}
+
+MonthRemainder monthRemainder(qint64 kodesekolah, qint64 kodethnpelajaran, qint64 kodeperiode,
+                              qint64 kodejenispembayaran, qint64 kodebulan)
+{
+    QSqlQuery q;
+    runStatement(q,
+                 QStringLiteral("select tagihan, sisa from qrsisapembayaranbulanan where "
+                                "kodesekolah=:sekolah and kodethnpelajaran=:thn and "
+                                "kodeperiode=:periode and kodejenispembayaran=:jenis and "
+                                "kodebulan=:bulan"),
+                 {{QStringLiteral("sekolah"), kodesekolah},
+                  {QStringLiteral("thn"), kodethnpelajaran},
+                  {QStringLiteral("periode"), kodeperiode},
+                  {QStringLiteral("jenis"), kodejenispembayaran},
+                  {QStringLiteral("bulan"), kodebulan}});
+    if (!q.next())
+        return {};
+    return {true, q.value(0).toDouble(), q.value(1).toDouble()};
+}
+
+bool cancelPaymentLine(qint64 kodedtransaksi)
+{
+    const QVariant posted
+        = scalar(QStringLiteral("select ispost from tdtransaksi where kode=:kode"),
+                 {{QStringLiteral("kode"), kodedtransaksi}});
+    if (posted.toBool()) {
+        prompt().warning(QStringLiteral("Transaksi Sudah Diposting Ke Buku Kas, Tidak Dapat "
+                                        "Dibatalkan"));
+        return false;
+    }
+    scalar(QStringLiteral("select func_batal_pembayaran(:kode)"),
+           {{QStringLiteral("kode"), kodedtransaksi}});
+    return true;
+}
+
+bool isCancelPassword(const QString &typed)
+{
+    const QString stored
+        = scalar(QStringLiteral("select nilai from tpengaturan where kunci='batal_password'"))
+              .toString();
+    return verifyPasswordHash(stored, typed);
+}
+
+QString paymentNotice(const QString &noinduk, const QString &nama, const QString &nohpwali,
+                      const QStringList &lines, double total)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString body = (QStringList {QStringLiteral("|Telah Melakukan Pembayaran:")} + lines)
+                             .join(crlf)
+                             .trimmed();
+    // "#,###": whole rupiah grouped in thousands; nothing at all for 0.
+    const qint64 whole = qint64(std::llround(total));
+    const QString amount = whole == 0 ? QString() : QLocale().toString(whole);
+    return QStringLiteral("|") + noinduk + QStringLiteral("| |") + nama + QStringLiteral("| |")
+        + nohpwali + QStringLiteral("|") + crlf + body + crlf
+        + QStringLiteral("Total Pembayaran : ") + amount + QStringLiteral("|") + crlf;
+}
+
+} // namespace lumbara

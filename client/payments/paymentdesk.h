@@ -1,0 +1,95 @@
+#pragma once
+
+#include "context/sessioncontext.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace lumbara {
+
+class Dataset;
+
+// What the cashier's desk holds while a payment window is open over it: the student shown,
+// the transaction date, the number of the day "Ke" and the receipt number. The payment windows
+// read it at each posting and tell it which header was used and that its list is stale.
+class PaymentDeskContext
+{
+public:
+    virtual ~PaymentDeskContext() = default;
+
+    // One row of qrdaftarsiswa2 (empty when no student is shown).
+    virtual Dataset &student() = 0;
+    virtual QDate transactionDate() const = 0;
+    virtual qint64 transactionNumber() const = 0;
+    virtual QString receiptNumber() const = 0;
+    // The header a posting went under: the desk shows its Ke and receipt number, which differ
+    // from what it proposed when another desk took that number for the student meanwhile.
+    virtual void headerUsed(qint64 ke, const QString &nokwitansi) = 0;
+    // Re-reads the line list after a posting or a cancellation.
+    virtual void refreshLines() = 0;
+
+    // The enrolment key of the student shown, 0 when none is.
+    qint64 kodeperiode();
+};
+
+struct PaymentHeader
+{
+    qint64 kode = 0;
+    qint64 ke = 0;
+    QString nokwitansi;
+};
+
+// Finds or creates the header of the desk's transaction through the server's header function
+// (under a lock on the enrolment). Call it inside the transaction that posts the line, so a
+// failed posting leaves no header behind.
+PaymentHeader ensurePaymentHeader(const SessionContext &session, PaymentDeskContext &desk);
+
+// A monthly posting as the windows make it: the type and month, and the amount. With lineKey
+// the client takes the line's key (nextKey) and calls the nine-argument form; otherwise the
+// eight-argument form, where the server gives it.
+struct MonthlyPosting
+{
+    qint64 kodejenispembayaran = 0;
+    qint64 koderoot = 0;
+    bool isdapur = false;
+    qint64 kodebulan = 0;
+    double amount = 0;
+    bool lineKey = false;
+};
+
+struct PostedPayment
+{
+    PaymentHeader header;
+    qint64 kodedtransaksi = 0;
+};
+
+// Posts one monthly line under the desk's header, header and line in one transaction; then
+// the desk shows the header used and re-reads its list.
+PostedPayment postMonthlyPayment(const SessionContext &session, PaymentDeskContext &desk,
+                                 const MonthlyPosting &posting);
+
+// The remainder the student still owes for a monthly type's month, and whether there is any
+// obligation for it at all.
+struct MonthRemainder
+{
+    bool hasObligation = false;
+    double tagihan = 0;
+    double sisa = 0;
+};
+MonthRemainder monthRemainder(qint64 kodesekolah, qint64 kodethnpelajaran, qint64 kodeperiode,
+                              qint64 kodejenispembayaran, qint64 kodebulan);
+
+// Cancels one payment line by its own key. False, after the warning, when the line is already
+// in the cash book; the database refuses it then too and records every cancellation.
+bool cancelPaymentLine(qint64 kodedtransaksi);
+
+// Whether the text typed is the cancel password (a setting stored as a hash).
+bool isCancelPassword(const QString &typed);
+
+// The payment notice sent to the guardian, CR LF line ends: "|noinduk| |nama| |nohpwali|",
+// "|Telah Melakukan Pembayaran:", one ket1 per line, "Total Pembayaran : " total "|".
+QString paymentNotice(const QString &noinduk, const QString &nama, const QString &nohpwali,
+                      const QStringList &lines, double total);
+
+} // namespace lumbara

@@ -1,0 +1,613 @@
+// The cashier's desk and the monthly payment windows, driven offscreen against a copy of the
+// demo database: numbers of the day, receipts, the month checklist, part payments, cancelling
+// one line, and the payment notice received by a WebSocket server.
+#include "clientwindows.h"
+#include "common/shellfixture.h"
+#include "common/testdb.h"
+#include "data/dataset.h"
+#include "data/dberror.h"
+#include "data/statements.h"
+#include "payments/ftransaksibulanan.h"
+#include "payments/ftransaksipembayaran.h"
+#include "payments/paymentdesk.h"
+#include "printing/reportpreview.h"
+#include "shell/fmain.h"
+#include "students/fdtsiswa.h"
+#include "widgets/datagrid.h"
+#include "widgets/dateedit.h"
+#include "widgets/lookupcombo.h"
+#include "widgets/moneyedit.h"
+#include "widgets/scriptedprompt.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <QtTest>
+
+using namespace lumbara;
+using lumbara::test::ShellFixture;
+using lumbara::test::TestDatabase;
+
+namespace {
+
+qint64 count(const QString &sql, const Params &params = {})
+{
+    return scalar(sql, params).toLongLong();
+}
+
+QStringList rows(const QString &sql, const Params &params = {})
+{
+    QSqlQuery q;
+    runStatement(q, sql, params);
+    QStringList out;
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.record().count(); ++i)
+            fields << q.value(i).toString();
+        out << fields.join('|');
+    }
+    return out;
+}
+
+QPushButton *button(QWidget *w, const char *name)
+{
+    return w->findChild<QPushButton *>(QLatin1String(name));
+}
+
+QStringList pageTexts(const printing::PreparedDocument &doc)
+{
+    QStringList texts;
+    for (const auto &page : doc.pages)
+        for (const auto &t : page.texts)
+            texts << t.text;
+    return texts;
+}
+
+// A student of the day school with SPP obligations, a card code and some months unpaid.
+struct Student
+{
+    qint64 periode = 0;
+    QString barcode;
+    QString noinduk;
+    QString nama;
+    QString nohpwali;
+};
+
+Student studentOf(const QString &where, int offset = 0)
+{
+    QSqlQuery q;
+    runStatement(q,
+                 QStringLiteral("select p.kode, s.barcode, s.noinduk, s.nama, s.nohpwali "
+                                "from tperiode p join tsiswa s on s.kode=p.kodesiswa "
+                                "where p.kodethnpelajaran=2 and p.kode>0 and s.barcode<>'' and ")
+                     + where + QStringLiteral(" order by p.kode limit 1 offset :o"),
+                 {{"o", offset}});
+    if (!q.next())
+        return {};
+    return {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+            q.value(3).toString(), q.value(4).toString()};
+}
+
+} // namespace
+
+class TestPaymentDesk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void numbersTheDaysTransactions();
+    void checklistPaysWholeMonths();
+    void kitchenFeesSkipMayAndJune();
+    void remainderWindowTakesAnyPositiveAmount();
+    void cancelsTheSelectedLineOnly();
+    void paymentNoticeOnTheWire();
+    void failedPostingLeavesNoHeader();
+
+private:
+    Tftransaksipembayaran *openDesk();
+    void scan(Tftransaksipembayaran *w, const QString &barcode);
+    void chooseType(LookupCombo *box, qint64 kode);
+    Tftransaksisisabulanan *openRemainder(Tftransaksipembayaran *desk);
+
+    ShellFixture m_client;
+    Student m_spp;
+    int m_nextStudent = 0;
+};
+
+void TestPaymentDesk::initTestCase()
+{
+    m_client.setUpSuite(TestDatabase::Demo);
+    registerAllWindows();
+}
+
+void TestPaymentDesk::cleanupTestCase()
+{
+    m_client.tearDownSuite();
+}
+
+void TestPaymentDesk::init()
+{
+    m_client.startClient();
+    Tfmain &main = m_client.main();
+    main.session() = {1, 2, 1};
+    identifySession(1, QStringLiteral("KASIR-TES"));
+    openQuery(*main.frxuser, "select * from tuser where kode=1");
+    openQuery(*main.frxkop, "select * from qrkop where kode=1");
+    // Paid July and August only (the demo's payments), SPP owed every month.
+    // A student of his own for every test: the suite shares one database.
+    m_spp = studentOf(QStringLiteral("p.kodesekolah=1 and p.kode % 7 = 0 and p.kode % 11 <> 0"),
+                      m_nextStudent++);
+    QVERIFY(m_spp.periode != 0);
+}
+
+void TestPaymentDesk::cleanup()
+{
+    m_client.stopClient();
+}
+
+Tftransaksipembayaran *TestPaymentDesk::openDesk()
+{
+    return qobject_cast<Tftransaksipembayaran *>(m_client.runCommand("AdvToolBar12"));
+}
+
+void TestPaymentDesk::scan(Tftransaksipembayaran *w, const QString &barcode)
+{
+    w->cardBox()->edit()->clear();
+    QTest::keyClicks(w->cardBox()->edit(), barcode);
+    QTest::keyClick(w->cardBox()->edit(), Qt::Key_Return);
+}
+
+void TestPaymentDesk::chooseType(LookupCombo *box, qint64 kode)
+{
+    Dataset *list = box->list();
+    for (int r = 0; r < list->recordCount(); ++r)
+        if (list->valueAt(r, "kode").toLongLong() == kode) {
+            box->choose(r);
+            return;
+        }
+    QFAIL("type not in the list");
+}
+
+Tftransaksisisabulanan *TestPaymentDesk::openRemainder(Tftransaksipembayaran *desk)
+{
+    button(desk, "btnTransaksiSisaBulanan")->click();
+    return qobject_cast<Tftransaksisisabulanan *>(m_client.lastOpened());
+}
+
+void TestPaymentDesk::numbersTheDaysTransactions()
+{
+    const QDate today = QDate::currentDate();
+    // Two transactions of the student today, the first with a line.
+    const QString first
+        = scalar("select nokwitansi from func_ensure_payment_header(1, 2, :p, :d, 1, 1)",
+                 {{"p", m_spp.periode}, {"d", today}})
+              .toString();
+    scalar("select func_input_pembayaran_bulanan(1, 2, :p, (select kode from tmtransaksi where "
+           "kodeperiode=:p and tgl=:d and ke=1), 4101, 1, 3, 1000)",
+           {{"p", m_spp.periode}, {"d", today}});
+    scalar("select func_ensure_payment_header(1, 2, :p, :d, 2, 1)",
+           {{"p", m_spp.periode}, {"d", today}});
+
+    Tftransaksipembayaran *w = openDesk();
+    QVERIFY(w);
+    QCOMPARE(w->keBox()->value(), 1);
+    QVERIFY(w->receiptBox()->text().isEmpty());
+    scan(w, m_spp.barcode);
+    QCOMPARE(w->keBox()->value(), 3);
+    QCOMPARE(w->receiptBox()->text(), "1" + m_spp.noinduk + today.toString("ddMMyyyy") + "-3");
+    QCOMPARE(w->lines()->recordCount(), 0);
+    // The cashier pays next.
+    QCOMPARE(w->focusWidget(), w->monthlyButton());
+
+    // Back to Ke 1: its lines, and the receipt reprints with the stored number.
+    w->keBox()->setValue(1);
+    QCOMPARE(w->lines()->recordCount(), 1);
+    QCOMPARE(w->lines()->value("ket1").toString(), QString("SPP Bulan September 2026"));
+    button(w, "btnPrint")->click();
+    auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
+    QVERIFY(preview);
+    const QStringList texts = pageTexts(preview->document());
+    QVERIFY2(texts.contains("No. : " + first), qPrintable(texts.join(" / ")));
+    QVERIFY(texts.contains("SPP Bulan September 2026"));
+    QVERIFY(texts.contains("Bukti Pembayaran"));
+    QVERIFY(texts.contains("Petugas,"));
+    // The receipt page is 95 x 140 mm.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("kwitansi.pdf");
+    QVERIFY(preview->exportTo(printing::ReportPreview::Pdf, pdf));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // 95 x 140 mm is 269.3 x 396.9 points; the writer rounds to whole points.
+    const QRegularExpression mediaBox(R"(/MediaBox \[0 0 269(\.\d*)? 39[67](\.\d*)?\])");
+    QVERIFY2(mediaBox.match(QString::fromLatin1(bytes)).hasMatch(),
+             bytes.mid(bytes.indexOf("/MediaBox"), 40).constData());
+    if (qEnvironmentVariableIsSet("LUMBARA_KEEP_PDF"))
+        QFile::copy(pdf, qEnvironmentVariable("LUMBARA_KEEP_PDF"));
+    preview->close();
+
+    // Tomorrow the student starts again at 1.
+    w->dateBox()->setDate(today.addDays(1));
+    scan(w, m_spp.barcode);
+    QCOMPARE(w->keBox()->value(), 1);
+    QCOMPARE(w->receiptBox()->text(),
+             "1" + m_spp.noinduk + today.addDays(1).toString("ddMMyyyy") + "-1");
+
+    // An unknown card: no student, Ke 1, and the payment buttons open nothing.
+    const int opened = int(m_client.opened().size());
+    scan(w, "TIDAK-ADA");
+    QCOMPARE(w->keBox()->value(), 1);
+    QVERIFY(w->student().isEmpty());
+    w->monthlyButton()->click();
+    button(w, "btnTransaksiSisaBulanan")->click();
+    QCOMPARE(int(m_client.opened().size()), opened);
+    QVERIFY(!button(w, "btnTransaksiAngsuran")->isEnabled());
+}
+
+void TestPaymentDesk::checklistPaysWholeMonths()
+{
+    const qint64 p = m_spp.periode;
+    // September owed in two rows: the tick pays both, not only the first row's total.
+    execSql("insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, "
+            "kodebulan, kodejenispembayaran, kodeuraianpembayaran, besar, potongan) "
+            "values (1, 2, :p, 3, 1, 2, 40000, 5000)",
+            {{"p", p}});
+    const double september
+        = scalar("select sum(besar - potongan) from tspembayaranpersiswa "
+                 "where kodeperiode=:p and kodejenispembayaran=1 and kodebulan=3",
+                 {{"p", p}})
+              .toDouble();
+    // No obligation at all in December.
+    execSql("delete from tspembayaranpersiswa where kodeperiode=:p and kodejenispembayaran=1 and "
+            "kodebulan=6",
+            {{"p", p}});
+    const QStringList paidBefore
+        = rows("select distinct kodebulan from qrviewbulanan where kodeperiode=:p and "
+               "kodejenispembayaran=1 order by 1",
+               {{"p", p}});
+    QCOMPARE(paidBefore, QStringList({"1", "2"}));
+
+    Tftransaksipembayaran *desk = openDesk();
+    scan(desk, m_spp.barcode);
+    desk->monthlyButton()->click();
+    auto *w = qobject_cast<Tftransaksibulanan *>(m_client.lastOpened());
+    QVERIFY(w);
+    chooseType(w->typeBox(), 1);
+    for (int m = 1; m <= 12; ++m) {
+        const bool paid = m <= 2;
+        QCOMPARE(w->monthBox(m)->isChecked(), paid);
+        QCOMPARE(w->monthBox(m)->isEnabled(), !paid);
+    }
+
+    w->monthBox(3)->click();
+    w->monthBox(4)->click();
+    QCOMPARE(rows("select ket1, total from qrviewpembayaran where kodeperiode=:p and tgl=:d "
+                  "order by kodebulan",
+                  {{"p", p}, {"d", QDate::currentDate()}}),
+             QStringList({"SPP Bulan September 2026|" + QString::number(september),
+                          "SPP Bulan Oktober 2026|"
+                              + scalar("select sum(total) from tspembayaranpersiswa where "
+                                       "kodeperiode=:p and kodejenispembayaran=1 and kodebulan=4",
+                                       {{"p", p}})
+                                    .toString()}));
+    // Two months, one header: one receipt number, and the desk shows both at once.
+    QCOMPARE(count("select count(distinct kodemtransaksi) from qrviewpembayaran where "
+                   "kodeperiode=:p and tgl=:d",
+                   {{"p", p}, {"d", QDate::currentDate()}}),
+             1);
+    QCOMPARE(desk->lines()->recordCount(), 2);
+    QCOMPARE(desk->lines()->value("nokwitansi").toString(), desk->receiptBox()->text());
+
+    // Taking October back removes that line only; September stays.
+    w->monthBox(4)->click();
+    QVERIFY(!w->monthBox(4)->isChecked());
+    QCOMPARE(desk->lines()->recordCount(), 1);
+    QCOMPARE(rows("select kodebulan from qrviewbulanan where kodeperiode=:p and "
+                  "kodejenispembayaran=1 order by 1",
+                  {{"p", p}}),
+             QStringList({"1", "2", "3"}));
+
+    // December has no obligation: refused, nothing posted.
+    w->monthBox(6)->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning),
+             QStringList {"Tidak Ada Kewajiban Pembayaran Untuk Bulan Ini"});
+    QVERIFY(!w->monthBox(6)->isChecked());
+    QCOMPARE(desk->lines()->recordCount(), 1);
+
+    // Reopened: September is paid and greyed, October free again.
+    w->close();
+    desk->monthlyButton()->click();
+    w = qobject_cast<Tftransaksibulanan *>(m_client.lastOpened());
+    chooseType(w->typeBox(), 1);
+    QVERIFY(w->monthBox(3)->isChecked() && !w->monthBox(3)->isEnabled());
+    QVERIFY(!w->monthBox(4)->isChecked() && w->monthBox(4)->isEnabled());
+    // Without a type a tick does nothing.
+    chooseType(w->typeBox(), 0);
+    w->monthBox(5)->click();
+    QVERIFY(!w->monthBox(5)->isChecked());
+    QCOMPARE(desk->lines()->recordCount(), 1);
+}
+
+void TestPaymentDesk::kitchenFeesSkipMayAndJune()
+{
+    Tfmain &main = m_client.main();
+    main.session() = {2, 2, 3};
+    const Student s = studentOf("p.kodesekolah=2 and p.kodedapur<>0 and exists (select 1 from "
+                                "tspembayaranpersiswa o where o.kodeperiode=p.kode and "
+                                "o.kodejenispembayaran=6 and o.kodebulan=10)");
+    QVERIFY(s.periode != 0);
+    execSql("delete from tdtransaksi d using tmtransaksi m where m.kode=d.kodemtransaksi and "
+            "m.kodeperiode=:p and d.kodejenispembayaran=6 and d.kodebulan=10",
+            {{"p", s.periode}});
+    const QString dapur
+        = scalar(
+              "select d.dapur from tperiode p join tmdapur d on d.kode=p.kodedapur where p.kode=:p",
+              {{"p", s.periode}})
+              .toString();
+
+    Tftransaksipembayaran *desk = openDesk();
+    scan(desk, s.barcode);
+    desk->monthlyButton()->click();
+    auto *w = qobject_cast<Tftransaksibulanan *>(m_client.lastOpened());
+    QVERIFY(w);
+    struct Case
+    {
+        qint64 type;
+        bool kitchen;
+    };
+    for (const Case &c : {Case {6, true}, Case {5, false}, Case {6, true}}) {
+        chooseType(w->typeBox(), c.type);
+        QCOMPARE(w->kitchenBox()->text(), c.kitchen ? dapur : QString());
+        for (int m : {11, 12}) {
+            const bool paid = w->monthBox(m)->isChecked();
+            QCOMPARE(w->monthBox(m)->isEnabled(), !c.kitchen && !paid);
+        }
+    }
+    w->monthBox(10)->click();
+    QCOMPARE(
+        rows("select d.ket1, d.kodedapur = p.kodedapur, d.besar::text, d.potongan::text "
+             "from tdtransaksi d "
+             "join tmtransaksi m on m.kode=d.kodemtransaksi join tperiode p on "
+             "p.kode=m.kodeperiode where m.kodeperiode=:p and d.kodejenispembayaran=6 and "
+             "d.kodebulan=10",
+             {{"p", s.periode}}),
+        rows("select 'Uang Makan Bulan April 2027 (' || :dapur || ')|true|' || sum(besar)::numeric "
+             "|| "
+             "'|' || sum(potongan)::numeric from tspembayaranpersiswa where kodeperiode=:p and "
+             "kodejenispembayaran=6 and kodebulan=10",
+             {{"p", s.periode}, {"dapur", dapur}}));
+}
+
+void TestPaymentDesk::remainderWindowTakesAnyPositiveAmount()
+{
+    const qint64 p = m_spp.periode;
+    // March owed 150 in one row.
+    execSql("delete from tspembayaranpersiswa where kodeperiode=:p and kodejenispembayaran=1 and "
+            "kodebulan=9",
+            {{"p", p}});
+    execSql("insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, "
+            "kodebulan, kodejenispembayaran, kodeuraianpembayaran, besar) "
+            "values (1, 2, :p, 9, 1, 0, 150)",
+            {{"p", p}});
+    Tftransaksipembayaran *desk = openDesk();
+    scan(desk, m_spp.barcode);
+    Tftransaksisisabulanan *w = openRemainder(desk);
+    QVERIFY(w);
+    chooseType(w->typeBox(), 1);
+    QVERIFY(w->monthBox()->list()->locate("kode", 9));
+    w->monthBox()->choose(w->monthBox()->list()->currentRow());
+    QCOMPARE(w->amountBox()->value(), 150.0);
+
+    struct Step
+    {
+        double pay;
+        double left;
+        int lines;
+        QStringList warnings;
+    };
+    const QList<Step> steps {
+        {50, 100, 1, {}},
+        {0, 0, 1, {"Besar Pembayaran Harus Lebih Dari 0"}},
+        {-5, -5, 1, {"Besar Pembayaran Harus Lebih Dari 0"}},
+        {130, -30, 2, {}}, // more than the remainder is accepted
+    };
+    for (const Step &s : steps) {
+        m_client.prompt().clear();
+        w->amountBox()->setAllowNegative(true);
+        w->amountBox()->setValue(s.pay);
+        button(w, "btnBayar")->click();
+        QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning), s.warnings);
+        if (s.warnings.isEmpty())
+            QCOMPARE(w->amountBox()->value(), s.left);
+        QCOMPARE(desk->lines()->recordCount(), s.lines);
+    }
+    QCOMPARE(rows("select total from qrviewbulanan where kodeperiode=:p and kodejenispembayaran=1 "
+                  "and kodebulan=9 order by total",
+                  {{"p", p}}),
+             QStringList({"50", "130"}));
+}
+
+void TestPaymentDesk::cancelsTheSelectedLineOnly()
+{
+    const qint64 p = m_spp.periode;
+    Tftransaksipembayaran *desk = openDesk();
+    scan(desk, m_spp.barcode);
+    Tftransaksisisabulanan *w = openRemainder(desk);
+    chooseType(w->typeBox(), 1);
+    QVERIFY(w->monthBox()->list()->locate("kode", 8));
+    w->monthBox()->choose(w->monthBox()->list()->currentRow());
+    for (double amount : {50.0, 30.0}) {
+        w->amountBox()->setValue(amount);
+        button(w, "btnBayar")->click();
+    }
+    w->close();
+    QCOMPARE(desk->lines()->recordCount(), 2);
+    const auto lineOf = [&](double total) {
+        for (int r = 0; r < desk->lines()->recordCount(); ++r)
+            if (desk->lines()->valueAt(r, "total").toDouble() == total)
+                return r;
+        return -1;
+    };
+    const auto totals = [&] {
+        return rows("select total from qrviewbulanan where kodeperiode=:p and "
+                    "kodejenispembayaran=1 and kodebulan=8 order by total",
+                    {{"p", p}});
+    };
+
+    // A wrong password, or none: nothing happens and nothing is said.
+    for (const QString &typed : {QString("KERUPE574"), QString("kerupe574 "), QString()}) {
+        desk->grid()->selectRow(lineOf(30));
+        m_client.prompt().answerPassword(typed);
+        button(desk, "btnBatal")->click();
+        QCOMPARE(totals(), QStringList({"30", "50"}));
+    }
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning), QStringList());
+
+    desk->grid()->selectRow(lineOf(30));
+    m_client.prompt().answerPassword("kerupe574");
+    button(desk, "btnBatal")->click();
+    QCOMPARE(totals(), QStringList({"50"}));
+    QCOMPARE(desk->lines()->recordCount(), 1);
+
+    // A line already in the cash book stays.
+    execSql("update tdtransaksi d set ispost=true from tmtransaksi m where m.kode=d.kodemtransaksi "
+            "and m.kodeperiode=:p and d.kodebulan=8",
+            {{"p", p}});
+    desk->grid()->selectRow(0);
+    m_client.prompt().answerPassword("kerupe574");
+    button(desk, "btnBatal")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning),
+             QStringList {"Transaksi Sudah Diposting Ke Buku Kas, Tidak Dapat Dibatalkan"});
+    QCOMPARE(totals(), QStringList({"50"}));
+
+    // The trail: both payments and the one cancellation, by this cashier at this desk.
+    QCOMPARE(
+        rows("select aksi, sebelum, sesudah, kodeuser, komputer from taudit where "
+             "tabel='tdtransaksi' and keterangan like 'SPP Bulan Februari 2027%' order by kode"),
+        QStringList({"pembayaran|0|50|1|KASIR-TES", "pembayaran|0|30|1|KASIR-TES",
+                     "batal pembayaran|30|0|1|KASIR-TES"}));
+}
+
+void TestPaymentDesk::paymentNoticeOnTheWire()
+{
+    QWebSocketServer server(QStringLiteral("sms"), QWebSocketServer::NonSecureMode);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    execSql("update tsserver set ipserver='127.0.0.1', port=:port where kode=1",
+            {{"port", server.serverPort()}});
+    QList<QWebSocket *> peers;
+    QStringList received;
+    connect(&server, &QWebSocketServer::newConnection, this, [&] {
+        QWebSocket *s = server.nextPendingConnection();
+        peers << s;
+        connect(s, &QWebSocket::textMessageReceived, this,
+                [&](const QString &m) { received << m; });
+    });
+    Tfmain &main = m_client.main();
+    openQuery(*main.adosserver, "select * from tsserver where kode=1");
+    main.smsCheck()->click();
+    QTRY_COMPARE(main.smsLink()->state(), QAbstractSocket::ConnectedState);
+
+    const qint64 p = m_spp.periode;
+    execSql("update tsiswa set nohpwali='0812-3456' where kode=(select kodesiswa from tperiode "
+            "where kode=:p)",
+            {{"p", p}});
+    Tftransaksipembayaran *desk = openDesk();
+    scan(desk, m_spp.barcode);
+
+    // Nothing paid yet: the notice goes out all the same, with an empty total, and no receipt.
+    const QString head = "|" + m_spp.noinduk + "| |" + m_spp.nama + "| |0812-3456|\r\n";
+    int opened = int(m_client.opened().size());
+    button(desk, "btnPrintSms")->click();
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.last(), head + "|Telah Melakukan Pembayaran:\r\nTotal Pembayaran : |\r\n");
+    QCOMPARE(int(m_client.opened().size()), opened);
+
+    Tftransaksisisabulanan *w = openRemainder(desk);
+    chooseType(w->typeBox(), 1);
+    for (qint64 month : {7, 8}) {
+        QVERIFY(w->monthBox()->list()->locate("kode", month));
+        w->monthBox()->choose(w->monthBox()->list()->currentRow());
+        w->amountBox()->setValue(month == 7 ? 1250000 : 2500);
+        button(w, "btnBayar")->click();
+    }
+    w->close();
+    const QString full = head
+        + "|Telah Melakukan Pembayaran:\r\nSPP Bulan Januari 2027\r\n"
+          "SPP Bulan Februari 2027\r\nTotal Pembayaran : 1.252.500|\r\n";
+    // Sent in full on each press, then the receipt.
+    for (int press = 1; press <= 2; ++press) {
+        opened = int(m_client.opened().size());
+        button(desk, "btnPrintSms")->click();
+        QTRY_COMPARE(received.size(), 1 + press);
+        QCOMPARE(received.last().toUtf8(), full.toUtf8());
+        QVERIFY(qobject_cast<printing::ReportPreview *>(m_client.lastOpened()));
+        QCOMPARE(int(m_client.opened().size()), opened + 1);
+        m_client.lastOpened()->close();
+    }
+
+    // The gateway gone: said so, and no receipt.
+    server.close();
+    for (QWebSocket *s : peers)
+        s->close();
+    QTRY_VERIFY(main.smsLink()->state() != QAbstractSocket::ConnectedState);
+    m_client.prompt().clear();
+    opened = int(m_client.opened().size());
+    button(desk, "btnPrintSms")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Information),
+             QStringList {"Server SMS Belum Terkoneksi"});
+    QCOMPARE(int(m_client.opened().size()), opened);
+}
+
+void TestPaymentDesk::failedPostingLeavesNoHeader()
+{
+    Tftransaksipembayaran *desk = openDesk();
+    scan(desk, m_spp.barcode);
+    const auto headers = [&] {
+        return count("select count(*) from tmtransaksi where kodeperiode=:p",
+                     {{"p", m_spp.periode}});
+    };
+    const qint64 before = headers();
+    struct Case
+    {
+        const char *why;
+        MonthlyPosting posting;
+    };
+    const QList<Case> cases {
+        {"not a monthly type", {2, 4102, false, 3, 1000, false}},
+        {"no such month", {1, 4101, false, 13, 1000, false}},
+        {"kitchen variant for a plain type", {1, 4101, true, 3, 1000, false}},
+        {"an amount of 0", {1, 4101, false, 3, 0, true}},
+    };
+    for (const Case &c : cases) {
+        bool failed = false;
+        try {
+            postMonthlyPayment(m_client.main().session(), *desk, c.posting);
+        } catch (const DbError &) {
+            failed = true;
+        }
+        QVERIFY2(failed, c.why);
+        QCOMPARE(headers(), before);
+    }
+    QCOMPARE(desk->lines()->recordCount(), 0);
+}
+
+int runDeskSuites(int argc, char **argv)
+{
+    TestPaymentDesk desk;
+    return QTest::qExec(&desk, argc, argv);
+}
+
+#include "tst_paymentdesk.moc"
