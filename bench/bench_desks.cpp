@@ -4,6 +4,10 @@
 // no payment lost or doubled, every receipt's total equal to its lines, every remainder equal
 // to obligations less payments, and no cashier saw an error.
 //   bench_desks [DESKS] [PAYMENTS_PER_DESK]      (defaults 8 and 130)
+//   bench_desks --kill DESKS PAYMENTS             the same, and a few seconds in the server is
+//       stopped ($LUMBARA_BENCH_STOP) and started again ($LUMBARA_BENCH_START): each cashier
+//       who lost it says so, opens the connection again as the client does, and goes on.
+//       Afterwards also no header without its line.
 // Database from LUMBARA_BENCH_DB (default lumbara_scale), school and year from
 // LUMBARA_BENCH_SCHOOL and LUMBARA_BENCH_YEAR (defaults 3 and 3), server from PG*.
 #include "data/dataset.h"
@@ -21,6 +25,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 
 #include <cmath>
 #include <cstdio>
@@ -107,15 +112,17 @@ struct Open
     qint64 bulan;
 };
 
-QVector<Open> openMonths(qint64 periode)
+// With nothing left open, any month with an obligation: paying more than the remainder is
+// accepted, as at the remainder window.
+QVector<Open> openMonths(qint64 periode, bool anyMonth = false)
 {
     QSqlQuery q;
     runStatement(q,
                  QStringLiteral("select r.kodejenispembayaran, j.koderoot, j.isdapur, r.kodebulan "
                                 "from qrsisapembayaranbulanan r join tmjenispembayaran j on "
                                 "j.kode=r.kodejenispembayaran where r.kodeperiode=:p and "
-                                "j.isbulanan and r.sisa > 0 order by 1, 4"),
-                 {{QStringLiteral("p"), periode}});
+                                "j.isbulanan and (r.sisa > 0 or :any) order by 1, 4"),
+                 {{QStringLiteral("p"), periode}, {QStringLiteral("any"), anyMonth}});
     QVector<Open> out;
     while (q.next())
         out.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toBool(),
@@ -136,12 +143,15 @@ int worker(int desk, int payments, const QList<qint64> &students)
     const SessionContext session {qint32(kSchool), qint32(kYear), qint32(user)};
     QRandomGenerator random(quint32(1000 + desk));
     BenchDesk cashier;
+    QSet<qint64> mine;
     int done = 0;
     while (done < payments) {
         const qint64 periode = students.at(int(random.bounded(students.size())));
         try {
             cashier.scan(periode);
-            const QVector<Open> open = openMonths(periode);
+            QVector<Open> open = openMonths(periode);
+            if (open.isEmpty())
+                open = openMonths(periode, true);
             if (open.isEmpty())
                 continue;
             // One or two months under one receipt, the whole remainder or a part of it.
@@ -156,10 +166,55 @@ int worker(int desk, int payments, const QList<qint64> &students)
                 MonthlyPosting posting {o.jenis, o.root, o.dapur,
                                         o.bulan, amount, random.bounded(2) == 1};
                 const PostedPayment posted = postMonthlyPayment(session, cashier, posting);
+                mine.insert(posted.kodedtransaksi);
                 std::printf("OK %lld %lld %lld %lld %lld %.0f\n", posted.header.kode,
                             posted.kodedtransaksi, periode, o.jenis, o.bulan, amount);
                 ++done;
             }
+        } catch (const DbError &e) {
+            // As the client: a statement that failed on a connection that no longer answers
+            // is a lost connection, whatever the driver said.
+            QSqlQuery probe;
+            if (!e.connectionLost() && probe.exec(QStringLiteral("select 1"))) {
+                std::printf("ERR %s\n", qPrintable(e.text()));
+                ++done;
+                continue;
+            }
+            std::printf("LOST %s\n", qPrintable(errorBoxText(e).simplified()));
+            std::fflush(stdout);
+            // As the client's isConnected: close, open with the same settings, say who works.
+            QSqlDatabase db = QSqlDatabase::database();
+            for (int attempt = 0; attempt < 300; ++attempt) {
+                db.close();
+                if (db.open()) {
+                    identifySession(user, QStringLiteral("BENCH-%1").arg(desk));
+                    break;
+                }
+                QThread::msleep(200);
+            }
+            // The desk re-reads its list after reconnecting: a payment whose commit reached
+            // the server before the connection went shows there, and counts as paid.
+            try {
+                QSqlQuery q;
+                runStatement(q,
+                             QStringLiteral("select m.kode, d.kode, d.kodejenispembayaran, "
+                                            "d.kodebulan, d.total from tdtransaksi d join "
+                                            "tmtransaksi m on m.kode=d.kodemtransaksi where "
+                                            "m.kodeperiode=:p and m.kodeuser=:u and m.tgl=:d"),
+                             {{QStringLiteral("p"), periode},
+                              {QStringLiteral("u"), user},
+                              {QStringLiteral("d"), cashier.m_date}});
+                while (q.next()) {
+                    const qint64 line = q.value(1).toLongLong();
+                    if (mine.contains(line))
+                        continue;
+                    mine.insert(line);
+                    std::printf("OK %lld %lld %lld %lld %lld %.0f SHOWN-AFTER-RECONNECT\n",
+                                q.value(0).toLongLong(), line, periode, q.value(2).toLongLong(),
+                                q.value(3).toLongLong(), q.value(4).toDouble());
+                    ++done;
+                }
+            } catch (const std::exception &) { }
         } catch (const std::exception &e) {
             std::printf("ERR %s\n", e.what());
             ++done;
@@ -207,7 +262,7 @@ QHash<Key, double> paidByMonth(const QList<qint64> &students)
     return out;
 }
 
-int run(int desks, int payments)
+int run(int desks, int payments, bool kill)
 {
     if (!connectDb())
         return 1;
@@ -239,7 +294,27 @@ int run(int desks, int payments)
         w->start(QCoreApplication::applicationFilePath(), args);
         workers << w;
     }
+    if (kill) {
+        // A few seconds in, in the middle of payments: the server goes and comes back.
+        QThread::sleep(3);
+        std::printf("stopping the server\n");
+        std::fflush(stdout);
+        QProcess::execute(QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"), qEnvironmentVariable("LUMBARA_BENCH_STOP")});
+        QThread::sleep(2);
+        std::printf("starting the server\n");
+        QProcess::execute(QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"), qEnvironmentVariable("LUMBARA_BENCH_START")});
+        QSqlDatabase db = QSqlDatabase::database();
+        db.close();
+        if (!db.open()) {
+            std::fprintf(stderr, "bench_desks: the server did not come back\n");
+            return 1;
+        }
+    }
     int errors = 0;
+    int lost = 0;
+    int inDoubt = 0;
     QHash<qint64, double> perHeader;
     QHash<Key, double> paidNow;
     QSet<qint64> lineKeys;
@@ -248,12 +323,18 @@ int run(int desks, int payments)
         w->waitForFinished(-1);
         const QList<QByteArray> out = w->readAllStandardOutput().split('\n');
         for (const QByteArray &line : out) {
-            if (line.startsWith("ERR")) {
+            if (line.startsWith("LOST")) {
+                ++lost;
+                if (lost == 1)
+                    std::printf("a desk said: %s\n", line.mid(5).constData());
+            } else if (line.startsWith("ERR")) {
                 ++errors;
                 std::fprintf(stderr, "%s\n", line.constData());
             } else if (line.startsWith("OK")) {
                 const QList<QByteArray> f = line.split(' ');
                 ++ok;
+                if (line.endsWith("SHOWN-AFTER-RECONNECT"))
+                    ++inDoubt;
                 lineKeys.insert(f[2].toLongLong());
                 perHeader[f[1].toLongLong()] += f[6].toDouble();
                 paidNow[f[3] + "/" + f[4] + "/" + f[5]] += f[6].toDouble();
@@ -297,9 +378,21 @@ int run(int desks, int payments)
             ++faults;
         }
     }
+    // No half payment: every header the cashiers made holds its line.
+    const qint64 empty
+        = scalar(QStringLiteral("select count(*) from tmtransaksi m join tuser u on "
+                                "u.kode=m.kodeuser where u.usr like 'bench%' and not exists "
+                                "(select 1 from tdtransaksi d where d.kodemtransaksi=m.kode)"))
+              .toLongLong();
+    if (empty != 0) {
+        std::printf("FAULT %lld headers without a line\n", empty);
+        ++faults;
+    }
     std::printf("desks %d, payments %d, receipts %lld, seconds %.1f, payments/s %.0f, "
-                "cashier errors %d, faults %d\n",
-                desks, ok, qint64(perHeader.size()), seconds, ok / seconds, errors, faults);
+                "connections lost %d (payments committed as the server went, shown after "
+                "reconnecting: %d), cashier errors %d, faults %d\n",
+                desks, ok, qint64(perHeader.size()), seconds, ok / seconds, lost, inDoubt, errors,
+                faults);
     return errors + faults == 0 ? 0 : 1;
 }
 
@@ -315,7 +408,11 @@ int main(int argc, char **argv)
             students << args.at(i).toLongLong();
         return worker(args.at(2).toInt(), args.at(3).toInt(), students);
     }
-    const int desks = args.size() > 1 ? args.at(1).toInt() : 8;
-    const int payments = args.size() > 2 ? args.at(2).toInt() : 130;
-    return run(desks, payments);
+    QStringList rest = args.mid(1);
+    const bool kill = !rest.isEmpty() && rest.first() == QLatin1String("--kill");
+    if (kill)
+        rest.removeFirst();
+    const int desks = rest.size() > 0 ? rest.at(0).toInt() : 8;
+    const int payments = rest.size() > 1 ? rest.at(1).toInt() : 130;
+    return run(desks, payments, kill);
 }

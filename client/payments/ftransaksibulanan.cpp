@@ -248,6 +248,11 @@ void Tftransaksibulanan::monthClicked(int kodebulan, bool checked)
         m_type->setFocus();
         return;
     }
+    // A server restarted since the last action is reconnected here; one that is gone is said.
+    if (!m_context.isConnected()) {
+        box->setChecked(!checked);
+        return;
+    }
     loadObligations(kodebulan);
     Dataset &s = m_desk.student();
     if (checked) {
@@ -423,6 +428,8 @@ void Tftransaksisisabulanan::bayar()
         m_besar->setFocus();
         return;
     }
+    if (!m_context.isConnected())
+        return;
     MonthlyPosting posting
         = postingOf(*m_context.lists().adojenispembayaran, currentMonth(), amount);
     posting.lineKey = true;

@@ -198,6 +198,9 @@ void Tftransaksipembayaran::baru()
 
 void Tftransaksipembayaran::loadBarcode(const QString &barcode)
 {
+    // After a server restart the next scan reconnects; a server still gone is said.
+    if (!m_context.isConnected())
+        return;
     const SessionContext &s = m_context.session();
     openQuery(*m_siswa,
               QStringLiteral("select * from qrdaftarsiswa2 where kodesekolah=:sekolah and "
