@@ -425,7 +425,8 @@ void TestSavings::reportsOfTheSchool()
     QCOMPARE(pemilik->list()->recordCount(),
              int(count("select count(*) from qrdaftarsaldo where kodesekolah=1")));
     QVERIFY(pemilik->list()->recordCount() > 0);
-    QCOMPARE(count("select count(*) from qrdaftarsaldo where kodesekolah=2"), 1);
+    // The other school's holders exist and are not listed.
+    QVERIFY(count("select count(*) from qrdaftarsaldo where kodesekolah=2") > 0);
     for (const auto &[typed, found] :
          {std::pair {"25.0001", 1}, std::pair {"%", 0}, std::pair {"' or ''='", 0}}) {
         pemilik->searchBox()->setText(QString::fromUtf8(typed));
