@@ -30,13 +30,15 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace lumbara::printing;
 
 namespace {
 
-constexpr int kLines = 10'000;
+// The list's length; `--cold --lines=N` takes another, to see memory grow with the pages.
+int kLines = 10'000;
 
 QByteArray logo()
 {
@@ -241,6 +243,8 @@ int main(int argc, char **argv)
     bool cold = false, filtered = false;
     for (int i = 1; i < argc; ++i) {
         cold = cold || std::strcmp(argv[i], "--cold") == 0;
+        if (std::strncmp(argv[i], "--lines=", 8) == 0)
+            kLines = std::atoi(argv[i] + 8);
         filtered = filtered || std::strncmp(argv[i], "--benchmark_filter", 18) == 0
             || std::strncmp(argv[i], "--benchmark_list_tests", 22) == 0;
     }

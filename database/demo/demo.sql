@@ -311,6 +311,22 @@ from tguru g
 cross join generate_series(date '2026-11-02', date '2026-11-30', interval '1 day') d
 where g.kode > 0 and extract(isodow from d) <= 6;
 
+-- Savings of the pesantren's students: a deposit on the first Monday of each month from August
+-- to November 2026 for two students in three, and a withdrawal in November for one in five,
+-- posted through the same functions as the savings windows.
+select debettabungan(func_ensure_savings_header(s.kodesekolah, 2, s.kode, d::date, 1), 0,
+                     10000 * (1 + s.kode % 5))
+from tsiswa s
+cross join (values (date '2026-08-03'), (date '2026-09-07'), (date '2026-10-05'),
+                   (date '2026-11-02')) m(d)
+where s.kodesekolah = 2 and s.kode % 3 <> 0
+order by s.kode, d;
+select kredittabungan(func_ensure_savings_header(s.kodesekolah, 2, s.kode, date '2026-11-16', 1),
+                      0, 15000)
+from tsiswa s
+where s.kodesekolah = 2 and s.kode % 3 <> 0 and s.kode % 5 = 0
+order by s.kode;
+
 update tsserver set ipserver = 'localhost', port = 8181 where kode = 1;
 update tlokasi set lokasi = '\\server\lumbara\' where kode = 1;
 
