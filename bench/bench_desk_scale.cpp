@@ -1,0 +1,279 @@
+// The desk on a database with many payment lines: a barcode scan (the student, the line list,
+// the next Ke and the receipt number, read through the data layer as the desk reads them) and
+// one monthly posting (ensurePaymentHeader and the posting function in one transaction),
+// each against the bare statements it needs. The lines are made once, up to
+// LUMBARA_BENCH_LINES (default 50,000), as a year of payments of the school's students; run it
+// again with 5,000,000 to see that neither grows with the number of lines.
+// Database, school and year as for bench_desks.
+#include "data/dataset.h"
+#include "data/statements.h"
+#include "data/unitofwork.h"
+#include "payments/paymentdesk.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+using namespace lumbara;
+
+const qint64 kSchool = qEnvironmentVariableIntValue("LUMBARA_BENCH_SCHOOL") > 0
+    ? qEnvironmentVariableIntValue("LUMBARA_BENCH_SCHOOL")
+    : 3;
+const qint64 kYear = qEnvironmentVariableIntValue("LUMBARA_BENCH_YEAR") > 0
+    ? qEnvironmentVariableIntValue("LUMBARA_BENCH_YEAR")
+    : 3;
+const qint64 kLines = qEnvironmentVariableIsSet("LUMBARA_BENCH_LINES")
+    ? qEnvironmentVariable("LUMBARA_BENCH_LINES").toLongLong()
+    : 50000;
+
+struct Student
+{
+    qint64 periode;
+    QString barcode;
+};
+QVector<Student> g_students;
+qint64 g_type = 0, g_root = 0;
+const QDate kToday(2027, 6, 30);
+
+// A year of payments: headers of three monthly lines each, spread over the students and days.
+void prepare()
+{
+    const qint64 have = scalar(QStringLiteral("select count(*) from tdtransaksi")).toLongLong();
+    QSqlQuery q;
+    runStatement(q,
+                 QStringLiteral("select p.kode, s.barcode from tperiode p join tsiswa s on "
+                                "s.kode=p.kodesiswa where p.kodesekolah=:s and "
+                                "p.kodethnpelajaran=:y and s.barcode<>'' order by p.kode"),
+                 {{QStringLiteral("s"), kSchool}, {QStringLiteral("y"), kYear}});
+    while (q.next())
+        g_students.append({q.value(0).toLongLong(), q.value(1).toString()});
+    runStatement(q,
+                 QStringLiteral("select kode, koderoot from tmjenispembayaran where "
+                                "kodesekolah=:s and isbulanan and not isdapur order by kode "
+                                "limit 1"),
+                 {{QStringLiteral("s"), kSchool}});
+    if (q.next()) {
+        g_type = q.value(0).toLongLong();
+        g_root = q.value(1).toLongLong();
+    }
+    if (have >= kLines || g_students.isEmpty())
+        return;
+    std::fprintf(stderr, "bench_desk_scale: adding %lld lines\n", kLines - have);
+    Transaction t;
+    // Generated rows are no cashier's work: the audit triggers are left out for them.
+    execSql(QStringLiteral("set local session_replication_role = replica"));
+    // A prepared statement cannot create a table: made empty first, then filled.
+    execSql(QStringLiteral("create temporary table gen (kode bigint, periode bigint, tgl date, "
+                           "ke bigint) on commit drop"));
+    execSql(QStringLiteral(
+                "insert into gen select nextval('tmtransaksi_kode_seq') as kode, "
+                "p.kode as periode, "
+                "date '2026-07-01' + (g / n.c)::int % 360 as tgl, 100 + (g / n.c / 360) as ke "
+                "from generate_series(0, (:lines / 3)::bigint) g "
+                "cross join (select count(*) as c from tperiode where kodesekolah=:s and "
+                "kodethnpelajaran=:y) n "
+                "join lateral (select kode from tperiode where kodesekolah=:s and "
+                "kodethnpelajaran=:y order by kode offset (g % n.c) limit 1) p on true"),
+            {{QStringLiteral("lines"), kLines - have},
+             {QStringLiteral("s"), kSchool},
+             {QStringLiteral("y"), kYear}});
+    execSql(QStringLiteral("insert into tmtransaksi (kode, kodesekolah, kodethnpelajaran, "
+                           "kodeperiode, kodeuser, ke, tgl, nokwitansi) select kode, :s, :y, "
+                           "periode, 0, ke, tgl, 'G' || kode from gen"),
+            {{QStringLiteral("s"), kSchool}, {QStringLiteral("y"), kYear}});
+    execSql(QStringLiteral("insert into tdtransaksi (kode, kodemtransaksi, kodejenispembayaran, "
+                           "kodebulan, koderoot, total, ket1) select "
+                           "nextval('tdtransaksi_kode_seq'), g.kode, :t, b, :r, 1000, 'Uji' "
+                           "from gen g cross join generate_series(1, 3) b"),
+            {{QStringLiteral("t"), g_type}, {QStringLiteral("r"), g_root}});
+    t.commit();
+    execSql(QStringLiteral("analyze tmtransaksi"));
+    execSql(QStringLiteral("analyze tdtransaksi"));
+}
+
+class BenchDesk : public PaymentDeskContext
+{
+public:
+    Dataset &student() override { return m_student; }
+    QDate transactionDate() const override { return kToday; }
+    qint64 transactionNumber() const override { return m_ke; }
+    QString receiptNumber() const override { return m_nokwitansi; }
+    void headerUsed(qint64 ke, const QString &nokwitansi) override
+    {
+        m_ke = ke;
+        m_nokwitansi = nokwitansi;
+    }
+    void refreshLines() override
+    {
+        openQueryOnDate(m_lines,
+                        QStringLiteral("select * from qrviewpembayaran where kodesekolah=:s and "
+                                       "kodethnpelajaran=:y and kodeperiode=:p and ke=:ke and "
+                                       "tgl=:tgl1 order by kodejenispembayaran,kodebulan"),
+                        kToday,
+                        {{QStringLiteral("s"), kSchool},
+                         {QStringLiteral("y"), kYear},
+                         {QStringLiteral("p"), kodeperiode()},
+                         {QStringLiteral("ke"), m_ke}});
+    }
+    // The desk's scan: student, line list, next Ke (and the list again), receipt number.
+    void scan(const QString &barcode)
+    {
+        openQuery(m_student,
+                  QStringLiteral("select * from qrdaftarsiswa2 where kodesekolah=:s and "
+                                 "kodethnpelajaran=:y and barcode=:b order by kode"),
+                  {{QStringLiteral("s"), kSchool},
+                   {QStringLiteral("y"), kYear},
+                   {QStringLiteral("b"), barcode}});
+        refreshLines();
+        m_ke = scalar(QStringLiteral("select coalesce(max(ke), 0) + 1 from tmtransaksi where "
+                                     "kodesekolah=:s and kodethnpelajaran=:y and kodeperiode=:p "
+                                     "and tgl=:tgl1"),
+                      {{QStringLiteral("s"), kSchool},
+                       {QStringLiteral("y"), kYear},
+                       {QStringLiteral("p"), kodeperiode()},
+                       {QStringLiteral("tgl1"), kToday}})
+                   .toLongLong();
+        refreshLines();
+        m_nokwitansi = scalar(QStringLiteral("select nokwitansi from tmtransaksi where "
+                                             "kodesekolah=:s and kodethnpelajaran=:y and "
+                                             "kodeperiode=:p and ke=:ke and tgl=:tgl1"),
+                              {{QStringLiteral("s"), kSchool},
+                               {QStringLiteral("y"), kYear},
+                               {QStringLiteral("p"), kodeperiode()},
+                               {QStringLiteral("ke"), m_ke},
+                               {QStringLiteral("tgl1"), kToday}})
+                           .toString();
+    }
+
+private:
+    Dataset m_student;
+    Dataset m_lines;
+    qint64 m_ke = 1;
+    QString m_nokwitansi;
+};
+
+void bare(QSqlQuery &q, const QString &sql, const QVariantList &values)
+{
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw std::runtime_error(q.lastError().text().toStdString());
+    while (q.next()) { }
+}
+
+void BM_DeskScan(benchmark::State &state)
+{
+    BenchDesk desk;
+    int i = 0;
+    for (auto _ : state)
+        desk.scan(g_students.at(i++ % g_students.size()).barcode);
+}
+
+void BM_BareScan(benchmark::State &state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        const Student &s = g_students.at(i++ % g_students.size());
+        QSqlQuery q;
+        bare(q,
+             QStringLiteral("select * from qrdaftarsiswa2 where kodesekolah=? and "
+                            "kodethnpelajaran=? and barcode=?"),
+             {kSchool, kYear, s.barcode});
+        const QString lines = QStringLiteral(
+            "select * from qrviewpembayaran where kodesekolah=? and kodethnpelajaran=? and "
+            "kodeperiode=? and ke=? and tgl=? order by kodejenispembayaran,kodebulan");
+        bare(q, lines, {kSchool, kYear, s.periode, 1, kToday});
+        bare(q,
+             QStringLiteral("select coalesce(max(ke), 0) + 1 from tmtransaksi where "
+                            "kodesekolah=? and kodethnpelajaran=? and kodeperiode=? and tgl=?"),
+             {kSchool, kYear, s.periode, kToday});
+        bare(q, lines, {kSchool, kYear, s.periode, 1, kToday});
+        bare(q,
+             QStringLiteral("select nokwitansi from tmtransaksi where kodesekolah=? and "
+                            "kodethnpelajaran=? and kodeperiode=? and ke=? and tgl=?"),
+             {kSchool, kYear, s.periode, 1, kToday});
+    }
+}
+
+void BM_DeskPosting(benchmark::State &state)
+{
+    BenchDesk desk;
+    const SessionContext session {qint32(kSchool), qint32(kYear), 0};
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        desk.scan(g_students.at(i++ % g_students.size()).barcode);
+        state.ResumeTiming();
+        postMonthlyPayment(session, desk, {g_type, g_root, false, 1 + i % 12, 1000, false});
+    }
+}
+
+void BM_BarePosting(benchmark::State &state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        const Student &s = g_students.at(i++ % g_students.size());
+        Transaction t;
+        QSqlQuery q;
+        bare(q,
+             QStringLiteral("insert into tmtransaksi (kodesekolah, kodethnpelajaran, kodeperiode, "
+                            "kodeuser, ke, tgl, nokwitansi) values (?, ?, ?, 0, (select "
+                            "coalesce(max(ke), 0) + 1 from tmtransaksi where kodesekolah=? and "
+                            "kodethnpelajaran=? and kodeperiode=? and tgl=?), ?, "
+                            "gen_random_uuid()::text) returning kode"),
+             {kSchool, kYear, s.periode, kSchool, kYear, s.periode, kToday, kToday});
+        bare(q,
+             QStringLiteral("insert into tdtransaksi (kodemtransaksi, kodejenispembayaran, "
+                            "kodebulan, koderoot, total, ket1) values "
+                            "(currval('tmtransaksi_kode_seq'), ?, ?, ?, 1000, 'x')"),
+             {g_type, 1 + i % 12, g_root});
+        t.commit();
+        // The desk shows the new line: its list is read again.
+        bare(q,
+             QStringLiteral("select * from qrviewpembayaran where kodesekolah=? and "
+                            "kodethnpelajaran=? and kodeperiode=? and tgl=? and "
+                            "kode=currval('tmtransaksi_kode_seq') order by "
+                            "kodejenispembayaran,kodebulan"),
+             {kSchool, kYear, s.periode, kToday});
+    }
+}
+
+BENCHMARK(BM_DeskScan)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BareScan)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_DeskPosting)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BarePosting)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
+    db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", QStringLiteral("lumbara_scale")));
+    db.setHostName(qEnvironmentVariable("PGHOST"));
+    db.setPort(qEnvironmentVariableIntValue("PGPORT"));
+    db.setUserName(qEnvironmentVariable("PGUSER"));
+    db.setPassword(qEnvironmentVariable("PGPASSWORD"));
+    if (!db.open()) {
+        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+        return 1;
+    }
+    prepare();
+    if (g_students.isEmpty() || g_type == 0) {
+        std::fprintf(stderr, "bench_desk_scale: no students or no monthly type\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
