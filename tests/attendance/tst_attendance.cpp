@@ -195,7 +195,7 @@ void TestAttendance::listShowsTheSchoolsTeachers()
     QFETCH(qint64, school);
     QFETCH(QString, typed);
     QFETCH(QStringList, names);
-    m_client.main().session() = {school, 2, 0};
+    m_client.main().session() = {int(school), 2, 0};
     auto *list = qobject_cast<Tfinputdataguru1 *>(m_client.runCommand("AdvToolBar25"));
     QVERIFY(list);
     list->searchBox()->setText(typed);
@@ -494,7 +494,7 @@ void TestAttendance::recapShowsEachDayInItsColumn()
     m_client.main().session() = {1, 1, 0};
     chooseMonth(11);
     QCOMPARE(recap->list()->recordCount(), 3);
-    QCOMPARE(dayCells(0, {1, 2, 3, 30, 31}), QString("|4|||1"));
+    QCOMPARE(dayCells(0, {1, 2, 3, 30, 31}), QString("|4||1|"));
 }
 
 void TestAttendance::recapPrintsThirtyOneColumns()
