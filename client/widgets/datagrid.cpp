@@ -136,7 +136,8 @@ void DataGrid::fitColumns()
         for (int r = 0; r < rows; ++r)
             width = std::max(width,
                              textWidth(m_model->data(m_model->index(r, c)).toString()) + margin);
-        setColumnWidth(c, width);
+        if (columnWidth(c) != width)
+            setColumnWidth(c, width);
     }
 }
 

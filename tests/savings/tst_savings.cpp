@@ -209,6 +209,14 @@ void TestSavings::withdrawalGuardedByBalance()
     QCOMPARE(balanceOf("100002"), 0.0);
     QCOMPARE(w->balance(), 0.0);
     QCOMPARE(w->lines()->recordCount(), 1);
+    button(w, "btnPrint")->click();
+    auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
+    QVERIFY(preview);
+    const QStringList texts = pageTexts(preview->document());
+    QVERIFY(texts.contains("BUKTI KREDIT TABUNGAN"));
+    QVERIFY(texts.contains("TARIK"));
+    if (qEnvironmentVariableIsSet("LUMBARA_KEEP_PDF2"))
+        preview->exportTo(printing::ReportPreview::Pdf, qEnvironmentVariable("LUMBARA_KEEP_PDF2"));
     // The withdrawal is in the audit trail with the balance before and after.
     QCOMPARE(count("select count(*) from taudit where aksi='penarikan tabungan' and sebelum=30000 "
                    "and sesudah=0"),
