@@ -5,6 +5,15 @@
 -- As for students: the rows live in timportgurusesi with the session's token, and timportguru
 -- is the view of the current session's rows. Each row keeps its spreadsheet row (baris) so a
 -- row that cannot be placed is named, and a date cell that held no date keeps its text.
+-- The session's token, as the students' stage has it (repeated here so this migration stands
+-- on its own whichever of the two a database takes first).
+create or replace function func_sesi_import()
+returns text
+language sql volatile as $$
+    select coalesce(nullif(current_setting('lumbara.sesiimport', true), ''),
+                    set_config('lumbara.sesiimport', gen_random_uuid()::text, false));
+$$;
+
 alter table timportguru rename to timportgurusesi;
 alter sequence timportguru_kode_seq rename to timportgurusesi_kode_seq;
 alter table timportgurusesi add column sesi text;
