@@ -8,6 +8,7 @@
 #include "payments/obligationgrid.h"
 #include "payments/obligations.h"
 #include "students/fdtsiswa.h"
+#include "students/studentsearch.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/icons.h"
@@ -119,9 +120,8 @@ Tfspembayaranpersiswa::Tfspembayaranpersiswa(WindowContext &context, QWidget *pa
     guarded([this] { baru(); });
 }
 
-void Tfspembayaranpersiswa::loadStudent(const QString &sql, const QVariantMap &params)
+void Tfspembayaranpersiswa::studentLoaded()
 {
-    openQuery(*m_student, sql, params);
     for (int i = 0; i < m_fields.size(); ++i)
         m_fields[i]->setText(m_student->value(QLatin1String(kStudentFields[i][0])).toString());
     loadList();
@@ -145,7 +145,8 @@ void Tfspembayaranpersiswa::loadList()
 void Tfspembayaranpersiswa::baru()
 {
     m_card->edit()->clear();
-    loadStudent(QStringLiteral("select * from qrdaftarsiswa where kode=-1"), {});
+    openQuery(*m_student, QStringLiteral("select * from qrdaftarsiswa where kode=-1"));
+    studentLoaded();
     m_card->edit()->setFocus();
 }
 
@@ -154,21 +155,14 @@ void Tfspembayaranpersiswa::findByBarcode()
     const QString barcode = m_card->barcode();
     if (barcode.isEmpty())
         return;
-    // Within the academic year, in any school.
-    loadStudent(QStringLiteral("select * from qrdaftarsiswa where kodethnpelajaran=:thn and "
-                               "barcode=:barcode order by kode limit 1"),
-                {{QStringLiteral("thn"), m_context.session().kodethnpelajaran},
-                 {QStringLiteral("barcode"), barcode}});
+    openStudentByBarcode(*m_student, m_context.session(), barcode);
+    studentLoaded();
 }
 
 void Tfspembayaranpersiswa::showStudent(const PickedStudent &picked)
 {
-    const SessionContext &s = m_context.session();
-    loadStudent(QStringLiteral("select * from qrdaftarsiswa where kodesekolah=:sekolah and "
-                               "kodethnpelajaran=:thn and kode=:kode"),
-                {{QStringLiteral("sekolah"), s.kodesekolah},
-                 {QStringLiteral("thn"), s.kodethnpelajaran},
-                 {QStringLiteral("kode"), picked.kode}});
+    openStudentByKey(*m_student, picked.kode);
+    studentLoaded();
 }
 
 void Tfspembayaranpersiswa::insertPembayaran()
@@ -178,8 +172,8 @@ void Tfspembayaranpersiswa::insertPembayaran()
     if (waiting.isEmpty())
         return;
     generateObligations(s.kodesekolah, s.kodethnpelajaran, waiting.first());
-    loadStudent(QStringLiteral("select * from qrdaftarsiswa where kode=:kode"),
-                {{QStringLiteral("kode"), waiting.first()}});
+    openStudentByKey(*m_student, waiting.first());
+    studentLoaded();
     m_card->edit()->setText(m_student->value(QStringLiteral("barcode")).toString());
     prompt().information(QStringLiteral("Proses Selesai"));
 }

@@ -44,7 +44,8 @@ signals:
 
 private:
     void showStudent(const PickedStudent &picked);
-    void loadStudent(const QString &sql, const QVariantMap &params);
+    // The student row was (re)opened: shows it and his obligations.
+    void studentLoaded();
     void loadList();
 
     WindowContext &m_context;

@@ -8,6 +8,7 @@
 #include "reporting/listreport.h"
 #include "reporting/standardpieces.h"
 #include "students/fdtsiswa.h"
+#include "students/studentsearch.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/dateedit.h"
@@ -261,20 +262,13 @@ void Tfrekaptabungan::baru()
 
 void Tfrekaptabungan::loadBarcode(const QString &barcode)
 {
-    const SessionContext &s = m_context.session();
-    openQuery(*m_siswa,
-              QStringLiteral("select * from qrdaftarsiswa where kodesekolah=:sekolah and "
-                             "kodethnpelajaran=:thn and barcode=:barcode order by kode"),
-              {{QStringLiteral("sekolah"), s.kodesekolah},
-               {QStringLiteral("thn"), s.kodethnpelajaran},
-               {QStringLiteral("barcode"), barcode.trimmed()}});
+    openStudentByBarcode(*m_siswa, m_context.session(), barcode);
     tampilkan();
 }
 
 void Tfrekaptabungan::loadPicked(const PickedStudent &student)
 {
-    openQuery(*m_siswa, QStringLiteral("select * from qrdaftarsiswa where kode=:kode"),
-              {{QStringLiteral("kode"), student.kode}});
+    openStudentByKey(*m_siswa, student.kode);
     tampilkan();
 }
 

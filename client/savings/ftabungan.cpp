@@ -9,6 +9,7 @@
 #include "printing/reportpreview.h"
 #include "shell/passwordhash.h"
 #include "students/fdtsiswa.h"
+#include "students/studentsearch.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/dateedit.h"
@@ -191,21 +192,13 @@ void Tftabungan::baru()
 
 void Tftabungan::loadBarcode(const QString &barcode)
 {
-    // A card code is unique within a school only: the session's school is the one meant.
-    const SessionContext &s = m_context.session();
-    openQuery(*m_siswa,
-              QStringLiteral("select * from qrdaftarsiswa where kodesekolah=:sekolah and "
-                             "kodethnpelajaran=:thn and barcode=:barcode order by kode"),
-              {{QStringLiteral("sekolah"), s.kodesekolah},
-               {QStringLiteral("thn"), s.kodethnpelajaran},
-               {QStringLiteral("barcode"), barcode.trimmed()}});
+    openStudentByBarcode(*m_siswa, m_context.session(), barcode);
     studentLoaded();
 }
 
 void Tftabungan::loadPicked(const PickedStudent &student)
 {
-    openQuery(*m_siswa, QStringLiteral("select * from qrdaftarsiswa where kode=:kode"),
-              {{QStringLiteral("kode"), student.kode}});
+    openStudentByKey(*m_siswa, student.kode);
     studentLoaded();
 }
 

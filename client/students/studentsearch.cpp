@@ -22,4 +22,21 @@ void openStudentSearch(Dataset &list, StudentView view, const SessionContext &se
     openQuery(list, sql, params);
 }
 
+void openStudentByBarcode(Dataset &student, const SessionContext &session, const QString &barcode)
+{
+    openQuery(
+        student,
+        QStringLiteral("select * from qrdaftarsiswa where kode<>0 and kodesekolah=:sekolah "
+                       "and kodethnpelajaran=:thn and barcode=:barcode order by kode limit 1"),
+        {{QStringLiteral("sekolah"), session.kodesekolah},
+         {QStringLiteral("thn"), session.kodethnpelajaran},
+         {QStringLiteral("barcode"), barcode.trimmed()}});
+}
+
+void openStudentByKey(Dataset &student, qint64 kode)
+{
+    openQuery(student, QStringLiteral("select * from qrdaftarsiswa where kode=:kode and kode<>0"),
+              {{QStringLiteral("kode"), kode}});
+}
+
 } // namespace lumbara

@@ -19,6 +19,13 @@ enum class StudentView {
 void openStudentSearch(Dataset &list, StudentView view, const SessionContext &session,
                        const QString &typed);
 
+// The enrolment of the session's school and year with that card code (trimmed), into a
+// window's student row (qrdaftarsiswa); empty when none. A card code is unique within a school
+// only, so another school's student is never found here.
+void openStudentByBarcode(Dataset &student, const SessionContext &session, const QString &barcode);
+// The enrolment a picker handed over (its key), into a window's student row.
+void openStudentByKey(Dataset &student, qint64 kode);
+
 // What a student picker hands back: the card code, the enrolment key and the student key.
 // An empty list hands back an empty card code and zeros.
 struct PickedStudent

@@ -3,7 +3,8 @@ begin;
 select no_plan();
 
 create temporary table expected (tbl text, col text, ty text);
--- Types: b bigint, t text, y bytea, d double precision, o boolean, dt date, vN varchar(N).
+-- Types: b bigint, t text, y bytea, d double precision, o boolean, dt date, i integer,
+-- vN varchar(N).
 insert into expected values
 ('tmsekolah','kode','b'),('tmsekolah','sekolah','v150'),('tmsekolah','alamat','t'),('tmsekolah','website','v75'),
 ('tmsekolah','kepsek','v100'),('tmsekolah','kodeyayasan','b'),('tmsekolah','logo','y'),('tmsekolah','kota','v100'),
@@ -47,6 +48,8 @@ insert into expected values
 ('tabsensiguru','kode','b'),('tabsensiguru','kodeguru','b'),('tabsensiguru','tgl','dt'),('tabsensiguru','masuk','b'),
 ('tabsensiguru','s','b'),('tabsensiguru','i','b'),('tabsensiguru','a','b'),('tabsensiguru','jam_masuk','v15'),
 ('tabsensiguru','jam_keluar','v15'),
+('qrrekapabsensiguru','kodeguru','b'),('qrrekapabsensiguru','kodesekolah','b'),('qrrekapabsensiguru','kodethnpelajaran','b'),
+('qrrekapabsensiguru','tgl1','i'),('qrrekapabsensiguru','tgl31','i'),
 ('tmjenispembayaran','kode','b'),('tmjenispembayaran','koderoot','b'),('tmjenispembayaran','jenispembayaran','v150'),
 ('tmjenispembayaran','isbulanan','o'),('tmjenispembayaran','isangsuran','o'),('tmjenispembayaran','isperitem','o'),
 ('tmjenispembayaran','issukarela','o'),('tmjenispembayaran','kodesekolah','b'),('tmjenispembayaran','isdapur','o'),
@@ -114,20 +117,20 @@ insert into expected values ('qrviewsukarela','kodeuraianpembayaran','b'), ('qrv
 
 select col_type_is(tbl, col,
                    case ty when 'b' then 'bigint' when 't' then 'text' when 'y' then 'bytea'
-                           when 'd' then 'double precision' when 'o' then 'boolean' when 'dt' then 'date'
+                           when 'd' then 'double precision' when 'o' then 'boolean' when 'dt' then 'date' when 'i' then 'integer'
                            else 'character varying(' || substr(ty, 2) || ')' end,
                    tbl || '.' || col || ' has its type')
 from expected order by tbl, col;
 
 select col_is_pk(t, 'kode', t || ' is keyed by kode')
 from (select distinct tbl as t from expected
-      where tbl not like 'qr%' and tbl <> 'timportsiswa') x
+      where tbl not like 'qr%' and tbl not in ('timportsiswa', 'timportguru')) x
 order by t;
 
 select has_view(v) from (values ('qrkelas'),('qrdaftarsiswa'),('qrdaftarsiswa2'),('qrdaftarsiswalengkap'),('qrkop'),
     ('qrrootakuntansi'),('qrviewpembayaran'),('qrviewbulanan'),('qrviewangsuran'),('qrviewsukarela'),('qrviewperitem'),
     ('qrsisapembayaranbulanan'),('qrsisapembayaranperitem'),('qrtotalpembayaran'),('qruraianlook'),
-    ('timportsiswa'),('qrdaftarsiswamutasi'),('qrdaftardapursiswa')) v(v);
+    ('timportsiswa'),('qrdaftarsiswamutasi'),('qrdaftardapursiswa'),('timportguru'),('qrrekapabsensiguru')) v(v);
 
 select has_sequence(s) from (values ('tsiswa_kode_seq'),('tperiode_kode_seq'),('tspembayaran_kode_seq'),
     ('tspembayaranpersiswa_kode_seq')) s(s);
