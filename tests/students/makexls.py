@@ -9,10 +9,10 @@ import sys
 
 import xlwt
 
-spec = json.load(sys.stdin)
+workbook = json.load(sys.stdin)
 book = xlwt.Workbook(encoding="utf-8")
 date_style = xlwt.easyxf(num_format_str="DD/MM/YYYY")
-for sheet in spec["sheets"]:
+for sheet in workbook["sheets"]:
     ws = book.add_sheet(sheet["name"])
     for row, column, kind, value in sheet["cells"]:
         if kind == "d":
