@@ -1,187 +1,61 @@
 #include "students/studentimport.h"
 
-#include "data/statements.h"
-#include "data/unitofwork.h"
-#include "students/workbookreader.h"
-
-#include <QLocale>
-
-#include <cmath>
+#include "students/importsheet.h"
 
 namespace lumbara {
 
 namespace {
 
-// The columns B to J in their order, with the longest text each takes (0: any).
-struct MappedColumn
-{
-    QVariant StagedStudent::*member;
-    const char *title;
-    int maxLength;
+// The columns B to J in their order, with the longest text each takes, and where each goes.
+QVariant StagedStudent::*const kMembers[] = {
+    &StagedStudent::noinduk,   &StagedStudent::nisn,      &StagedStudent::nama,
+    &StagedStudent::tmp_lahir, &StagedStudent::tgl_lahir, &StagedStudent::alamat,
+    &StagedStudent::kelas,     &StagedStudent::wali,      &StagedStudent::nohpwali,
 };
-const MappedColumn kColumns[] = {
-    {&StagedStudent::noinduk, "No. Induk", 75},    {&StagedStudent::nisn, "NISN", 75},
-    {&StagedStudent::nama, "Nama", 150},           {&StagedStudent::tmp_lahir, "Tmp Lahir", 100},
-    {&StagedStudent::tgl_lahir, "Tgl Lahir", 0},   {&StagedStudent::alamat, "Alamat", 0},
-    {&StagedStudent::kelas, "Kelas", 50},          {&StagedStudent::wali, "Nama Wali", 100},
-    {&StagedStudent::nohpwali, "No. HP Wali", 50},
+const std::vector<ImportColumn> kColumns = {
+    {"No. Induk", 75},  {"NISN", 75},           {"Nama", 150},
+    {"Tmp Lahir", 100}, {"Tgl Lahir", 0, true}, {"Alamat", 0},
+    {"Kelas", 50},      {"Nama Wali", 100},     {"No. HP Wali", 50},
 };
 constexpr int kFirstColumn = 1; // B
-constexpr int kDateColumn = 4; // F, counted from B
-
-QString numberText(double n)
-{
-    // Registration numbers and phone numbers typed as numbers: no ".0", no exponent.
-    if (std::floor(n) == n && std::fabs(n) < 1e15)
-        return QString::number(qint64(n));
-    return QString::number(n, 'g', 15);
-}
-
-// A date typed as text: day first as written in Indonesia, or ISO, or with the month's name.
-QDate dateFromText(const QString &text)
-{
-    static const char *const formats[]
-        = {"d/M/yyyy", "d-M-yyyy", "d.M.yyyy", "yyyy-M-d", "yyyy/M/d"};
-    for (const char *f : formats) {
-        const QDate d = QDate::fromString(text, QLatin1String(f));
-        if (d.isValid())
-            return d;
-    }
-    const QLocale indonesian(QLocale::Indonesian, QLocale::Indonesia);
-    for (const char *f : {"d MMMM yyyy", "d MMM yyyy"}) {
-        const QDate d = indonesian.toDate(text, QLatin1String(f));
-        if (d.isValid())
-            return d;
-    }
-    return {};
-}
 
 } // namespace
 
 StudentWorkbook readStudentWorkbook(const QString &path)
 {
+    const ImportSheet sheet = readImportSheet(path, kFirstStudentRow, kFirstColumn, kColumns);
     StudentWorkbook result;
-    const WorkbookReading reading = readFirstWorksheet(path);
-    if (!reading.ok()) {
-        result.failure = reading.failure;
-        return result;
-    }
-    const Worksheet &sheet = reading.sheet;
-    for (auto row = sheet.rows.lowerBound(kFirstStudentRow); row != sheet.rows.cend(); ++row) {
+    result.failure = sheet.failure;
+    result.problems = sheet.problems;
+    for (const ImportRow &row : sheet.rows) {
         StagedStudent student;
-        student.baris = row.key();
-        bool any = false;
-        QStringList rowProblems;
-        for (int i = 0; i < int(std::size(kColumns)); ++i) {
-            const MappedColumn &mapped = kColumns[i];
-            const WorkbookCell cell = row.value().value(kFirstColumn + i);
-            const QString where
-                = QStringLiteral("Baris %1 Kolom %2 (%3)")
-                      .arg(row.key())
-                      .arg(columnLetters(kFirstColumn + i), QString::fromUtf8(mapped.title));
-            QString text;
-            switch (cell.kind) {
-            case WorkbookCell::Empty:
-                continue;
-            case WorkbookCell::Error:
-                rowProblems << where + QStringLiteral(": sel berisi kesalahan ") + cell.text;
-                any = true;
-                continue;
-            case WorkbookCell::Text:
-                text = cell.text.trimmed();
-                break;
-            case WorkbookCell::Number:
-                if (i == kDateColumn) {
-                    const QDate d = dateFromSerial(cell.number);
-                    if (d.isValid()) {
-                        student.tgl_lahir = d;
-                        any = true;
-                        continue;
-                    }
-                }
-                text = numberText(cell.number);
-                break;
-            case WorkbookCell::Date:
-                if (i == kDateColumn) {
-                    student.tgl_lahir = cell.date;
-                    any = true;
-                    continue;
-                }
-                text = cell.date.toString(QStringLiteral("dd-MM-yyyy"));
-                break;
-            }
-            if (text.isEmpty() || text == QLatin1String("Null"))
-                continue;
-            any = true;
-            if (i == kDateColumn) {
-                const QDate d = dateFromText(text);
-                if (d.isValid())
-                    student.tgl_lahir = d;
-                else
-                    student.tgl_lahir_teks = text;
-                continue;
-            }
-            if (mapped.maxLength > 0 && text.size() > mapped.maxLength) {
-                rowProblems << where
-                        + QStringLiteral(": lebih dari %1 huruf").arg(mapped.maxLength);
-                continue;
-            }
-            student.*(mapped.member) = text;
-        }
-        if (!any)
-            continue;
-        if (rowProblems.isEmpty())
-            result.rows << student;
-        else
-            result.problems << rowProblems;
+        student.baris = row.baris;
+        for (qsizetype i = 0; i < row.values.size(); ++i)
+            student.*kMembers[i] = row.values[i];
+        student.tgl_lahir_teks = row.dateText;
+        result.rows << student;
     }
     return result;
 }
 
 void stageStudents(const QVector<StagedStudent> &rows, const QSqlDatabase &db)
 {
-    if (rows.isEmpty())
-        return;
-    // A statement per batch keeps a large workbook to a few round trips.
-    constexpr int kBatch = 200;
-    const QVariant noText(QMetaType(QMetaType::QString));
-    const QVariant noDate(QMetaType(QMetaType::QDate));
-    auto orNull = [](const QVariant &v, const QVariant &null) { return v.isNull() ? null : v; };
-    runInTransaction(
-        [&] {
-            for (qsizetype start = 0; start < rows.size(); start += kBatch) {
-                QStringList tuples;
-                Params params;
-                const qsizetype end = qMin(rows.size(), start + kBatch);
-                for (qsizetype i = start; i < end; ++i) {
-                    const StagedStudent &s = rows.at(i);
-                    const QVariant values[] = {s.baris,
-                                               orNull(s.noinduk, noText),
-                                               orNull(s.nisn, noText),
-                                               orNull(s.nama, noText),
-                                               orNull(s.tmp_lahir, noText),
-                                               orNull(s.tgl_lahir, noDate),
-                                               orNull(s.tgl_lahir_teks, noText),
-                                               orNull(s.alamat, noText),
-                                               orNull(s.kelas, noText),
-                                               orNull(s.wali, noText),
-                                               orNull(s.nohpwali, noText)};
-                    QStringList holders;
-                    for (int v = 0; v < int(std::size(values)); ++v) {
-                        const QString name = QStringLiteral("p%1_%2").arg(i).arg(v);
-                        holders << u':' + name;
-                        params.insert(name, values[v]);
-                    }
-                    tuples << u'(' + holders.join(u',') + u')';
-                }
-                execSql(QStringLiteral("insert into timportsiswa (baris, noinduk, nisn, nama, "
-                                       "tmp_lahir, tgl_lahir, tgl_lahir_teks, alamat, kelas, "
-                                       "wali, nohpwali) values ")
-                            + tuples.join(u','),
-                        params, db);
-            }
-        },
-        {}, db);
+    QVector<QVector<QVariant>> values;
+    values.reserve(rows.size());
+    for (const StagedStudent &s : rows)
+        values.push_back({s.baris, s.noinduk, s.nisn, s.nama, s.tmp_lahir, s.tgl_lahir,
+                          s.tgl_lahir_teks, s.alamat, s.kelas, s.wali, s.nohpwali});
+    const QMetaType text(QMetaType::QString);
+    stageImportRows(QStringLiteral("timportsiswa"),
+                    {QStringLiteral("baris"), QStringLiteral("noinduk"), QStringLiteral("nisn"),
+                     QStringLiteral("nama"), QStringLiteral("tmp_lahir"),
+                     QStringLiteral("tgl_lahir"), QStringLiteral("tgl_lahir_teks"),
+                     QStringLiteral("alamat"), QStringLiteral("kelas"), QStringLiteral("wali"),
+                     QStringLiteral("nohpwali")},
+                    values,
+                    {QMetaType(QMetaType::Int), text, text, text, text, QMetaType(QMetaType::QDate),
+                     text, text, text, text, text},
+                    db);
 }
 
 } // namespace lumbara

@@ -1,0 +1,160 @@
+#include "students/importsheet.h"
+
+#include "data/statements.h"
+#include "data/unitofwork.h"
+#include "students/workbookreader.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <cmath>
+
+namespace lumbara {
+
+namespace {
+
+QString numberText(double n)
+{
+    // Registration, staff and phone numbers typed as numbers: no ".0", no exponent.
+    if (std::floor(n) == n && std::fabs(n) < 1e15)
+        return QString::number(qint64(n));
+    return QString::number(n, 'g', 15);
+}
+
+// A date typed as text: day first as written in Indonesia, or ISO, or with the month's name.
+QDate dateFromText(const QString &text)
+{
+    static const char *const formats[]
+        = {"d/M/yyyy", "d-M-yyyy", "d.M.yyyy", "yyyy-M-d", "yyyy/M/d"};
+    for (const char *f : formats) {
+        const QDate d = QDate::fromString(text, QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    const QLocale indonesian(QLocale::Indonesian, QLocale::Indonesia);
+    for (const char *f : {"d MMMM yyyy", "d MMM yyyy"}) {
+        const QDate d = indonesian.toDate(text, QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+} // namespace
+
+ImportSheet readImportSheet(const QString &path, int firstRow, int firstColumn,
+                            const std::vector<ImportColumn> &columns)
+{
+    ImportSheet result;
+    const WorkbookReading reading = readFirstWorksheet(path);
+    if (!reading.ok()) {
+        result.failure = reading.failure;
+        return result;
+    }
+    const Worksheet &sheet = reading.sheet;
+    for (auto row = sheet.rows.lowerBound(firstRow); row != sheet.rows.cend(); ++row) {
+        ImportRow read;
+        read.baris = row.key();
+        read.values.resize(qsizetype(columns.size()));
+        bool any = false;
+        QStringList rowProblems;
+        for (int i = 0; i < int(columns.size()); ++i) {
+            const ImportColumn &column = columns[size_t(i)];
+            const WorkbookCell cell = row.value().value(firstColumn + i);
+            const QString where
+                = QStringLiteral("Baris %1 Kolom %2 (%3)")
+                      .arg(row.key())
+                      .arg(columnLetters(firstColumn + i), QString::fromUtf8(column.title));
+            QString text;
+            switch (cell.kind) {
+            case WorkbookCell::Empty:
+                continue;
+            case WorkbookCell::Error:
+                rowProblems << where + QStringLiteral(": sel berisi kesalahan ") + cell.text;
+                any = true;
+                continue;
+            case WorkbookCell::Text:
+                text = cell.text.trimmed();
+                break;
+            case WorkbookCell::Number:
+                if (column.date) {
+                    const QDate d = dateFromSerial(cell.number);
+                    if (d.isValid()) {
+                        read.values[i] = d;
+                        any = true;
+                        continue;
+                    }
+                }
+                text = numberText(cell.number);
+                break;
+            case WorkbookCell::Date:
+                if (column.date) {
+                    read.values[i] = cell.date;
+                    any = true;
+                    continue;
+                }
+                text = cell.date.toString(QStringLiteral("dd-MM-yyyy"));
+                break;
+            }
+            if (text.isEmpty() || text == QLatin1String("Null"))
+                continue;
+            any = true;
+            if (column.date) {
+                const QDate d = dateFromText(text);
+                if (d.isValid())
+                    read.values[i] = d;
+                else
+                    read.dateText = text;
+                continue;
+            }
+            if (column.maxLength > 0 && text.size() > column.maxLength) {
+                rowProblems << where
+                        + QStringLiteral(": lebih dari %1 huruf").arg(column.maxLength);
+                continue;
+            }
+            read.values[i] = text;
+        }
+        if (!any)
+            continue;
+        if (rowProblems.isEmpty())
+            result.rows << read;
+        else
+            result.problems << rowProblems;
+    }
+    return result;
+}
+
+void stageImportRows(const QString &view, const QStringList &columns,
+                     const QVector<QVector<QVariant>> &rows, const QVector<QMetaType> &types,
+                     const QSqlDatabase &db)
+{
+    if (rows.isEmpty())
+        return;
+    // A statement per batch keeps a large workbook to a few round trips.
+    constexpr int kBatch = 200;
+    const QString head = QStringLiteral("insert into %1 (%2) values ")
+                             .arg(view, columns.join(QStringLiteral(", ")));
+    runInTransaction(
+        [&] {
+            for (qsizetype start = 0; start < rows.size(); start += kBatch) {
+                QStringList tuples;
+                Params params;
+                const qsizetype end = qMin(rows.size(), start + kBatch);
+                for (qsizetype i = start; i < end; ++i) {
+                    const QVector<QVariant> &values = rows.at(i);
+                    QStringList holders;
+                    for (qsizetype v = 0; v < values.size(); ++v) {
+                        const QString name = QStringLiteral("p%1_%2").arg(i).arg(v);
+                        holders << u':' + name;
+                        params.insert(name,
+                                      values[v].isNull() ? QVariant(types.value(v)) : values[v]);
+                    }
+                    tuples << u'(' + holders.join(u',') + u')';
+                }
+                execSql(head + tuples.join(u','), params, db);
+            }
+        },
+        {}, db);
+}
+
+} // namespace lumbara

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <vector>
+
+namespace lumbara {
+
+// What the import workbooks (students, teachers) share: the first worksheet read row by row
+// into a fixed run of columns, and the rows staged on this connection's session.
+
+// One column of an import workbook: its heading (for messages) and the longest text it takes
+// (0: any). The date column takes a date, a date serial or a date typed as text.
+struct ImportColumn
+{
+    const char *title;
+    int maxLength = 0;
+    bool date = false;
+};
+
+// One row read: the values by column, text stripped of surrounding blanks (a null value is an
+// empty cell or one reading "Null"), a QDate in the date column, and the date column's text when
+// it holds no date.
+struct ImportRow
+{
+    int baris = 0; // the spreadsheet's row number
+    QVector<QVariant> values;
+    QVariant dateText;
+};
+
+struct ImportSheet
+{
+    // The workbook could not be read at all (nothing is staged).
+    QString failure;
+    // Rows that could not be read, each named with its row number (nothing is staged).
+    QStringList problems;
+    QVector<ImportRow> rows;
+};
+
+// The first worksheet of a workbook (.xls or .xlsx) from `firstRow` to its last row, the columns
+// from `firstColumn` (0 = A) on. Rows without a value in these columns are skipped.
+ImportSheet readImportSheet(const QString &path, int firstRow, int firstColumn,
+                            const std::vector<ImportColumn> &columns);
+
+// Appends rows to a staging view of this connection's session, all or none, a few hundred rows
+// a statement. `columns` are the view's columns in the order of each row's values; a null value
+// is bound with the type of `types` at its place (text or date).
+void stageImportRows(const QString &view, const QStringList &columns,
+                     const QVector<QVector<QVariant>> &rows, const QVector<QMetaType> &types,
+                     const QSqlDatabase &db = QSqlDatabase::database());
+
+} // namespace lumbara
