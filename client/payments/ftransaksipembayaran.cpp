@@ -28,20 +28,6 @@ namespace lumbara {
 
 using namespace printing;
 
-namespace {
-
-QLineEdit *readOnlyBox(Dataset *row, const char *field, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QStringLiteral("ed") + QLatin1String(field));
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    FieldLink::bind(row, QLatin1String(field), box);
-    return box;
-}
-
-} // namespace
-
 Tftransaksipembayaran::Tftransaksipembayaran(WindowContext &context, QWidget *parent)
     : QDialog(parent)
     , m_context(context)
@@ -74,12 +60,12 @@ Tftransaksipembayaran::Tftransaksipembayaran(WindowContext &context, QWidget *pa
     left->addRow(QStringLiteral("No. Kwitansi :"), m_nokwitansi);
 
     auto *right = new QFormLayout;
-    right->addRow(QStringLiteral("Nama :"), readOnlyBox(m_siswa, "nama", body));
-    right->addRow(QStringLiteral("No. Induk :"), readOnlyBox(m_siswa, "noinduk", body));
-    right->addRow(QStringLiteral("Sekolah :"), readOnlyBox(m_siswa, "sekolah", body));
-    right->addRow(QStringLiteral("Kelas :"), readOnlyBox(m_siswa, "skelas", body));
-    right->addRow(QStringLiteral("Nama Wali :"), readOnlyBox(m_siswa, "wali", body));
-    right->addRow(QStringLiteral("Status :"), readOnlyBox(m_siswa, "status", body));
+    right->addRow(QStringLiteral("Nama :"), FieldLink::readOnlyBox(m_siswa, "nama", body));
+    right->addRow(QStringLiteral("No. Induk :"), FieldLink::readOnlyBox(m_siswa, "noinduk", body));
+    right->addRow(QStringLiteral("Sekolah :"), FieldLink::readOnlyBox(m_siswa, "sekolah", body));
+    right->addRow(QStringLiteral("Kelas :"), FieldLink::readOnlyBox(m_siswa, "skelas", body));
+    right->addRow(QStringLiteral("Nama Wali :"), FieldLink::readOnlyBox(m_siswa, "wali", body));
+    right->addRow(QStringLiteral("Status :"), FieldLink::readOnlyBox(m_siswa, "status", body));
 
     // The payment windows: monthly ones here, the other three come with their windows.
     auto *kinds = new QGridLayout;

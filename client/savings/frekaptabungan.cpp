@@ -46,16 +46,6 @@ const KindText kTexts[] = {
      "Melihat Daftar Pemilik Saldo Tabungan"},
 };
 
-QLineEdit *readOnlyBox(Dataset *row, const char *field, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QStringLiteral("ed") + QLatin1String(field));
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    FieldLink::bind(row, QLatin1String(field), box);
-    return box;
-}
-
 } // namespace
 
 Tfrekaptabungan::Tfrekaptabungan(WindowContext &context, Kind kind, QWidget *parent)
@@ -80,10 +70,11 @@ Tfrekaptabungan::Tfrekaptabungan(WindowContext &context, Kind kind, QWidget *par
         m_card = new StudentCardBox(context, body);
         auto *form = new QFormLayout;
         form->addRow(QStringLiteral("Barcode :"), m_card);
-        form->addRow(QStringLiteral("No. Induk :"), readOnlyBox(m_siswa, "noinduk", body));
-        form->addRow(QStringLiteral("Nama :"), readOnlyBox(m_siswa, "nama", body));
-        form->addRow(QStringLiteral("Sekolah :"), readOnlyBox(m_siswa, "sekolah", body));
-        form->addRow(QStringLiteral("Kelas :"), readOnlyBox(m_siswa, "skelas", body));
+        form->addRow(QStringLiteral("No. Induk :"),
+                     FieldLink::readOnlyBox(m_siswa, "noinduk", body));
+        form->addRow(QStringLiteral("Nama :"), FieldLink::readOnlyBox(m_siswa, "nama", body));
+        form->addRow(QStringLiteral("Sekolah :"), FieldLink::readOnlyBox(m_siswa, "sekolah", body));
+        form->addRow(QStringLiteral("Kelas :"), FieldLink::readOnlyBox(m_siswa, "skelas", body));
         column->addLayout(form);
         connect(m_card, &StudentCardBox::barcodeEntered, this, [this](const QString &barcode) {
             if (!barcode.isEmpty())

@@ -36,16 +36,6 @@ using namespace printing;
 
 namespace {
 
-QLineEdit *readOnlyBox(Dataset *row, const char *field, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QStringLiteral("ed") + QLatin1String(field));
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    FieldLink::bind(row, QLatin1String(field), box);
-    return box;
-}
-
 // The default savings password's hash, shared by every workstation.
 QString defaultPasswordHash()
 {
@@ -100,10 +90,10 @@ Tftabungan::Tftabungan(WindowContext &context, Kind kind, QWidget *parent)
 
     // Right: the student shown.
     auto *right = new QFormLayout;
-    right->addRow(QStringLiteral("No. Induk :"), readOnlyBox(m_siswa, "noinduk", body));
-    right->addRow(QStringLiteral("Nama :"), readOnlyBox(m_siswa, "nama", body));
-    right->addRow(QStringLiteral("Sekolah :"), readOnlyBox(m_siswa, "sekolah", body));
-    right->addRow(QStringLiteral("Kelas :"), readOnlyBox(m_siswa, "skelas", body));
+    right->addRow(QStringLiteral("No. Induk :"), FieldLink::readOnlyBox(m_siswa, "noinduk", body));
+    right->addRow(QStringLiteral("Nama :"), FieldLink::readOnlyBox(m_siswa, "nama", body));
+    right->addRow(QStringLiteral("Sekolah :"), FieldLink::readOnlyBox(m_siswa, "sekolah", body));
+    right->addRow(QStringLiteral("Kelas :"), FieldLink::readOnlyBox(m_siswa, "skelas", body));
     if (!debet) {
         m_gantiPassword = new QPushButton(QStringLiteral("Ganti Password"), body);
         m_gantiPassword->setObjectName(QStringLiteral("btnGantiPassword"));

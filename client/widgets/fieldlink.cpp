@@ -41,6 +41,16 @@ void FieldLink::write(const QVariant &value)
     m_showing = false;
 }
 
+QLineEdit *FieldLink::readOnlyBox(Dataset *dataset, const char *field, QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QStringLiteral("ed") + QLatin1String(field));
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    bind(dataset, QLatin1String(field), box);
+    return box;
+}
+
 FieldLink *FieldLink::bind(Dataset *dataset, const QString &field, QLineEdit *edit)
 {
     auto *link = new FieldLink(dataset, field, edit);

@@ -35,6 +35,10 @@ public:
     static FieldLink *bind(Dataset *dataset, const QString &field, QPlainTextEdit *edit);
     static FieldLink *bind(Dataset *dataset, const QString &field, QTextEdit *edit);
 
+    // A read-only box that shows a field of the current row (a student panel), named "ed" +
+    // field and passed over by Tab.
+    static QLineEdit *readOnlyBox(Dataset *dataset, const char *field, QWidget *parent);
+
     QString field() const { return m_field; }
     // Shows the field's value again.
     void refresh();
