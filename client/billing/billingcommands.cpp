@@ -1,0 +1,23 @@
+#include "billing/billingcommands.h"
+
+#include "billing/flaporankeuangandapur.h"
+#include "billing/flaporanpembayaran.h"
+#include "billing/ftagihanperiswa.h"
+#include "context/commands.h"
+
+namespace lumbara {
+
+void registerBillingCommands()
+{
+    registerCommand(QStringLiteral("AdvToolBar13"), [](WindowContext &c, QWidget *p) -> QDialog * {
+        return new Tflaporanpembayaran(c, p);
+    });
+    registerCommand(QStringLiteral("AdvToolBar30"), [](WindowContext &c, QWidget *p) -> QDialog * {
+        return new Tftagihanperiswa(c, p);
+    });
+    registerCommand(QStringLiteral("AdvToolBar45"), [](WindowContext &c, QWidget *p) -> QDialog * {
+        return new Tflaporankeuangandapur(c, p);
+    });
+}
+
+} // namespace lumbara

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace lumbara {
+
+void registerBillingCommands();
+
+} // namespace lumbara

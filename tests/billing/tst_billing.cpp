@@ -1,0 +1,392 @@
+// The payment report, the bill letters of a class and the kitchen finance report, driven
+// offscreen against a copy of the demo database with a small class of its own.
+#include "billing/ffilter_laporanpembayaran.h"
+#include "billing/flaporankeuangandapur.h"
+#include "billing/flaporanpembayaran.h"
+#include "billing/ftagihanperiswa.h"
+#include "clientwindows.h"
+#include "common/shellfixture.h"
+#include "common/testdb.h"
+#include "data/dataset.h"
+#include "data/statements.h"
+#include "printing/reportformat.h"
+#include "printing/reportpreview.h"
+#include "shell/fmain.h"
+#include "widgets/dateedit.h"
+#include "widgets/lookupcombo.h"
+
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace lumbara;
+using lumbara::test::ShellFixture;
+using lumbara::test::TestDatabase;
+
+namespace {
+
+QPushButton *button(QWidget *w, const char *name)
+{
+    return w->findChild<QPushButton *>(QLatin1String(name));
+}
+
+QStringList pageTexts(const printing::PreparedDocument &doc, int page = -1)
+{
+    QStringList texts;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        if (page < 0 || p == page)
+            for (const auto &t : doc.pages[size_t(p)].texts)
+                texts << t.text;
+    return texts;
+}
+
+void choose(LookupCombo *combo, const QString &text)
+{
+    const int row = combo->findText(text);
+    QVERIFY2(row >= 0, qPrintable(text));
+    combo->choose(row);
+}
+
+QStringList column(const Dataset &d, const QString &field)
+{
+    QStringList values;
+    for (int r = 0; r < d.recordCount(); ++r)
+        values << d.valueAt(r, field).toString();
+    return values;
+}
+
+QList<double> numbers(const Dataset &d, const QString &field)
+{
+    QList<double> values;
+    for (int r = 0; r < d.recordCount(); ++r)
+        values << d.valueAt(r, field).toDouble();
+    return values;
+}
+
+void keepPdf(printing::ReportPreview *preview, const QString &name)
+{
+    if (qEnvironmentVariableIsSet("LUMBARA_KEEP_PDF"))
+        preview->exportTo(printing::ReportPreview::Pdf,
+                          qEnvironmentVariable("LUMBARA_KEEP_PDF") + QLatin1Char('/') + name);
+}
+
+} // namespace
+
+class TestBilling : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void billLetters();
+    void billsOfAClassThatOwesNothing();
+    void twoWorkstationsPrintTheirOwnBills();
+    void kitchenReportTakesOnlyItsKitchen();
+    void paymentReportTotals();
+
+private:
+    ShellFixture m_client;
+};
+
+// Class "UJI A" (Ani, Budi, and Dedi who left) and "UJI B" (Citra) of the SMA in 2026/2027,
+// with a monthly fee, an installment fee, a per-item fee and a kitchen fee of their own, and
+// two kitchens whose names begin alike.
+void TestBilling::initTestCase()
+{
+    m_client.setUpSuite(TestDatabase::Demo);
+    registerAllWindows();
+    const char *const fixture[] = {
+        "insert into tmkelas (kode, kodesekolah, kelas) values (900, 1, 'UJI A'), (901, 1, 'UJI "
+        "B')",
+        "insert into tskelas (kode, kodesekolah, kodekelas) values (900, 1, 900), (901, 1, 901)",
+        "insert into tmdapur (kode, kodesekolah, dapur) values (900, 1, 'Dapur Putra'), "
+        "(901, 1, 'Dapur Putra 2')",
+        "insert into tsiswa (kode, kodesekolah, barcode, noinduk, nama) values "
+        "(900, 1, 'U900', 'U.900', 'Ani Uji'), (901, 1, 'U901', 'U.901', 'Budi Uji'), "
+        "(902, 1, 'U902', 'U.902', 'Citra Uji'), (903, 1, 'U903', 'U.903', 'Dedi Uji')",
+        "insert into tperiode (kode, kodethnpelajaran, kodesekolah, kodesiswa, kodeskelas, "
+        "kodedapur, isaktif) values (900, 2, 1, 900, 900, 900, true), "
+        "(901, 2, 1, 901, 900, 901, true), (902, 2, 1, 902, 901, 0, true), "
+        "(903, 2, 1, 903, 900, 0, false)",
+        "insert into tmjenispembayaran (kode, koderoot, jenispembayaran, isbulanan, isangsuran, "
+        "isperitem, issukarela, isdapur, kodesekolah) values "
+        "(900, 0, 'SPP Uji', true, false, false, false, false, 1), "
+        "(901, 0, 'Gedung Uji', false, true, false, false, false, 1), "
+        "(902, 0, 'Seragam Uji', false, false, true, false, false, 1), "
+        "(903, 0, 'Makan Uji', true, false, false, false, true, 1)",
+        "insert into tmuraianpembayaran (kode, norek, uraianpembayaran, kodesekolah) values "
+        "(900, '9', 'Baju Uji', 1)",
+        // Each: SPP 200,000 a month (August 50,000 off for Ani), Gedung 1,000,000, Baju
+        // 300,000, Makan 300,000 in July.
+        "insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, kodebulan, "
+        "kodejenispembayaran, kodeuraianpembayaran, besar, potongan) "
+        "select 1, 2, p, b, 900, 0, 200000, case when p = 900 and b = 2 then 50000 else 0 end "
+        "from generate_series(900, 903) p, generate_series(1, 12) b",
+        "insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, kodebulan, "
+        "kodejenispembayaran, kodeuraianpembayaran, besar, potongan) "
+        "select 1, 2, p, b, t, i, a, 0 from generate_series(900, 903) p, "
+        "(values (0, 901, 0, 1000000), (0, 902, 900, 300000), (1, 903, 0, 300000)) o(b, t, i, a)",
+        "select set_config('lumbara.kodeuser', '2', false)",
+        "create temporary table h as select 900 as p, kode from "
+        "func_ensure_payment_header(1, 2, 900, current_date, 1, 2) union all select 901, kode "
+        "from func_ensure_payment_header(1, 2, 901, current_date, 1, 2) union all select 902, "
+        "kode from func_ensure_payment_header(1, 2, 902, current_date, 1, 2)",
+        // Ani: July, 100,000 of August; 400,000 of the Gedung; the kitchen in July.
+        "select func_input_pembayaran_bulanan(1, 2, 900, (select kode from h where p = 900), 0, "
+        "900, 1, 200000)",
+        "select func_input_pembayaran_bulanan(1, 2, 900, (select kode from h where p = 900), 0, "
+        "900, 2, 100000)",
+        "insert into tdtransaksi (kode, kodemtransaksi, kodejenispembayaran, kodebulan, "
+        "kodeuraianpembayaran, angsuranke, total, besar, ket1, ketsms) values "
+        "(nextval('tdtransaksi_kode_seq'), (select kode from h where p = 900), 901, 0, 0, 1, "
+        "400000, 1000000, 'Gedung Uji Angsuran ke-1', 'Gedung Uji 1')",
+        "select func_input_pembayaran_dapur(1, 2, 900, (select kode from h where p = 900), 0, "
+        "903, 1, 300000)",
+        // Budi: everything up to October, the Gedung, the kitchen in July; not the Baju.
+        "select func_input_pembayaran_bulanan(1, 2, 901, (select kode from h where p = 901), 0, "
+        "900, b, 200000) from generate_series(1, 4) b",
+        "insert into tdtransaksi (kode, kodemtransaksi, kodejenispembayaran, kodebulan, "
+        "kodeuraianpembayaran, angsuranke, total, besar, ket1, ketsms) values "
+        "(nextval('tdtransaksi_kode_seq'), (select kode from h where p = 901), 901, 0, 0, 1, "
+        "1000000, 1000000, 'Gedung Uji', 'Gedung Uji')",
+        "select func_input_pembayaran_dapur(1, 2, 901, (select kode from h where p = 901), 0, "
+        "903, 1, 300000)",
+        // Citra: July.
+        "select func_input_pembayaran_bulanan(1, 2, 902, (select kode from h where p = 902), 0, "
+        "900, 1, 200000)",
+    };
+    for (const char *sql : fixture)
+        execSql(QLatin1String(sql));
+}
+
+void TestBilling::cleanupTestCase()
+{
+    m_client.tearDownSuite();
+}
+
+void TestBilling::init()
+{
+    m_client.startClient();
+    Tfmain &main = m_client.main();
+    main.session() = {1, 2, 0};
+    openQuery(*main.frxuser, "select * from tuser where usr='kasir'");
+    openQuery(*main.frxkop, "select * from qrkop where kode=1");
+}
+
+void TestBilling::cleanup()
+{
+    m_client.stopClient();
+}
+
+void TestBilling::billLetters()
+{
+    auto *w = qobject_cast<Tftagihanperiswa *>(m_client.runCommand("AdvToolBar30"));
+    QVERIFY(w);
+    // Nothing chosen: "Print" does nothing.
+    const auto opened = m_client.opened().size();
+    button(w, "btnPrint")->click();
+    QCOMPARE(m_client.opened().size(), opened);
+
+    choose(w->monthBox(), "Oktober");
+    choose(w->classBox(), "UJI A");
+    button(w, "btnPrint")->click();
+    auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
+    QVERIFY(preview);
+    keepPdf(preview, "tagihan.pdf");
+    const printing::PreparedDocument &doc = preview->document();
+
+    // Ani owes the rest of the discounted, part-paid August, September and October, the rest
+    // of the Gedung and the Baju; Budi only the Baju; Dedi left the school.
+    QCOMPARE(column(*w->bills(), "noinduk"),
+             QStringList({"U.900", "U.900", "U.900", "U.900", "U.900", "U.901"}));
+    QCOMPARE(column(*w->bills(), "ket"),
+             QStringList({"SPP Uji Bulan Agustus 2026", "SPP Uji Bulan September 2026",
+                          "SPP Uji Bulan Oktober 2026", "Gedung Uji (sisa)",
+                          "Seragam Uji - Baju Uji", "Seragam Uji - Baju Uji"}));
+    QCOMPARE(numbers(*w->bills(), "besar"),
+             QList<double>({50000, 200000, 200000, 600000, 300000, 300000}));
+
+    QCOMPARE(doc.pageCount(), 2);
+    const QStringList ani = pageTexts(doc, 0);
+    const QStringList budi = pageTexts(doc, 1);
+    QVERIFY(ani.contains("TAGIHAN PEMBAYARAN"));
+    QVERIFY(ani.contains("Orang Tua Wali dari Ani Uji"));
+    QVERIFY(ani.contains(" SPP Uji Bulan Agustus 2026"));
+    QVERIFY(ani.contains(printing::formatMoney(50000)));
+    QVERIFY(ani.contains(printing::formatMoney(1350000)));
+    QVERIFY(!ani.contains("Orang Tua Wali dari Budi Uji"));
+    QVERIFY(ani.contains("Kepala Sekolah"));
+    QVERIFY(ani.contains(m_client.main().frxkop->value("kepsek").toString()));
+    QVERIFY(ani.contains(m_client.main().frxuser->value("nama").toString()));
+    QVERIFY(budi.contains("Orang Tua Wali dari Budi Uji"));
+    QVERIFY(budi.contains(printing::formatMoney(300000)));
+    QVERIFY(!budi.contains(" SPP Uji Bulan Agustus 2026"));
+    // The letter numbers its lines afresh.
+    QVERIFY(budi.contains("1"));
+    QVERIFY(!budi.contains("2"));
+}
+
+void TestBilling::billsOfAClassThatOwesNothing()
+{
+    // Eko, alone in "UJI C", paid July: nothing owed up to July, August owed after it.
+    const char *const fixture[] = {
+        "insert into tmkelas (kode, kodesekolah, kelas) values (903, 1, 'UJI C')",
+        "insert into tskelas (kode, kodesekolah, kodekelas) values (903, 1, 903)",
+        "insert into tsiswa (kode, kodesekolah, barcode, noinduk, nama) values "
+        "(904, 1, 'U904', 'U.904', 'Eko Uji')",
+        "insert into tperiode (kode, kodethnpelajaran, kodesekolah, kodesiswa, kodeskelas) "
+        "values (904, 2, 1, 904, 903)",
+        "insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, "
+        "kodebulan, kodejenispembayaran, besar) select 1, 2, 904, b, 900, 200000 "
+        "from generate_series(1, 12) b",
+        "select func_input_pembayaran_bulanan(1, 2, 904, (select kode from "
+        "func_ensure_payment_header(1, 2, 904, current_date, 1, 2)), 0, 900, 1, 200000)",
+    };
+    for (const char *sql : fixture)
+        execSql(QLatin1String(sql));
+
+    auto *w = qobject_cast<Tftagihanperiswa *>(m_client.runCommand("AdvToolBar30"));
+    QVERIFY(w);
+    choose(w->classBox(), "UJI C");
+    choose(w->monthBox(), "Juli");
+    const auto opened = m_client.opened().size();
+    button(w, "btnPrint")->click();
+    QCOMPARE(w->bills()->recordCount(), 0);
+    QCOMPARE(m_client.opened().size(), opened);
+
+    choose(w->monthBox(), "Agustus");
+    button(w, "btnPrint")->click();
+    QCOMPARE(column(*w->bills(), "ket"), QStringList({"SPP Uji Bulan Agustus 2026"}));
+    QCOMPARE(m_client.opened().size(), opened + 1);
+}
+
+void TestBilling::twoWorkstationsPrintTheirOwnBills()
+{
+    // A second workstation starts a run for "UJI B" and holds it while this one prints
+    // "UJI A"; then it reads its bills.
+    QSqlDatabase other = m_client.db().openConnection(QStringLiteral("ws2"));
+    execSql("delete from ttagihansiswa", {}, other);
+    QVERIFY(scalar("select func_input_tagihansiswa(1, 2, 4, 'UJI B')", {}, other).toInt() > 0);
+
+    auto *w = qobject_cast<Tftagihanperiswa *>(m_client.runCommand("AdvToolBar30"));
+    QVERIFY(w);
+    choose(w->monthBox(), "Oktober");
+    choose(w->classBox(), "UJI A");
+    button(w, "btnPrint")->click();
+    QVERIFY(qobject_cast<printing::ReportPreview *>(m_client.lastOpened()));
+    QStringList printed = column(*w->bills(), "noinduk");
+    printed.removeDuplicates();
+    QCOMPARE(printed, QStringList({"U.900", "U.901"}));
+
+    QStringList theirs;
+    {
+        QSqlQuery q(other);
+        QVERIFY(q.exec("select distinct noinduk from qrtagihansiswa where kodesekolah=1"));
+        while (q.next())
+            theirs << q.value(0).toString();
+    }
+    QCOMPARE(theirs, QStringList({"U.902"}));
+
+    // And the other way round: the second workstation empties its table and runs again while
+    // this one still holds its bills.
+    execSql("delete from ttagihansiswa", {}, other);
+    scalar("select func_input_tagihansiswa(1, 2, 4, 'UJI B')", {}, other);
+    QCOMPARE(
+        scalar("select count(*) from qrtagihansiswa where noinduk in ('U.900', 'U.901')").toInt(),
+        w->bills()->recordCount());
+    other = {};
+    QSqlDatabase::removeDatabase(QStringLiteral("ws2"));
+}
+
+void TestBilling::kitchenReportTakesOnlyItsKitchen()
+{
+    auto *w = qobject_cast<Tflaporankeuangandapur *>(m_client.runCommand("AdvToolBar45"));
+    QVERIFY(w);
+    choose(w->typeBox(), "Makan Uji");
+    const struct
+    {
+        const char *kitchen;
+        const char *student;
+    } cases[] = {{"Dapur Putra", "U.900"}, {"Dapur Putra 2", "U.901"}};
+    for (const auto &c : cases) {
+        choose(w->kitchenBox(), QLatin1String(c.kitchen));
+        button(w, "btnTampilkan")->click();
+        QCOMPARE(column(*w->list(), "noinduk"), QStringList({QLatin1String(c.student)}));
+        QCOMPARE(column(*w->list(), "dapur"), QStringList({QLatin1String(c.kitchen)}));
+    }
+
+    button(w, "btnPrint")->click();
+    auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
+    QVERIFY(preview);
+    keepPdf(preview, "dapur.pdf");
+    const QStringList texts = pageTexts(preview->document());
+    QVERIFY(texts.contains("LAPORAN KEUANGAN DAPUR"));
+    QVERIFY(texts.contains("Tgl " + w->fromDate()->text() + " Sampai Tgl " + w->toDate()->text()));
+    QVERIFY(texts.contains("Dapur : Dapur Putra 2"));
+    QVERIFY(texts.contains("Jenis Pembayaran : Makan Uji"));
+    QVERIFY(texts.contains(printing::formatMoney(300000)));
+}
+
+void TestBilling::paymentReportTotals()
+{
+    auto *w = qobject_cast<Tflaporanpembayaran *>(m_client.runCommand("AdvToolBar13"));
+    QVERIFY(w);
+    // A range with no payments: an empty grid and no report.
+    w->fromDate()->setDate(QDate(2020, 1, 1));
+    w->toDate()->setDate(QDate(2020, 1, 31));
+    button(w, "btnTampilkan")->click();
+    QCOMPARE(w->list()->recordCount(), 0);
+    const auto opened = m_client.opened().size();
+    button(w, "btnPrint")->click();
+    QCOMPARE(m_client.opened().size(), opened);
+
+    // Every type since July (the type lookup left blank).
+    const QDate from(2026, 7, 1);
+    w->fromDate()->setDate(from);
+    w->toDate()->setDate(QDate::currentDate());
+    button(w, "btnTampilkan")->click();
+    const Params range {{"d1", from}, {"d2", QDate::currentDate()}};
+    const QString lines = "from tdtransaksi d join tmtransaksi m on m.kode=d.kodemtransaksi "
+                          "where m.kodesekolah=1 and m.kodethnpelajaran=2 and m.kodeperiode<>0 "
+                          "and d.ispembayaran and m.tgl between :d1 and :d2";
+    QCOMPARE(w->list()->recordCount(), scalar("select count(*) " + lines, range).toInt());
+    QVERIFY(w->list()->recordCount() > 10);
+    double sum = 0;
+    for (int r = 0; r < w->list()->recordCount(); ++r)
+        sum += w->list()->valueAt(r, "total").toDouble();
+    QCOMPARE(sum, scalar("select sum(d.total) " + lines, range).toDouble());
+    button(w, "btnPrint")->click();
+    auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
+    QVERIFY(preview);
+    const QStringList texts = pageTexts(preview->document());
+    QVERIFY(texts.contains("LAPORAN PEMBAYARAN"));
+    QVERIFY(texts.contains("Total : "));
+    QVERIFY(texts.contains(printing::formatMoney(sum)));
+
+    // One type, then the class filter.
+    choose(w->typeBox(), "SPP Uji");
+    button(w, "btnTampilkan")->click();
+    QCOMPARE(w->list()->recordCount(),
+             scalar("select count(*) " + lines + " and d.kodejenispembayaran=900", range).toInt());
+    QVERIFY(w->list()->recordCount() >= 7);
+    button(w, "btnFilter")->click();
+    auto *filter = qobject_cast<Tffilter_laporanpembayaran *>(m_client.lastOpened());
+    QVERIFY(filter);
+    choose(filter->classBox(), "UJI B");
+    button(filter, "btnOk")->click();
+    QCOMPARE(column(*w->list(), "noinduk"), QStringList({"U.902"}));
+    button(w, "btnPrint")->click();
+    preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
+    QVERIFY(preview);
+    keepPdf(preview, "pembayaran.pdf");
+    const QStringList one = pageTexts(preview->document());
+    QVERIFY(one.contains("SPP Uji"));
+    QVERIFY(one.contains(printing::formatMoney(200000)));
+}
+
+QTEST_MAIN(TestBilling)
+#include "tst_billing.moc"
