@@ -5,6 +5,13 @@
 -- the current run of the session that reads it, so "delete from ttagihansiswa" empties only
 -- that session's rows and never another workstation's.
 
+-- What a payment line paid against, and the kitchen of a kitchen fee (as the monthly payments
+-- add them; repeated so this applies whichever lands first).
+alter table tdtransaksi add column if not exists besar double precision not null default 0;
+alter table tdtransaksi add column if not exists potongan double precision not null default 0;
+alter table tdtransaksi add column if not exists kodedapur bigint not null default 0
+    references tmdapur (kode);
+
 create sequence if not exists ttagihansiswa_proses_seq;
 
 create table if not exists ttagihansiswabaris (
