@@ -77,9 +77,11 @@ void prepare()
                                     "p.kodethnpelajaran=:y order by p.kodeskelas limit 1"),
                      sy)
                   .toString();
-    g_kitchen = scalar(QStringLiteral("select min(kode) from tmdapur where kodesekolah=:s"),
-                       {{QStringLiteral("s"), kSchool}})
-                    .toLongLong();
+    g_kitchen
+        = scalar(QStringLiteral(
+                     "select min(kodedapur) from tperiode where kodesekolah=:s and kodedapur<>0"),
+                 {{QStringLiteral("s"), kSchool}})
+              .toLongLong();
     g_kitchenType = scalar(QStringLiteral("select min(kode) from tmjenispembayaran where "
                                           "kodesekolah=:s and isdapur"),
                            {{QStringLiteral("s"), kSchool}})

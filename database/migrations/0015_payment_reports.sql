@@ -128,8 +128,8 @@ begin
            left(case
                     when o.isbulanan then
                         j.jenispembayaran || ' Bulan ' || b.bulan
-                        || coalesce(nullif(' ' || func_tahun_bulan(p_kodethnpelajaran,
-                                                                   o.kodebulan), ' '), '')
+                        || coalesce(' ' || (y.tahun + case when b.idbulan between 1 and 6
+                                                           then 1 else 0 end)::text, '')
                     when o.isperitem then j.jenispembayaran || ' - ' || u.uraianpembayaran
                     else j.jenispembayaran
                 end
@@ -140,6 +140,10 @@ begin
     from kewajiban o
     join tmjenispembayaran j on j.kode = o.kodejenispembayaran
     left join tmbulan b on b.kode = o.kodebulan
+    -- The calendar year of a month, as the payment lines name it: July to December in the
+    -- first year of "2026/2027", January to June in the second.
+    left join (select substring(t.thnpelajaran from '[0-9]{4}')::int as tahun
+               from tmthnpelajaran t where t.kode = p_kodethnpelajaran) y on true
     left join tmuraianpembayaran u on u.kode = o.kodeuraianpembayaran
     left join bayar p on p.kodeperiode = o.kodeperiode
                      and p.kodejenispembayaran = o.kodejenispembayaran

@@ -72,6 +72,10 @@ select is((select count(*) from qrtagihansiswa where noinduk in ('26.002', '26.0
 select func_input_tagihansiswa(1, 1, 5, 'X');
 select is((select string_agg(ket, ',' order by urut) from qrtagihansiswa where noinduk = '26.002'),
           'SPP Bulan November 2026', 'up to November: Budi owes November');
+select func_input_tagihansiswa(1, 1, 7, 'X');
+select is((select string_agg(ket, ',' order by urut) from qrtagihansiswa where noinduk = '26.002'),
+          'SPP Bulan November 2026,SPP Bulan Desember 2026,SPP Bulan Januari 2027',
+          'January falls in the second year');
 select func_batal_pembayaran((select d.kode from tdtransaksi d where d.kodemtransaksi = pg_temp.hdr(2) and d.kodeuraianpembayaran = 2));
 select func_input_tagihansiswa(1, 1, 5, 'X');
 select is((select string_agg(ket || '=' || besar, ',' order by urut) from qrtagihansiswa where noinduk = '26.002'),
