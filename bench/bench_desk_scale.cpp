@@ -72,16 +72,16 @@ void prepare()
     // A prepared statement cannot create a table: made empty first, then filled.
     execSql(QStringLiteral("create temporary table gen (kode bigint, periode bigint, tgl date, "
                            "ke bigint) on commit drop"));
+    // The students' keys in one array, so each generated header picks its student by index.
     execSql(QStringLiteral(
                 "insert into gen select nextval('tmtransaksi_kode_seq') as kode, "
-                "p.kode as periode, "
+                "n.a[1 + g % n.c] as periode, "
                 "date '2026-07-01' + (g / n.c)::int % 360 as tgl, 100 + (g / n.c / 360) as ke "
-                "from generate_series(0, (:lines / 3)::bigint) g "
-                "cross join (select count(*) as c from tperiode where kodesekolah=:s and "
-                "kodethnpelajaran=:y) n "
-                "join lateral (select kode from tperiode where kodesekolah=:s and "
-                "kodethnpelajaran=:y order by kode offset (g % n.c) limit 1) p on true"),
-            {{QStringLiteral("lines"), kLines - have},
+                "from generate_series((:have / 3)::bigint, (:lines / 3)::bigint) g "
+                "cross join (select array_agg(kode order by kode) as a, count(*) as c "
+                "from tperiode where kodesekolah=:s and kodethnpelajaran=:y) n"),
+            {{QStringLiteral("have"), have},
+             {QStringLiteral("lines"), kLines},
              {QStringLiteral("s"), kSchool},
              {QStringLiteral("y"), kYear}});
     execSql(QStringLiteral("insert into tmtransaksi (kode, kodesekolah, kodethnpelajaran, "
