@@ -9,6 +9,7 @@
 #include "data/statements.h"
 #include "data/unitofwork.h"
 #include "payments/paymentdesk.h"
+#include "students/studentsearch.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -125,12 +126,8 @@ public:
     // The desk's scan: student, line list, next Ke (and the list again), receipt number.
     void scan(const QString &barcode)
     {
-        openQuery(m_student,
-                  QStringLiteral("select * from qrdaftarsiswa2 where kodesekolah=:s and "
-                                 "kodethnpelajaran=:y and barcode=:b order by kode"),
-                  {{QStringLiteral("s"), kSchool},
-                   {QStringLiteral("y"), kYear},
-                   {QStringLiteral("b"), barcode}});
+        openStudentByBarcode(m_student, SessionContext {qint32(kSchool), qint32(kYear), 0}, barcode,
+                             StudentView::Kasir);
         refreshLines();
         m_ke = scalar(QStringLiteral("select coalesce(max(ke), 0) + 1 from tmtransaksi where "
                                      "kodesekolah=:s and kodethnpelajaran=:y and kodeperiode=:p "
@@ -185,8 +182,8 @@ void BM_BareScan(benchmark::State &state)
         const Student &s = g_students.at(i++ % g_students.size());
         QSqlQuery q;
         bare(q,
-             QStringLiteral("select * from qrdaftarsiswa2 where kodesekolah=? and "
-                            "kodethnpelajaran=? and barcode=?"),
+             QStringLiteral("select * from qrdaftarsiswa2 where kode<>0 and kodesekolah=? and "
+                            "kodethnpelajaran=? and barcode=? order by kode limit 1"),
              {kSchool, kYear, s.barcode});
         const QString lines = QStringLiteral(
             "select * from qrviewpembayaran where kodesekolah=? and kodethnpelajaran=? and "
