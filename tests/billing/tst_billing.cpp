@@ -379,6 +379,13 @@ void TestBilling::paymentReportTotals()
     choose(filter->classBox(), "UJI B");
     button(filter, "btnOk")->click();
     QCOMPARE(column(*w->list(), "noinduk"), QStringList({"U.902"}));
+    // "Batal" changes nothing.
+    button(w, "btnFilter")->click();
+    filter = qobject_cast<Tffilter_laporanpembayaran *>(m_client.lastOpened());
+    QVERIFY(filter);
+    choose(filter->classBox(), "UJI A");
+    button(filter, "btnBatal")->click();
+    QCOMPARE(column(*w->list(), "noinduk"), QStringList({"U.902"}));
     button(w, "btnPrint")->click();
     preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
     QVERIFY(preview);
