@@ -46,15 +46,13 @@ create function pg_temp.hdr(p bigint) returns bigint language sql as $$ select k
 select func_input_pembayaran_bulanan(1, 1, 1, pg_temp.hdr(1), 0, 1, 1, 200000);
 select func_input_pembayaran_bulanan(1, 1, 1, pg_temp.hdr(1), 0, 1, 2, 100000);
 select func_input_pembayaran_bulanan(1, 1, 1, pg_temp.hdr(1), 0, 1, 3, 250000);
-insert into tdtransaksi (kode, kodemtransaksi, kodejenispembayaran, kodebulan, kodeuraianpembayaran, angsuranke, total, besar, ket1, ketsms)
-values (nextval('tdtransaksi_kode_seq'), pg_temp.hdr(1), 3, 0, 0, 1, 400000, 1000000, 'Uang Gedung Angsuran ke-1', 'Uang Gedung 1'),
-       (nextval('tdtransaksi_kode_seq'), pg_temp.hdr(1), 4, 0, 1, 1, 300000, 300000, 'Seragam Baju', 'Seragam Baju');
+select func_input_pembayaran_angsuran(1, 1, 1, pg_temp.hdr(1), 0, 3, 0, 400000, 1);
+select func_input_pembayaran_peritem_cash(1, 1, 1, pg_temp.hdr(1), 0, 4, 0, 1, 300000, 1);
 -- Budi paid everything up to October and all the rest.
 select func_input_pembayaran_bulanan(1, 1, 2, pg_temp.hdr(2), 0, 1, b, 200000) from generate_series(1, 4) b;
-insert into tdtransaksi (kode, kodemtransaksi, kodejenispembayaran, kodebulan, kodeuraianpembayaran, angsuranke, total, besar, ket1, ketsms)
-values (nextval('tdtransaksi_kode_seq'), pg_temp.hdr(2), 3, 0, 0, 1, 1000000, 1000000, 'Uang Gedung', 'Uang Gedung'),
-       (nextval('tdtransaksi_kode_seq'), pg_temp.hdr(2), 4, 0, 1, 1, 300000, 300000, 'Seragam Baju', 'Seragam Baju'),
-       (nextval('tdtransaksi_kode_seq'), pg_temp.hdr(2), 4, 0, 2, 1, 100000, 100000, 'Seragam Buku', 'Seragam Buku');
+select func_input_pembayaran_angsuran_cash(1, 1, 2, pg_temp.hdr(2), 0, 3, 0, 1000000, 1);
+select func_input_pembayaran_peritem_cash(1, 1, 2, pg_temp.hdr(2), 0, 4, 0, 1, 300000, 1);
+select func_input_pembayaran_peritem_cash(1, 1, 2, pg_temp.hdr(2), 0, 4, 0, 2, 100000, 1);
 
 -- Bills ---------------------------------------------------------------------------------------
 select is(func_input_tagihansiswa(1, 1, 4, 'X'), 4, 'four lines owed in class X up to October');

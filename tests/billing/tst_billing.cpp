@@ -140,19 +140,15 @@ void TestBilling::initTestCase()
         "900, 1, 200000)",
         "select func_input_pembayaran_bulanan(1, 2, 900, (select kode from h where p = 900), 0, "
         "900, 2, 100000)",
-        "insert into tdtransaksi (kode, kodemtransaksi, kodejenispembayaran, kodebulan, "
-        "kodeuraianpembayaran, angsuranke, total, besar, ket1, ketsms) values "
-        "(nextval('tdtransaksi_kode_seq'), (select kode from h where p = 900), 901, 0, 0, 1, "
-        "400000, 1000000, 'Gedung Uji Angsuran ke-1', 'Gedung Uji 1')",
+        "select func_input_pembayaran_angsuran(1, 2, 900, (select kode from h where p = 900), 0, "
+        "901, 0, 400000, 1)",
         "select func_input_pembayaran_dapur(1, 2, 900, (select kode from h where p = 900), 0, "
         "903, 1, 300000)",
         // Budi: everything up to October, the Gedung, the kitchen in July; not the Baju.
         "select func_input_pembayaran_bulanan(1, 2, 901, (select kode from h where p = 901), 0, "
         "900, b, 200000) from generate_series(1, 4) b",
-        "insert into tdtransaksi (kode, kodemtransaksi, kodejenispembayaran, kodebulan, "
-        "kodeuraianpembayaran, angsuranke, total, besar, ket1, ketsms) values "
-        "(nextval('tdtransaksi_kode_seq'), (select kode from h where p = 901), 901, 0, 0, 1, "
-        "1000000, 1000000, 'Gedung Uji', 'Gedung Uji')",
+        "select func_input_pembayaran_angsuran_cash(1, 2, 901, (select kode from h where p = "
+        "901), 0, 901, 0, 1000000, 1)",
         "select func_input_pembayaran_dapur(1, 2, 901, (select kode from h where p = 901), 0, "
         "903, 1, 300000)",
         // Citra: July.
