@@ -125,8 +125,9 @@ left join (select m.kodesekolah, m.kodethnpelajaran, m.kodeperiode, d.kodejenisp
 where p.kode <> 0
   and not p.isalumni;
 
--- The students asked a voluntary contribution of one item who have not given all of it yet;
--- total is what was asked, tunggakan what is still open.
+-- The students of the year asked a voluntary contribution of one item who have not given it:
+-- less than the amount asked, or nothing at all where no amount was set (total 0). A student
+-- who transferred out is no longer asked. total is what was asked, tunggakan what is open.
 create or replace function func_view_tunggakan_sukarela(p_kodesekolah bigint,
         p_kodethnpelajaran bigint, p_kodejenispembayaran bigint, p_kodeuraianpembayaran bigint)
 returns table (kodesekolah bigint, kodethnpelajaran bigint, kodeperiode bigint,
@@ -137,10 +138,12 @@ language sql stable as $$
            v.kodejenispembayaran, v.total, v.tunggakan, v.kodeuraianpembayaran
     from qrtunggakanperitem v
     join tmjenispembayaran j on j.kode = v.kodejenispembayaran
+    join tperiode p on p.kode = v.kodeperiode
     where v.kodesekolah = p_kodesekolah and v.kodethnpelajaran = p_kodethnpelajaran
       and v.kodejenispembayaran = p_kodejenispembayaran
       and v.kodeuraianpembayaran = p_kodeuraianpembayaran
-      and j.issukarela and v.tunggakan > 0
+      and j.issukarela and p.isaktif
+      and (v.bayar = 0 or v.bayar < v.total)
     order by v.noinduk, v.kodeperiode
 $$;
 

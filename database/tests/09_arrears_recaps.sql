@@ -11,10 +11,11 @@ insert into tskelas (kode, kodesekolah, kodekelas) values (1, 1, 1), (2, 2, 2);
 insert into tmdapur (kode, kodesekolah, dapur) values (1, 1, 'Dapur Barat');
 insert into tsiswa (kode, kodesekolah, barcode, noinduk, nama) values
     (1, 1, 'K1', '25.001', 'Ani'), (2, 1, 'K2', '25.002', 'Budi'),
-    (3, 1, 'K3', '25.003', 'Citra'), (4, 2, 'K4', '25.001', 'Dedi');
+    (3, 1, 'K3', '25.003', 'Citra'), (4, 2, 'K4', '25.001', 'Dedi'), (5, 1, 'K5', '25.005', 'Eko');
 -- Citra's row is the alumni enrolment written at graduation: no student of the year.
 insert into tperiode (kode, kodethnpelajaran, kodesekolah, kodesiswa, kodeskelas, kodedapur, isalumni) values
-    (1, 1, 1, 1, 1, 1, false), (2, 1, 1, 2, 1, 0, false), (3, 1, 1, 3, 1, 0, true), (4, 1, 2, 4, 2, 0, false);
+    (1, 1, 1, 1, 1, 1, false), (2, 1, 1, 2, 1, 0, false), (3, 1, 1, 3, 1, 0, true), (4, 1, 2, 4, 2, 0, false),
+    (5, 1, 1, 5, 1, 0, false);
 insert into tuser (kode, usr, kodesekolah) values (1, 'kasir', 1);
 insert into tmjenispembayaran (kode, koderoot, jenispembayaran, isbulanan, isangsuran, isperitem, issukarela, isdapur, kodesekolah) values
     (1, 0, 'SPP', true, false, false, false, false, 1),
@@ -38,7 +39,7 @@ insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, ko
     (1, 1, 1, 1, 2, 0, 300000, 0),
     (1, 1, 1, 0, 3, 0, 1000000, 100000), (1, 1, 2, 0, 3, 0, 1000000, 0),
     (1, 1, 1, 0, 4, 1, 200000, 0), (1, 1, 1, 0, 4, 2, 150000, 0), (1, 1, 2, 0, 4, 1, 200000, 0),
-    (1, 1, 1, 0, 5, 3, 50000, 0), (1, 1, 2, 0, 5, 3, 50000, 0);
+    (1, 1, 1, 0, 5, 3, 50000, 0), (1, 1, 2, 0, 5, 3, 50000, 0), (1, 1, 5, 0, 5, 3, 0, 0);
 
 select set_config('lumbara.kodeuser', '1', true), set_config('lumbara.komputer', 'KASIR-01', true);
 create temporary table h as
@@ -75,7 +76,7 @@ select func_batal_pembayaran(pg_temp.line('ani2', 3, 0, 3, 100000, 1000000, 1000
 select pg_temp.line('budi', 3, 0, 1, 1100000, 1000000, 0, 'Uang Gedung Angsuran ke-1');
 select pg_temp.line('ani1', 4, 1, 0, 200000, 200000, 0, 'Seragam Putih');
 select pg_temp.line('ani1', 4, 2, 1, 50000, 150000, 0, 'Seragam Batik (sebagian ke-1)');
-select pg_temp.line('ani1', 5, 3, 1, 50000, 50000, 0, 'Infaq Masjid');
+select pg_temp.line('ani1', 5, 3, 1, 20000, 50000, 0, 'Infaq Masjid');
 select pg_temp.line('budi', 5, 3, 1, 20000, 50000, 0, 'Infaq Masjid');
 
 -- Budi left in August: September and October are no longer his to pay.
@@ -141,8 +142,8 @@ select results_eq(
     'per item: each item on its own');
 select results_eq(
     $$select noinduk::text, nama::text, skelas, total, tunggakan from func_view_tunggakan_sukarela(1, 1, 5, 3)$$,
-    $$values ('25.002', 'Budi', 'X', 50000::float8, 30000::float8)$$,
-    'voluntary: who has not given all that was asked');
+    $$values ('25.001', 'Ani', 'X', 50000::float8, 30000::float8), ('25.005', 'Eko', 'X', 0, 0)$$,
+    'voluntary: who gave less than asked, or nothing where no amount was set; not who left');
 select is((select count(*) from func_view_tunggakan_sukarela(1, 1, 4, 1)), 0::bigint,
           'the voluntary function lists voluntary types only');
 select results_eq(
