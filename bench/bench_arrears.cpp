@@ -112,7 +112,7 @@ void prepare()
     execSql(QStringLiteral("analyze tdtransaksi"));
 }
 
-qint64 readAll(const QString &sql)
+qint64 readAll(const QString &sql, const QVariant &kelas = {})
 {
     QSqlQuery q;
     q.setForwardOnly(true);
@@ -120,6 +120,8 @@ qint64 readAll(const QString &sql)
     q.bindValue(QStringLiteral(":s"), kSchool);
     q.bindValue(QStringLiteral(":y"), kYear);
     q.bindValue(QStringLiteral(":t"), g_type);
+    if (kelas.isValid())
+        q.bindValue(QStringLiteral(":k"), kelas);
     if (!q.exec())
         throw std::runtime_error(q.lastError().text().toStdString());
     const int n = q.record().count();
@@ -137,18 +139,39 @@ qint64 readAll(const QString &sql)
 const char *const kLabel = "concat_ws(' ', nullif(c.kelas, '-'), nullif(j.jurusan, '-'), "
                            "nullif(r.ruang, '-'))";
 
-void compare(benchmark::State &state, const QString &view, const QString &bare)
+// The class groups of the school: their labels (as the recap window sends them) and keys (as
+// hand-written SQL would name them).
+QList<QPair<QString, qint64>> classes()
+{
+    QList<QPair<QString, qint64>> out;
+    QSqlQuery q;
+    runStatement(q,
+                 QStringLiteral("select skelas, kode from qrkelas where kodesekolah=:s and "
+                                "kode<>0 order by kode"),
+                 {{QStringLiteral("s"), kSchool}});
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toLongLong()});
+    return out;
+}
+
+// Without classes the whole school in one statement; with them one statement per class.
+void compare(benchmark::State &state, const QString &view, const QString &bare,
+             bool perClass = false)
 {
     qint64 wall[2] = {};
     qint64 rows[2] = {};
     QElapsedTimer t;
+    const auto groups = perClass ? classes() : QList<QPair<QString, qint64>> {{}};
     for (auto _ : state) {
-        t.start();
-        rows[0] = readAll(bare);
-        wall[0] += t.nsecsElapsed();
-        t.start();
-        rows[1] = readAll(view);
-        wall[1] += t.nsecsElapsed();
+        rows[0] = rows[1] = 0;
+        for (const auto &g : groups) {
+            t.start();
+            rows[0] += readAll(bare, perClass ? QVariant(g.second) : QVariant());
+            wall[0] += t.nsecsElapsed();
+            t.start();
+            rows[1] += readAll(view, perClass ? QVariant(g.first) : QVariant());
+            wall[1] += t.nsecsElapsed();
+        }
         if (rows[0] != rows[1])
             state.SkipWithError("the view and the bare statement disagree");
     }
@@ -188,30 +211,35 @@ void BM_ArrearsSql(benchmark::State &state)
                 .arg(QLatin1String(kLabel)));
 }
 
+// The recap as the window reads it: one class at a time, every class of the school.
 void BM_RecapSql(benchmark::State &state)
 {
     compare(state,
             QStringLiteral("select * from qrrekapbulanan where kodethnpelajaran=:y and "
-                           "kodesekolah=:s and kodejenispembayaran=:t order by noinduk, "
-                           "kodeperiode, kodebulan, tgl, kodedtransaksi"),
+                           "kodesekolah=:s and kodejenispembayaran=:t and skelas=:k order by "
+                           "noinduk, kodeperiode, kodebulan, tgl, kodedtransaksi"),
             QStringLiteral(
                 "select p.kode, d.kodebulan, s.noinduk, s.nama, %1 as skelas, b.bulan, "
                 "coalesce(o.owed, 0), m.tgl, d.total, dk.dapur "
-                "from tdtransaksi d join tmtransaksi m on m.kode=d.kodemtransaksi "
-                "join tperiode p on p.kode=m.kodeperiode join tsiswa s on s.kode=p.kodesiswa "
+                "from tperiode p join tsiswa s on s.kode=p.kodesiswa "
                 "join tskelas k on k.kode=p.kodeskelas left join tmkelas c on c.kode=k.kodekelas "
                 "left join tmjurusan j on j.kode=k.kodejurusan left join tmruang r on "
-                "r.kode=k.koderuang join tmbulan b on b.kode=d.kodebulan "
+                "r.kode=k.koderuang "
+                "join tmtransaksi m on m.kodeperiode=p.kode "
+                "join tdtransaksi d on d.kodemtransaksi=m.kode "
+                "join tmbulan b on b.kode=d.kodebulan "
                 "join tmdapur dk on dk.kode = case when d.kodedapur<>0 then d.kodedapur else "
                 "p.kodedapur end "
                 "left join (select kodeperiode, kodebulan, sum(total) as owed from "
                 "tspembayaranpersiswa where kodesekolah=:s and kodethnpelajaran=:y and "
                 "kodejenispembayaran=:t group by kodeperiode, kodebulan) o on "
                 "o.kodeperiode=m.kodeperiode and o.kodebulan=d.kodebulan "
-                "where m.kodesekolah=:s and m.kodethnpelajaran=:y and d.kodejenispembayaran=:t "
-                "and d.ispembayaran and d.kodebulan<>0 and not p.isalumni "
+                "where p.kodesekolah=:s and p.kodethnpelajaran=:y and p.kodeskelas=:k "
+                "and d.kodejenispembayaran=:t and d.ispembayaran and d.kodebulan<>0 and not "
+                "p.isalumni "
                 "order by s.noinduk, p.kode, d.kodebulan, m.tgl, d.kode")
-                .arg(QLatin1String(kLabel)));
+                .arg(QLatin1String(kLabel)),
+            true);
 }
 
 int rowOf(const Dataset *list, const QString &field, const QVariant &value)

@@ -149,7 +149,9 @@ $$;
 
 -- Recaps: one row per payment line of a student. besar is what the line paid, total what the
 -- obligation it paid against asks for. dapur is the kitchen the line was paid to (kitchen fees
--- record it), otherwise the kitchen of the student's enrolment.
+-- record it), otherwise the kitchen of the student's enrolment. A recap is of one class or
+-- kitchen: the enrolments come first so the class picks the few students whose headers and
+-- lines are read by their indexes, and each line looks up its own obligation.
 create or replace view qrrekapbulanan as
 select m.kodesekolah,
        m.kodethnpelajaran,
@@ -160,34 +162,28 @@ select m.kodesekolah,
        k.skelas,
        bl.bulan,
        d.kodejenispembayaran,
-       coalesce(o.tagihan, 0) as total,
+       coalesce((select sum(t.total) from tspembayaranpersiswa t
+                 where t.kodeperiode = m.kodeperiode
+                   and t.kodejenispembayaran = d.kodejenispembayaran
+                   and t.kodebulan = d.kodebulan), 0) as total,
        m.tgl,
        d.total as besar,
        dk.dapur::text as dapur,
        d.kode as kodedtransaksi
-from tdtransaksi d
-join tmtransaksi m on m.kode = d.kodemtransaksi
-join tmjenispembayaran j on j.kode = d.kodejenispembayaran
-join tperiode p on p.kode = m.kodeperiode
-join tsiswa s on s.kode = p.kodesiswa
+from tperiode p
 join qrkelas k on k.kode = p.kodeskelas
+join tsiswa s on s.kode = p.kodesiswa
+join tmtransaksi m on m.kodeperiode = p.kode
+join tdtransaksi d on d.kodemtransaksi = m.kode
+join tmjenispembayaran j on j.kode = d.kodejenispembayaran
 join tmbulan bl on bl.kode = d.kodebulan
 join tmdapur dk on dk.kode = case when d.kodedapur <> 0 then d.kodedapur else p.kodedapur end
-left join (select t.kodesekolah, t.kodethnpelajaran, t.kodeperiode, t.kodejenispembayaran,
-                  t.kodebulan, sum(t.total) as tagihan
-           from tspembayaranpersiswa t
-           group by t.kodesekolah, t.kodethnpelajaran, t.kodeperiode, t.kodejenispembayaran,
-                    t.kodebulan) o
-       on o.kodesekolah = m.kodesekolah
-      and o.kodethnpelajaran = m.kodethnpelajaran
-      and o.kodeperiode = m.kodeperiode
-      and o.kodejenispembayaran = d.kodejenispembayaran
-      and o.kodebulan = d.kodebulan
 where j.isbulanan and d.ispembayaran and m.kodeperiode <> 0 and d.kodebulan <> 0
   and not p.isalumni;
 
 -- Installments are numbered per student and type in the order they were paid, so a cancelled
--- instalment leaves no gap and no number twice.
+-- instalment leaves no gap and no number twice. The class label is among the partition's keys
+-- (it follows from the enrolment), so a recap's class condition is applied before numbering.
 create or replace view qrrekapangsuran as
 select r.kodesekolah,
        r.kodethnpelajaran,
@@ -212,8 +208,8 @@ from (select m.kodesekolah,
              coalesce(o.tagihan, 0) as total,
              m.tgl,
              d.total as besar,
-             row_number() over (partition by m.kodesekolah, m.kodethnpelajaran, m.kodeperiode,
-                                             d.kodejenispembayaran
+             row_number() over (partition by m.kodesekolah, m.kodethnpelajaran, k.skelas,
+                                             m.kodeperiode, d.kodejenispembayaran
                                 order by m.tgl, d.kode) as angsuranke,
              d.kode as kodedtransaksi
       from tdtransaksi d
@@ -261,8 +257,9 @@ from (select m.kodesekolah,
              coalesce(o.tagihan, 0) as total,
              m.tgl,
              d.total as besar,
-             row_number() over (partition by m.kodesekolah, m.kodethnpelajaran, m.kodeperiode,
-                                             d.kodejenispembayaran, d.kodeuraianpembayaran
+             row_number() over (partition by m.kodesekolah, m.kodethnpelajaran, k.skelas,
+                                             m.kodeperiode, d.kodejenispembayaran,
+                                             d.kodeuraianpembayaran
                                 order by m.tgl, d.kode) as angsuranke,
              d.kode as kodedtransaksi
       from tdtransaksi d
