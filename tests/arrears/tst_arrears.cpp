@@ -357,6 +357,13 @@ void TestArrears::recapChoices()
     preview->close();
     w->close();
 
+    // The per-item recap offers the session's school's per-item types, not another school's.
+    auto *item = open<Tfrekappembayaran>("AdvToolBar40");
+    QCOMPARE(column(item->typeBox()->list(), "kode"), QStringList({"0", "3"}));
+    chooseBy(item->typeBox(), "kode", 3);
+    QCOMPARE(column(item->items(), "kodeuraianpembayaran"), QStringList({"0", "1", "2"}));
+    item->close();
+
     // The boarding school's kitchen fee goes by kitchen; another type empties both choices.
     m_client.main().session() = {2, 2, 0};
     w = open<Tfrekappembayaran>("AdvToolBar38");
