@@ -13,6 +13,12 @@
 -- The payment sums are grouped by school and year as well as by enrolment, so a window's
 -- condition on school, year and type reaches both the obligations and the payments.
 
+-- What the recaps read of the monthly desk's lines, also where this lands before it: the
+-- kitchen a line was paid to, and the enrolment's headers by index.
+alter table tdtransaksi add column if not exists kodedapur bigint not null default 0
+    references tmdapur (kode);
+create index if not exists tmtransaksi_periode_idx on tmtransaksi (kodeperiode);
+
 create or replace view qrtunggakanbulanan as
 select o.kodesekolah,
        o.kodethnpelajaran,
