@@ -58,26 +58,16 @@ select func_input_pembayaran_bulanan(1, 1, 1, pg_temp.hdr('ani2'), 0, 1, 2, 2000
 select func_input_pembayaran_dapur(1, 1, 1, pg_temp.hdr('ani1'), 0, 2, 1, 300000);
 select func_batal_pembayaran(777);
 
--- Installment, per-item and voluntary lines as their posting functions write them.
-create function pg_temp.line(p_header text, p_jenis bigint, p_item bigint, p_ke bigint,
-                             p_total double precision, p_besar double precision,
-                             p_potongan double precision, p_ket text)
-returns bigint language sql as $$
-    insert into tdtransaksi (kode, kodemtransaksi, kodejenispembayaran, kodebulan,
-                             kodeuraianpembayaran, koderoot, angsuranke, total, besar, potongan,
-                             ket1, ketsms, ispembayaran, ismasuk, ispost)
-    values (nextval('tdtransaksi_kode_seq'), pg_temp.hdr(p_header), p_jenis, 0, p_item, 0, p_ke,
-            p_total, p_besar, p_potongan, p_ket, p_ket, true, true, false)
-    returning kode
-$$;
-select pg_temp.line('ani1', 3, 0, 1, 300000, 1000000, 100000, 'Uang Gedung Angsuran ke-1');
-select pg_temp.line('ani2', 3, 0, 2, 200000, 1000000, 100000, 'Uang Gedung Angsuran ke-2');
-select func_batal_pembayaran(pg_temp.line('ani2', 3, 0, 3, 100000, 1000000, 100000, 'Uang Gedung Angsuran ke-3'));
-select pg_temp.line('budi', 3, 0, 1, 1100000, 1000000, 0, 'Uang Gedung Angsuran ke-1');
-select pg_temp.line('ani1', 4, 1, 0, 200000, 200000, 0, 'Seragam Putih');
-select pg_temp.line('ani1', 4, 2, 1, 50000, 150000, 0, 'Seragam Batik (sebagian ke-1)');
-select pg_temp.line('ani1', 5, 3, 1, 20000, 50000, 0, 'Infaq Masjid');
-select pg_temp.line('budi', 5, 3, 1, 20000, 50000, 0, 'Infaq Masjid');
+-- Installment, per-item and voluntary lines through their posting functions. Ani's third
+-- installment is cancelled; Budi overpays his.
+select func_input_pembayaran_angsuran(1, 1, 1, pg_temp.hdr('ani1'), 0, 3, 0, 300000, 1);
+select func_input_pembayaran_angsuran(1, 1, 1, pg_temp.hdr('ani2'), 0, 3, 0, 200000, 2);
+select func_batal_pembayaran(func_input_pembayaran_angsuran(1, 1, 1, pg_temp.hdr('ani2'), 0, 3, 0, 100000, 3));
+select func_input_pembayaran_angsuran_cash(1, 1, 2, pg_temp.hdr('budi'), 0, 3, 0, 1100000, 1);
+select func_input_pembayaran_peritem_cash(1, 1, 1, pg_temp.hdr('ani1'), 0, 4, 0, 1, 200000, 1);
+select func_input_pembayaran_peritem(1, 1, 1, pg_temp.hdr('ani1'), 0, 4, 0, 2, 50000, 1);
+select func_input_pembayaran_sukarela(1, 1, 1, pg_temp.hdr('ani1'), 0, 5, 0, 3, 20000, 1);
+select func_input_pembayaran_sukarela(1, 1, 2, pg_temp.hdr('budi'), 0, 5, 0, 3, 20000, 1);
 
 -- Budi left in August: September and October are no longer his to pay.
 update tperiode set isaktif = false, kodebulanmutasi = 2 where kode = 2;
