@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <map>
@@ -41,6 +42,36 @@ PageRenderer::FontSlot &PageRenderer::font(int index, QPainter &painter, double 
         slot.metrics = std::make_unique<QFontMetricsF>(slot.font, painter.device());
     }
     return slot;
+}
+
+const PageRenderer::Shaped &PageRenderer::shape(FontSlot &slot, const QString &text,
+                                                QPainter &painter)
+{
+    auto found = slot.shaped.constFind(text);
+    if (found != slot.shaped.constEnd())
+        return *found;
+    // The preview keeps its renderer while the user pages through a long document: bounded.
+    if (slot.shaped.size() >= 20000)
+        slot.shaped.clear();
+    QTextLayout layout(text, slot.font, painter.device());
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    Shaped shaped;
+    if (line.isValid()) {
+        shaped.advance = line.horizontalAdvance();
+        shaped.runs = layout.glyphRuns();
+        // Positions relative to the start of the baseline.
+        const double ascent = line.ascent();
+        for (QGlyphRun &run : shaped.runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF &pos : positions)
+                pos.ry() -= ascent;
+            run.setPositions(positions);
+        }
+    }
+    return *slot.shaped.insert(text, std::move(shaped));
 }
 
 void PageRenderer::render(QPainter &painter, int pageIndex, const QPointF &origin, double pxPerMm,
@@ -89,9 +120,10 @@ void PageRenderer::render(QPainter &painter, int pageIndex, const QPointF &origi
             continue;
         }
         const QFontMetricsF &fm = *slot.metrics;
+        const Shaped &shaped = shape(slot, t.text, painter);
         double x = box.left();
         if (t.hAlign() != AlignLeft) {
-            const double advance = fm.horizontalAdvance(t.text);
+            const double advance = shaped.advance;
             x = t.hAlign() == AlignRight ? box.right() - advance : box.center().x() - advance / 2;
         }
         double y;
@@ -105,7 +137,8 @@ void PageRenderer::render(QPainter &painter, int pageIndex, const QPointF &origi
         default:
             y = box.top() + fm.ascent();
         }
-        painter.drawText(QPointF(x, y), t.text);
+        for (const QGlyphRun &run : shaped.runs)
+            painter.drawGlyphRun(QPointF(x, y), run);
     }
 
     // One drawLines call per pen.

@@ -4,6 +4,8 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QPointF>
 
@@ -33,13 +35,23 @@ public:
                 const std::vector<int> &highlights = {}, int current = -1);
 
 private:
+    // A text shaped once in one font: its glyphs relative to the baseline's start and its
+    // width. Lists repeat most of their texts (money, classes, dates), so each distinct one
+    // is shaped once per document instead of on every line and every page.
+    struct Shaped
+    {
+        QList<QGlyphRun> runs;
+        double advance = 0;
+    };
     struct FontSlot
     {
         QFont font;
         std::unique_ptr<QFontMetricsF> metrics;
+        QHash<QString, Shaped> shaped;
     };
     const QImage &image(quint32 index);
     FontSlot &font(int index, QPainter &painter, double pxPerMm);
+    const Shaped &shape(FontSlot &slot, const QString &text, QPainter &painter);
 
     const PreparedDocument &m_doc;
     std::vector<QImage> m_images;

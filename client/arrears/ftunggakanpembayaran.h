@@ -1,0 +1,81 @@
+#pragma once
+
+#include "printing/report.h"
+
+#include <QDialog>
+
+namespace lumbara {
+
+class Dataset;
+class DataGrid;
+class GridFooter;
+class LookupCombo;
+class WindowContext;
+
+// The students of the session's school and year who still owe for one payment type, one
+// window for each kind of type: monthly (over a range of months), installment, per item and
+// voluntary (for one payment item). Every figure comes from the server; "Filter" narrows the
+// list to one class of the school, "Print" prints it.
+class Tftunggakanpembayaran : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Kind { Bulanan, Angsuran, PerItem, Sukarela };
+
+    Tftunggakanpembayaran(WindowContext &context, Kind kind, QWidget *parent = nullptr);
+
+    Kind kind() const { return m_kind; }
+    Dataset *list() const { return m_list; }
+    Dataset *items() const { return m_items; }
+    DataGrid *grid() const { return m_grid; }
+    GridFooter *footer() const { return m_footer; }
+    LookupCombo *typeBox() const { return m_jenis; }
+    LookupCombo *itemBox() const { return m_uraian; }
+    LookupCombo *fromMonthBox() const { return m_dariBulan; }
+    LookupCombo *toMonthBox() const { return m_sampaiBulan; }
+    qint32 fromMonth() const { return m_dari; }
+    qint32 toMonth() const { return m_sampai; }
+
+    void tampilkan();
+    // Opens the class dialog; on "Ok" the list of the class.
+    void filter();
+    void filterClass(const QString &skelas);
+    void print();
+
+    printing::Report report() const;
+
+private:
+    void reloadItems();
+    void openList(const QString &skelas, bool byClass);
+
+    WindowContext &m_context;
+    Kind m_kind;
+    Dataset *m_list;
+    Dataset *m_items = nullptr;
+    DataGrid *m_grid = nullptr;
+    GridFooter *m_footer = nullptr;
+    LookupCombo *m_jenis = nullptr;
+    LookupCombo *m_uraian = nullptr;
+    LookupCombo *m_dariBulan = nullptr;
+    LookupCombo *m_sampaiBulan = nullptr;
+    qint32 m_dari = 0;
+    qint32 m_sampai = 0;
+};
+
+// The class filter of the arrears lists: the classes of the session's school.
+class Tffilter_tunggakan : public QDialog
+{
+    Q_OBJECT
+public:
+    Tffilter_tunggakan(Dataset *classes, QWidget *parent = nullptr);
+
+    LookupCombo *classBox() const { return m_kelas; }
+    // The class chosen, or the first of the list when none was.
+    QString chosenClass() const;
+
+private:
+    Dataset *m_classes;
+    LookupCombo *m_kelas;
+};
+
+} // namespace lumbara
