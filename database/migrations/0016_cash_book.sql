@@ -162,7 +162,7 @@ language sql immutable as $$
 $$;
 
 -- The cash book: one row per line, money in as debet, money out as kredit; root3 names the
--- line's own account.
+-- line's own account. A fee payment's text names the student.
 create or replace view qrbukukas as
 select d.kode,
        m.kodesekolah,
@@ -171,7 +171,9 @@ select d.kode,
        r.root3,
        d.kode as kodedtransaksi,
        m.tgl,
-       coalesce(d.ket3, d.ket1, '') as ket3,
+       coalesce(d.ket3, d.ket1, '')
+           || case when m.kodeperiode <> 0 then coalesce(' - ' || sw.nama, '') else '' end
+           as ket3,
        case when d.ismasuk then 0 else d.total end as kredit,
        case when d.ismasuk then d.total else 0 end as debet,
        d.ispembayaran,
@@ -184,7 +186,9 @@ from tdtransaksi d
 join tmtransaksi m on m.kode = d.kodemtransaksi
 join tmsekolah s on s.kode = m.kodesekolah
 join tmjenispembayaran j on j.kode = d.kodejenispembayaran
-join tmroot3 r on r.kode = func_akun_baris(d.ispembayaran, d.koderoot, j.koderoot);
+join tmroot3 r on r.kode = func_akun_baris(d.ispembayaran, d.koderoot, j.koderoot)
+left join tperiode p on p.kode = m.kodeperiode
+left join tsiswa sw on sw.kode = p.kodesiswa;
 
 -- Both sides of every line: the cash side and the line's own account. pembukuan names the
 -- booking: the payment type of a fee payment, "Kas Masuk" or "Kas Keluar" of a hand entry.
@@ -219,7 +223,9 @@ select b.kodedtransaksi as kode,
        a.root3,
        a.norek,
        m.tgl,
-       coalesce(b.ket3, b.ket1, '') as ket3,
+       coalesce(b.ket3, b.ket1, '')
+           || case when m.kodeperiode <> 0 then coalesce(' - ' || sw.nama, '') else '' end
+           as ket3,
        b.kredit,
        b.debet,
        b.ispembayaran,
@@ -230,7 +236,9 @@ select b.kodedtransaksi as kode,
 from qrbukusisi b
 join tmtransaksi m on m.kode = b.kodemtransaksi
 join tmsekolah s on s.kode = m.kodesekolah
-join qrrootakuntansi a on a.kode = b.koderoot3;
+join qrrootakuntansi a on a.kode = b.koderoot3
+left join tperiode p on p.kode = m.kodeperiode
+left join tsiswa sw on sw.kode = p.kodesiswa;
 
 -- The ledger: posted amounts per account, booking, school and year. The lines are summed per
 -- kind first, so the year's lines are read once.

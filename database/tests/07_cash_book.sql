@@ -65,6 +65,8 @@ select results_eq($$select sum(debet), sum(kredit), count(*) from qrbukukas$$,
                   'the cash book holds every line once, the cancelled one not');
 select results_eq($$select count(*) filter (where ispembayaran), count(*) filter (where not ismasuk) from qrbukukas$$,
                   $$values (5::bigint, 2::bigint)$$, 'five fee payments (one cancelled), two disbursements');
+select is((select ket3 from qrbukukas where kodedtransaksi = (select min(kode) from tdtransaksi)),
+          'Pembayaran SPP Bulan Juli 2026 - Ani', 'a fee payment names the student');
 select results_eq($$select root3::text, debet, kredit from qrbukukas where kodemtransaksi in (101, 102) order by kodemtransaksi$$,
                   $$values ('Pendapatan Lain-lain', 750000::float8, 0::float8), ('Alat Tulis Kantor', 0, 120000)$$,
                   'a row names its own account and side');

@@ -74,6 +74,7 @@ private slots:
     void saveStopsOnMissingInput_data();
     void saveStopsOnMissingInput();
     void disbursementWithoutItemChargedToItemZero();
+    void failedSaveLeavesNoHeader();
     void removeOnlyUnpostedHandEntries();
     void postingTwiceChangesNothing();
     void cashBookOfADateRange();
@@ -220,6 +221,24 @@ void TestCashbook::disbursementWithoutItemChargedToItemZero()
              QString("0/0/5202/125000/f"));
     QVERIFY(w->list()->locate("ket3", "Kertas HVS"));
     QCOMPARE(w->list()->value("kredit").toDouble(), 125000.0);
+}
+
+void TestCashbook::failedSaveLeavesNoHeader()
+{
+    // An account that goes away between choosing it and saving: the server refuses the line.
+    execSql("insert into tmroot3 (kode, koderoot2, norek, root3) values (5299, 52, '5.2.99', "
+            "'Akun Sementara')");
+    auto *w = qobject_cast<Tfinputkasmasuk1 *>(m_client.runCommand("AdvToolBar22"));
+    Tfinputkasmasuk2 *d = openDialog(w);
+    fill(d, 5299, "Belanja", 5000);
+    execSql("delete from tmroot3 where kode=5299");
+    const QString was = books();
+    button(d, "btnSimpan")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error).size(), 1);
+    QVERIFY(m_client.prompt().texts(ScriptedPrompt::Error).first().contains("5299"));
+    // Neither the header nor a line stays; the dialog stays open.
+    QCOMPARE(books(), was);
+    QVERIFY(d->isVisible());
 }
 
 void TestCashbook::removeOnlyUnpostedHandEntries()
