@@ -32,11 +32,13 @@ void prepare()
     Transaction t;
     execSql(QStringLiteral("set local session_replication_role = replica"));
     // Month 1 (July) also pays every obligation without a month.
-    execSql(QStringLiteral("create temporary table gen on commit drop as "
-                           "select nextval('tmtransaksi_kode_seq') as kode, p.kode as periode, "
-                           "p.kodesekolah, b.kode as bulan, "
+    // A prepared statement cannot create a table: made empty first, then filled.
+    execSql(QStringLiteral("create temporary table gen (kode bigint, periode bigint, "
+                           "kodesekolah bigint, bulan bigint, tgl date) on commit drop"));
+    execSql(QStringLiteral("insert into gen select nextval('tmtransaksi_kode_seq'), p.kode, "
+                           "p.kodesekolah, b.kode, "
                            "(date '2026-07-01' + make_interval(months => b.kode::int - 1))::date "
-                           "+ (p.kode % 25)::int as tgl "
+                           "+ (p.kode % 25)::int "
                            "from tperiode p cross join tmbulan b "
                            "where p.kodethnpelajaran = :y and p.kode <> 0 and b.kode between 1 "
                            "and 12"),
