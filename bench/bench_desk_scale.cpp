@@ -9,6 +9,7 @@
 #include "data/statements.h"
 #include "data/unitofwork.h"
 #include "payments/paymentdesk.h"
+#include "students/studentsearch.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -72,16 +73,16 @@ void prepare()
     // A prepared statement cannot create a table: made empty first, then filled.
     execSql(QStringLiteral("create temporary table gen (kode bigint, periode bigint, tgl date, "
                            "ke bigint) on commit drop"));
+    // The students' keys in one array, so each generated header picks its student by index.
     execSql(QStringLiteral(
                 "insert into gen select nextval('tmtransaksi_kode_seq') as kode, "
-                "p.kode as periode, "
+                "n.a[1 + g % n.c] as periode, "
                 "date '2026-07-01' + (g / n.c)::int % 360 as tgl, 100 + (g / n.c / 360) as ke "
-                "from generate_series(0, (:lines / 3)::bigint) g "
-                "cross join (select count(*) as c from tperiode where kodesekolah=:s and "
-                "kodethnpelajaran=:y) n "
-                "join lateral (select kode from tperiode where kodesekolah=:s and "
-                "kodethnpelajaran=:y order by kode offset (g % n.c) limit 1) p on true"),
-            {{QStringLiteral("lines"), kLines - have},
+                "from generate_series((:have / 3)::bigint, (:lines / 3)::bigint) g "
+                "cross join (select array_agg(kode order by kode) as a, count(*) as c "
+                "from tperiode where kodesekolah=:s and kodethnpelajaran=:y) n"),
+            {{QStringLiteral("have"), have},
+             {QStringLiteral("lines"), kLines},
              {QStringLiteral("s"), kSchool},
              {QStringLiteral("y"), kYear}});
     execSql(QStringLiteral("insert into tmtransaksi (kode, kodesekolah, kodethnpelajaran, "
@@ -125,12 +126,8 @@ public:
     // The desk's scan: student, line list, next Ke (and the list again), receipt number.
     void scan(const QString &barcode)
     {
-        openQuery(m_student,
-                  QStringLiteral("select * from qrdaftarsiswa2 where kodesekolah=:s and "
-                                 "kodethnpelajaran=:y and barcode=:b order by kode"),
-                  {{QStringLiteral("s"), kSchool},
-                   {QStringLiteral("y"), kYear},
-                   {QStringLiteral("b"), barcode}});
+        openStudentByBarcode(m_student, SessionContext {qint32(kSchool), qint32(kYear), 0}, barcode,
+                             StudentView::Kasir);
         refreshLines();
         m_ke = scalar(QStringLiteral("select coalesce(max(ke), 0) + 1 from tmtransaksi where "
                                      "kodesekolah=:s and kodethnpelajaran=:y and kodeperiode=:p "
@@ -185,8 +182,8 @@ void BM_BareScan(benchmark::State &state)
         const Student &s = g_students.at(i++ % g_students.size());
         QSqlQuery q;
         bare(q,
-             QStringLiteral("select * from qrdaftarsiswa2 where kodesekolah=? and "
-                            "kodethnpelajaran=? and barcode=?"),
+             QStringLiteral("select * from qrdaftarsiswa2 where kode<>0 and kodesekolah=? and "
+                            "kodethnpelajaran=? and barcode=? order by kode limit 1"),
              {kSchool, kYear, s.barcode});
         const QString lines = QStringLiteral(
             "select * from qrviewpembayaran where kodesekolah=? and kodethnpelajaran=? and "

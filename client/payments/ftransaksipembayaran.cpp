@@ -7,6 +7,7 @@
 #include "payments/ftransaksibulanan.h"
 #include "printing/reportpreview.h"
 #include "students/fdtsiswa.h"
+#include "students/studentsearch.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/dateedit.h"
@@ -187,20 +188,13 @@ void Tftransaksipembayaran::loadBarcode(const QString &barcode)
     // After a server restart the next scan reconnects; a server still gone is said.
     if (!m_context.isConnected())
         return;
-    const SessionContext &s = m_context.session();
-    openQuery(*m_siswa,
-              QStringLiteral("select * from qrdaftarsiswa2 where kodesekolah=:sekolah and "
-                             "kodethnpelajaran=:thn and barcode=:barcode order by kode"),
-              {{QStringLiteral("sekolah"), s.kodesekolah},
-               {QStringLiteral("thn"), s.kodethnpelajaran},
-               {QStringLiteral("barcode"), barcode.trimmed()}});
+    openStudentByBarcode(*m_siswa, m_context.session(), barcode, StudentView::Kasir);
     studentLoaded();
 }
 
 void Tftransaksipembayaran::loadPicked(const PickedStudent &student)
 {
-    openQuery(*m_siswa, QStringLiteral("select * from qrdaftarsiswa2 where kode=:kode"),
-              {{QStringLiteral("kode"), student.kode}});
+    openStudentByKey(*m_siswa, student.kode, StudentView::Kasir);
     studentLoaded();
 }
 

@@ -222,6 +222,7 @@ bool Tfmodul::connectDatabase(const QString &name)
     if (db.isOpen())
         db.close();
     m_identity = {};
+    m_established = false;
     if (name.trimmed().isEmpty()) {
         prompt().warning(warningText(emptyNameMessage()));
         return false;
@@ -262,16 +263,19 @@ bool Tfmodul::connectDatabase(const QString &name)
         db.close();
         return false;
     }
+    m_established = true;
     return true;
 }
 
 bool Tfmodul::isConnected()
 {
     QSqlDatabase db = connection();
-    if (!db.isOpen())
+    // Never connected (or given up on): nothing to reopen.
+    if (!m_established)
         return false;
     // The driver keeps saying "open" after the server went away; only a round trip tells.
-    if (answers(db))
+    // A connection that died under a statement is closed by the driver: it is reopened too.
+    if (db.isOpen() && answers(db))
         return true;
     // Lost (a server restart, the network): open once more with the same settings.
     db.close();
@@ -282,6 +286,7 @@ bool Tfmodul::isConnected()
         return true;
     }
     db.close();
+    m_established = false;
     prompt().information(QStringLiteral("Koneksi Database Terputus"));
     emit connectionLost();
     return false;

@@ -89,6 +89,8 @@ private:
     static QString driverText(const QSqlError &e);
 
     ConnectionSettings m_settings;
+    // connectDatabase succeeded and the connection was not given up since.
+    bool m_established = false;
     struct Identity
     {
         bool known = false;

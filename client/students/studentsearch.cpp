@@ -6,6 +6,23 @@
 
 namespace lumbara {
 
+namespace {
+
+QLatin1String viewName(StudentView view)
+{
+    switch (view) {
+    case StudentView::Lengkap:
+        return QLatin1String("qrdaftarsiswalengkap");
+    case StudentView::Kasir:
+        return QLatin1String("qrdaftarsiswa2");
+    case StudentView::Daftar:
+        break;
+    }
+    return QLatin1String("qrdaftarsiswa");
+}
+
+} // namespace
+
 void openStudentSearch(Dataset &list, StudentView view, const SessionContext &session,
                        const QString &typed)
 {
@@ -13,8 +30,7 @@ void openStudentSearch(Dataset &list, StudentView view, const SessionContext &se
                    {QStringLiteral("thn"), session.kodethnpelajaran}};
     QString sql = QStringLiteral("select * from %1 where kode<>0 and kodesekolah=:sekolah "
                                  "and kodethnpelajaran=:thn")
-                      .arg(view == StudentView::Daftar ? QLatin1String("qrdaftarsiswa")
-                                                       : QLatin1String("qrdaftarsiswalengkap"));
+                      .arg(viewName(view));
     if (!typed.trimmed().isEmpty()) {
         sql += QStringLiteral(" and (func_fold(noinduk) like :pola or func_fold(nama) like :pola)");
         params.insert(QStringLiteral("pola"), searchPattern(typed));
@@ -22,20 +38,22 @@ void openStudentSearch(Dataset &list, StudentView view, const SessionContext &se
     openQuery(list, sql, params);
 }
 
-void openStudentByBarcode(Dataset &student, const SessionContext &session, const QString &barcode)
+void openStudentByBarcode(Dataset &student, const SessionContext &session, const QString &barcode,
+                          StudentView view)
 {
-    openQuery(
-        student,
-        QStringLiteral("select * from qrdaftarsiswa where kode<>0 and kodesekolah=:sekolah "
-                       "and kodethnpelajaran=:thn and barcode=:barcode order by kode limit 1"),
-        {{QStringLiteral("sekolah"), session.kodesekolah},
-         {QStringLiteral("thn"), session.kodethnpelajaran},
-         {QStringLiteral("barcode"), barcode.trimmed()}});
+    openQuery(student,
+              QStringLiteral("select * from %1 where kode<>0 and kodesekolah=:sekolah "
+                             "and kodethnpelajaran=:thn and barcode=:barcode order by kode limit 1")
+                  .arg(viewName(view)),
+              {{QStringLiteral("sekolah"), session.kodesekolah},
+               {QStringLiteral("thn"), session.kodethnpelajaran},
+               {QStringLiteral("barcode"), barcode.trimmed()}});
 }
 
-void openStudentByKey(Dataset &student, qint64 kode)
+void openStudentByKey(Dataset &student, qint64 kode, StudentView view)
 {
-    openQuery(student, QStringLiteral("select * from qrdaftarsiswa where kode=:kode and kode<>0"),
+    openQuery(student,
+              QStringLiteral("select * from %1 where kode=:kode and kode<>0").arg(viewName(view)),
               {{QStringLiteral("kode"), kode}});
 }
 

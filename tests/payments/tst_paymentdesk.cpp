@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -115,6 +116,7 @@ private slots:
     void cancelsTheSelectedLineOnly();
     void paymentNoticeOnTheWire();
     void failedPostingLeavesNoHeader();
+    void serverGoneMidPaymentLeavesNothing();
 
 private:
     Tftransaksipembayaran *openDesk();
@@ -602,6 +604,66 @@ void TestPaymentDesk::failedPostingLeavesNoHeader()
         QCOMPARE(headers(), before);
     }
     QCOMPARE(desk->lines()->recordCount(), 0);
+}
+
+void TestPaymentDesk::serverGoneMidPaymentLeavesNothing()
+{
+    const qint64 p = m_spp.periode;
+    Tftransaksipembayaran *desk = openDesk();
+    scan(desk, m_spp.barcode);
+    desk->monthlyButton()->click();
+    auto *w = qobject_cast<Tftransaksibulanan *>(m_client.lastOpened());
+    QVERIFY(w);
+    chooseType(w->typeBox(), 1);
+
+    // The connection dies inside the posting: after the header is written, as the line goes in.
+    QSqlDatabase other = QSqlDatabase::contains("admin") ? QSqlDatabase::database("admin")
+                                                         : m_client.db().openConnection("admin");
+    QSqlQuery admin(other);
+    const auto dropTrigger = [&] {
+        admin.exec("drop trigger if exists tes_putus on tdtransaksi");
+        admin.exec("drop function if exists func_tes_putus()");
+    };
+    struct Guard
+    {
+        std::function<void()> drop;
+        ~Guard() { drop(); }
+    } guard {dropTrigger};
+    QVERIFY2(admin.exec("create function func_tes_putus() returns trigger language plpgsql as "
+                        "$$ begin perform pg_terminate_backend(pg_backend_pid()); "
+                        "perform pg_sleep(5); return new; end $$"),
+             qPrintable(admin.lastError().text()));
+    QVERIFY(admin.exec("create trigger tes_putus before insert on tdtransaksi for each row "
+                       "execute function func_tes_putus()"));
+
+    const auto today = [&](const char *sql) {
+        QSqlQuery q(other);
+        q.prepare(QString::fromLatin1(sql));
+        q.bindValue(":p", p);
+        q.bindValue(":d", QDate::currentDate());
+        return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+    };
+    m_client.prompt().clear();
+    w->monthBox(3)->click();
+    const QStringList errors = m_client.prompt().texts(ScriptedPrompt::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith("Koneksi ke server Terputus!"), qPrintable(errors.first()));
+    QVERIFY(!w->monthBox(3)->isChecked());
+    // No half payment: neither the header nor the line was kept.
+    QCOMPARE(today("select count(*) from tmtransaksi where kodeperiode=:p and tgl=:d"), 0);
+    QCOMPARE(today("select count(*) from tdtransaksi d join tmtransaksi m on "
+                   "m.kode=d.kodemtransaksi where m.kodeperiode=:p and m.tgl=:d"),
+             0);
+
+    // The server is sound again: the same tick reconnects and pays, under one header.
+    dropTrigger();
+    m_client.prompt().clear();
+    w->monthBox(3)->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error), QStringList());
+    QVERIFY(w->monthBox(3)->isChecked());
+    QCOMPARE(today("select count(*) from tmtransaksi where kodeperiode=:p and tgl=:d"), 1);
+    QCOMPARE(desk->lines()->recordCount(), 1);
+    QCOMPARE(desk->lines()->value("kodebulan").toLongLong(), 3);
 }
 
 int runDeskSuites(int argc, char **argv)
