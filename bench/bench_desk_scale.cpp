@@ -214,7 +214,8 @@ void BM_DeskPosting(benchmark::State &state)
     }
 }
 
-void BM_BarePosting(benchmark::State &state)
+// The two inserts alone: no lock, no obligation read, no audit. A floor, not the same work.
+void BM_BareInserts(benchmark::State &state)
 {
     int i = 0;
     for (auto _ : state) {
@@ -234,7 +235,56 @@ void BM_BarePosting(benchmark::State &state)
                             "(currval('tmtransaksi_kode_seq'), ?, ?, ?, 1000, 'x')"),
              {g_type, 1 + i % 12, g_root});
         t.commit();
-        // The desk shows the new line: its list is read again.
+        bare(q,
+             QStringLiteral("select * from qrviewpembayaran where kodesekolah=? and "
+                            "kodethnpelajaran=? and kodeperiode=? and tgl=? and "
+                            "kode=currval('tmtransaksi_kode_seq') order by "
+                            "kodejenispembayaran,kodebulan"),
+             {kSchool, kYear, s.periode, kToday});
+    }
+}
+
+// What a posting has to do, written by hand as plain statements: lock the enrolment (two desks
+// serving one student go one after the other), the header with the next Ke and its receipt
+// number, the line with the obligation it paid against and its text, the audit row; then the
+// desk's list is read again.
+void BM_BarePosting(benchmark::State &state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        const Student &s = g_students.at(i++ % g_students.size());
+        const qint64 month = 1 + i % 12;
+        Transaction t;
+        QSqlQuery q;
+        bare(q,
+             QStringLiteral("select s.noinduk from tperiode p join tsiswa s on "
+                            "s.kode=p.kodesiswa where p.kode=? for no key update of p"),
+             {s.periode});
+        bare(q,
+             QStringLiteral("insert into tmtransaksi (kodesekolah, kodethnpelajaran, kodeperiode, "
+                            "kodeuser, ke, tgl, nokwitansi) select ?, ?, ?, 0, n.ke, ?, "
+                            "'1' || ? || to_char(?::date, 'DDMMYYYY') || '-' || n.ke from "
+                            "(select coalesce(max(ke), 0) + 1 as ke from tmtransaksi where "
+                            "kodesekolah=? and kodethnpelajaran=? and kodeperiode=? and tgl=?) n "
+                            "returning kode"),
+             {kSchool, kYear, s.periode, kToday, QString::number(i) + s.barcode, kToday, kSchool,
+              kYear, s.periode, kToday});
+        bare(q,
+             QStringLiteral("insert into tdtransaksi (kodemtransaksi, kodejenispembayaran, "
+                            "kodebulan, koderoot, total, besar, potongan, ket1) select "
+                            "currval('tmtransaksi_kode_seq'), j.kode, b.kode, ?, 1000, "
+                            "coalesce(o.besar, 0), coalesce(o.potongan, 0), "
+                            "j.jenispembayaran || ' Bulan ' || b.bulan from tmjenispembayaran j, "
+                            "tmbulan b, (select sum(besar) as besar, sum(potongan) as potongan "
+                            "from tspembayaranpersiswa where kodeperiode=? and "
+                            "kodejenispembayaran=? and kodebulan=?) o where j.kode=? and b.kode=?"),
+             {g_root, s.periode, g_type, month, g_type, month});
+        bare(q,
+             QStringLiteral("insert into taudit (kodeuser, komputer, aksi, tabel, kodedata, "
+                            "sebelum, sesudah, keterangan) values (0, 'bench', 'pembayaran', "
+                            "'tdtransaksi', currval('tdtransaksi_kode_seq'), 0, 1000, 'x')"),
+             {});
+        t.commit();
         bare(q,
              QStringLiteral("select * from qrviewpembayaran where kodesekolah=? and "
                             "kodethnpelajaran=? and kodeperiode=? and tgl=? and "
@@ -248,6 +298,7 @@ BENCHMARK(BM_DeskScan)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BareScan)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_DeskPosting)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_BarePosting)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BareInserts)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 

@@ -1,8 +1,9 @@
-// Many desks at once: 8 cashier processes, each with a connection of its own, pay months for
-// students of their own and for students all of them serve, through the code the desk's
-// windows use (ensurePaymentHeader and the monthly posting in one transaction). Afterwards:
-// no payment lost or doubled, every receipt's total equal to its lines, every remainder equal
-// to obligations less payments, and no cashier saw an error.
+// Many desks at once: 8 cashier processes, each with a connection of its own, pay months,
+// installments and per-item fees for students of their own and for students all of them serve,
+// through the code the desk's windows use (ensurePaymentHeader and the posting in one
+// transaction). Afterwards: no payment lost or doubled, every receipt's total equal to its
+// lines, every remainder equal to obligations less payments, no installment or part-payment
+// number given twice to one student, and no cashier saw an error.
 //   bench_desks [DESKS] [PAYMENTS_PER_DESK]      (defaults 8 and 130)
 //   bench_desks --kill DESKS PAYMENTS             the same, and a few seconds in the server is
 //       stopped ($LUMBARA_BENCH_STOP) and started again ($LUMBARA_BENCH_START): each cashier
@@ -130,7 +131,36 @@ QVector<Open> openMonths(qint64 periode, bool anyMonth = false)
     return out;
 }
 
-// One cashier: prints "OK header line periode type month amount" per payment and
+// The installment or per-item obligations of one student: (type, root, item, remainder).
+struct OpenPart
+{
+    qint64 jenis, root, uraian;
+    double sisa;
+};
+
+QVector<OpenPart> openParts(qint64 periode, PartKind kind)
+{
+    QSqlQuery q;
+    runStatement(q,
+                 kind == PartKind::Installment
+                     ? QStringLiteral("select r.kodejenispembayaran, j.koderoot, 0, r.sisa from "
+                                      "qrsisapembayaranbulanan r join tmjenispembayaran j on "
+                                      "j.kode=r.kodejenispembayaran where r.kodeperiode=:p and "
+                                      "j.isangsuran and r.kodebulan=0 order by 1")
+                     : QStringLiteral("select r.kodejenispembayaran, j.koderoot, "
+                                      "r.kodeuraianpembayaran, r.sisa from "
+                                      "qrsisapembayaranperitem r join tmjenispembayaran j on "
+                                      "j.kode=r.kodejenispembayaran where r.kodeperiode=:p and "
+                                      "j.isperitem and r.kodebulan=0 order by 1, 3"),
+                 {{QStringLiteral("p"), periode}});
+    QVector<OpenPart> out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                    q.value(3).toDouble()});
+    return out;
+}
+
+// One cashier: prints "OK header line periode type month amount item" per payment and
 // "ERR text" per error.
 int worker(int desk, int payments, const QList<qint64> &students)
 {
@@ -149,6 +179,26 @@ int worker(int desk, int payments, const QList<qint64> &students)
         const qint64 periode = students.at(int(random.bounded(students.size())));
         try {
             cashier.scan(periode);
+            // One in four an installment, one in four a per-item fee: the whole remainder, a
+            // third of it, or (nothing left) a little more.
+            const int kind = int(random.bounded(4));
+            if (kind >= 2) {
+                const PartKind part = kind == 2 ? PartKind::Installment : PartKind::PerItem;
+                const QVector<OpenPart> parts = openParts(periode, part);
+                if (!parts.isEmpty()) {
+                    const OpenPart &o = parts.at(int(random.bounded(parts.size())));
+                    double amount = random.bounded(2) ? o.sisa : std::floor(o.sisa / 3);
+                    if (amount <= 0)
+                        amount = 1000;
+                    const PostedPart posted = postPartPayment(
+                        session, cashier, {part, kSchool, o.jenis, o.root, o.uraian, amount});
+                    mine.insert(posted.posted.kodedtransaksi);
+                    std::printf("OK %lld %lld %lld %lld 0 %.0f %lld\n", posted.posted.header.kode,
+                                posted.posted.kodedtransaksi, periode, o.jenis, amount, o.uraian);
+                    ++done;
+                    continue;
+                }
+            }
             QVector<Open> open = openMonths(periode);
             if (open.isEmpty())
                 open = openMonths(periode, true);
@@ -167,7 +217,7 @@ int worker(int desk, int payments, const QList<qint64> &students)
                                         o.bulan, amount, random.bounded(2) == 1};
                 const PostedPayment posted = postMonthlyPayment(session, cashier, posting);
                 mine.insert(posted.kodedtransaksi);
-                std::printf("OK %lld %lld %lld %lld %lld %.0f\n", posted.header.kode,
+                std::printf("OK %lld %lld %lld %lld %lld %.0f 0\n", posted.header.kode,
                             posted.kodedtransaksi, periode, o.jenis, o.bulan, amount);
                 ++done;
             }
@@ -198,7 +248,8 @@ int worker(int desk, int payments, const QList<qint64> &students)
                 QSqlQuery q;
                 runStatement(q,
                              QStringLiteral("select m.kode, d.kode, d.kodejenispembayaran, "
-                                            "d.kodebulan, d.total from tdtransaksi d join "
+                                            "d.kodebulan, d.total, d.kodeuraianpembayaran "
+                                            "from tdtransaksi d join "
                                             "tmtransaksi m on m.kode=d.kodemtransaksi where "
                                             "m.kodeperiode=:p and m.kodeuser=:u and m.tgl=:d"),
                              {{QStringLiteral("p"), periode},
@@ -209,9 +260,10 @@ int worker(int desk, int payments, const QList<qint64> &students)
                     if (mine.contains(line))
                         continue;
                     mine.insert(line);
-                    std::printf("OK %lld %lld %lld %lld %lld %.0f SHOWN-AFTER-RECONNECT\n",
+                    std::printf("OK %lld %lld %lld %lld %lld %.0f %lld SHOWN-AFTER-RECONNECT\n",
                                 q.value(0).toLongLong(), line, periode, q.value(2).toLongLong(),
-                                q.value(3).toLongLong(), q.value(4).toDouble());
+                                q.value(3).toLongLong(), q.value(4).toDouble(),
+                                q.value(5).toLongLong());
                     ++done;
                 }
             } catch (const std::exception &) { }
@@ -241,7 +293,9 @@ QList<qint64> studentsWithMonthlyObligations(int n)
     return out;
 }
 
-using Key = QString; // "periode/type/month"
+// "periode/type/month/item": item 0 for monthly and installment types, whose remainders
+// take every item of the month together.
+using Key = QString;
 
 QHash<Key, double> paidByMonth(const QList<qint64> &students)
 {
@@ -249,15 +303,21 @@ QHash<Key, double> paidByMonth(const QList<qint64> &students)
     for (qint64 p : students) {
         QSqlQuery q;
         runStatement(q,
-                     QStringLiteral("select kodejenispembayaran, kodebulan, tagihan, sisa from "
-                                    "qrsisapembayaranbulanan where kodeperiode=:p"),
+                     QStringLiteral("select kodejenispembayaran, kodebulan, 0, tagihan, sisa from "
+                                    "qrsisapembayaranbulanan where kodeperiode=:p union all "
+                                    "select r.kodejenispembayaran, r.kodebulan, "
+                                    "r.kodeuraianpembayaran, r.tagihan, r.sisa from "
+                                    "qrsisapembayaranperitem r join tmjenispembayaran j on "
+                                    "j.kode=r.kodejenispembayaran where r.kodeperiode=:p and "
+                                    "j.isperitem"),
                      {{QStringLiteral("p"), p}});
         while (q.next())
-            out.insert(QStringLiteral("%1/%2/%3")
+            out.insert(QStringLiteral("%1/%2/%3/%4")
                            .arg(p)
                            .arg(q.value(0).toLongLong())
-                           .arg(q.value(1).toLongLong()),
-                       q.value(2).toDouble() - q.value(3).toDouble());
+                           .arg(q.value(1).toLongLong())
+                           .arg(q.value(2).toLongLong()),
+                       q.value(3).toDouble() - q.value(4).toDouble());
     }
     return out;
 }
@@ -337,7 +397,7 @@ int run(int desks, int payments, bool kill)
                     ++inDoubt;
                 lineKeys.insert(f[2].toLongLong());
                 perHeader[f[1].toLongLong()] += f[6].toDouble();
-                paidNow[f[3] + "/" + f[4] + "/" + f[5]] += f[6].toDouble();
+                paidNow[f[3] + "/" + f[4] + "/" + f[5] + "/" + f[7]] += f[6].toDouble();
             }
         }
         if (w->exitCode() != 0)
@@ -388,11 +448,41 @@ int run(int desks, int payments, bool kill)
         std::printf("FAULT %lld headers without a line\n", empty);
         ++faults;
     }
-    std::printf("desks %d, payments %d, receipts %lld, seconds %.1f, payments/s %.0f, "
+    // No installment or part-payment number twice for one student, type and item.
+    QStringList keys;
+    for (qint64 p : all)
+        keys << QString::number(p);
+    const qint64 twice
+        = scalar(QStringLiteral("select count(*) from (select 1 from tdtransaksi d join "
+                                "tmtransaksi m on m.kode=d.kodemtransaksi join tmjenispembayaran "
+                                "j on j.kode=d.kodejenispembayaran where not j.isbulanan and "
+                                "m.kodeperiode = any(string_to_array(:p, ',')::bigint[]) group "
+                                "by m.kodeperiode, d.kodejenispembayaran, "
+                                "d.kodeuraianpembayaran, d.angsuranke having count(*) > 1) x"),
+                 {{QStringLiteral("p"), keys.join(',')}})
+              .toLongLong();
+    if (twice != 0) {
+        std::printf("FAULT %lld part-payment numbers given twice\n", twice);
+        ++faults;
+    }
+    const qint64 parts
+        = scalar(QStringLiteral("select count(*) from tdtransaksi d join tmjenispembayaran j on "
+                                "j.kode=d.kodejenispembayaran where not j.isbulanan and d.kode = "
+                                "any(string_to_array(:k, ',')::bigint[])"),
+                 {{QStringLiteral("k"),
+                   [&] {
+                       QStringList l;
+                       for (qint64 k : lineKeys)
+                           l << QString::number(k);
+                       return l.join(',');
+                   }()}})
+              .toLongLong();
+    std::printf("desks %d, payments %d (installments and per-item %lld), receipts %lld, "
+                "seconds %.1f, payments/s %.0f, "
                 "connections lost %d (payments committed as the server went, shown after "
                 "reconnecting: %d), cashier errors %d, faults %d\n",
-                desks, ok, qint64(perHeader.size()), seconds, ok / seconds, lost, inDoubt, errors,
-                faults);
+                desks, ok, parts, qint64(perHeader.size()), seconds, ok / seconds, lost, inDoubt,
+                errors, faults);
     return errors + faults == 0 ? 0 : 1;
 }
 

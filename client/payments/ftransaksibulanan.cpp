@@ -43,37 +43,6 @@ void reloadLists(WindowContext &context)
     openQuery(*lists.adobulan, QStringLiteral("select * from tmbulan order by kode"));
 }
 
-DataGrid *obligationGrid(Dataset *obligations, QWidget *parent, QObject *owner)
-{
-    obligations->setTableName(QStringLiteral("tspembayaranpersiswa"));
-    auto *grid = new DataGrid(
-        obligations,
-        {{QStringLiteral("uraianpembayaran"), QStringLiteral("Uraian Pembayaran")},
-         {QStringLiteral("besar"), QStringLiteral("Pembayaran|Besar"), DisplayFormat::Money},
-         {QStringLiteral("potongan"), QStringLiteral("Pembayaran|Potongan"), DisplayFormat::Money,
-          true},
-         {QStringLiteral("total"), QStringLiteral("Pembayaran|Total"), DisplayFormat::Money}},
-        parent);
-    grid->setObjectName(QStringLiteral("gridKewajiban"));
-    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                          | QAbstractItemView::AnyKeyPressed);
-    postDiscountsAsTyped(obligations, owner);
-    return grid;
-}
-
-DataGrid *paidGrid(Dataset *paid, QWidget *parent)
-{
-    auto *grid
-        = new DataGrid(paid,
-                       {{QStringLiteral("tgl"), QStringLiteral("Tanggal"), DisplayFormat::Date},
-                        {QStringLiteral("ket1"), QStringLiteral("Keterangan")},
-                        {QStringLiteral("total"), QStringLiteral("Total"), DisplayFormat::Money}},
-                       parent);
-    grid->setObjectName(QStringLiteral("gridBayar"));
-    grid->setFocusPolicy(Qt::NoFocus);
-    return grid;
-}
-
 void openObligations(Dataset &obligations, qint64 sekolah, qint64 thn, qint64 periode, qint64 jenis,
                      qint64 bulan)
 {
@@ -158,10 +127,10 @@ Tftransaksibulanan::Tftransaksibulanan(WindowContext &context, PaymentDeskContex
         });
     }
 
-    DataGrid *obligationsGrid = obligationGrid(m_obligations, body, this);
+    DataGrid *obligationsGrid = obligationEditGrid(m_obligations, body, this);
     auto *obligationsFooter = new GridFooter(obligationsGrid, body);
     obligationsFooter->setSumField(QStringLiteral("total"));
-    DataGrid *paidList = paidGrid(m_paid, body);
+    DataGrid *paidList = paidLinesGrid(m_paid, body);
     auto *paidFooter = new GridFooter(paidList, body);
     paidFooter->setSumField(QStringLiteral("total"));
 
@@ -330,10 +299,10 @@ Tftransaksisisabulanan::Tftransaksisisabulanan(WindowContext &context, PaymentDe
     form->addRow(QStringLiteral("Bulan :"), m_month);
     form->addRow(QStringLiteral("Besar :"), m_besar);
 
-    DataGrid *obligationsGrid = obligationGrid(m_obligations, body, this);
+    DataGrid *obligationsGrid = obligationEditGrid(m_obligations, body, this);
     auto *obligationsFooter = new GridFooter(obligationsGrid, body);
     obligationsFooter->setSumField(QStringLiteral("total"));
-    DataGrid *paidList = paidGrid(m_paid, body);
+    DataGrid *paidList = paidLinesGrid(m_paid, body);
     auto *paidFooter = new GridFooter(paidList, body);
     paidFooter->setSumField(QStringLiteral("total"));
     auto *column = new QVBoxLayout(body);

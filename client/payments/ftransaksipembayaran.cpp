@@ -4,7 +4,9 @@
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
+#include "payments/ftransaksiangsuran.h"
 #include "payments/ftransaksibulanan.h"
+#include "payments/ftransaksisukarela.h"
 #include "printing/reportpreview.h"
 #include "students/fdtsiswa.h"
 #include "students/studentsearch.h"
@@ -68,7 +70,7 @@ Tftransaksipembayaran::Tftransaksipembayaran(WindowContext &context, QWidget *pa
     right->addRow(QStringLiteral("Nama Wali :"), FieldLink::readOnlyBox(m_siswa, "wali", body));
     right->addRow(QStringLiteral("Status :"), FieldLink::readOnlyBox(m_siswa, "status", body));
 
-    // The payment windows: monthly ones here, the other three come with their windows.
+    // The payment windows; each opens only when a student is shown.
     auto *kinds = new QGridLayout;
     auto kindButton = [&](const char *name, const QString &text, int row, int col) {
         auto *b = new QPushButton(text, body);
@@ -86,8 +88,6 @@ Tftransaksipembayaran::Tftransaksipembayaran(WindowContext &context, QWidget *pa
         = kindButton("btnTransaksiSukarela", QStringLiteral("Transaksi Sukarela"), 1, 1);
     QPushButton *btnSisa
         = kindButton("btnTransaksiSisaBulanan", QStringLiteral("Transaksi Sisa Bulanan"), 2, 0);
-    for (QPushButton *b : {btnAngsuran, btnPerItem, btnSukarela})
-        b->setEnabled(false);
 
     m_grid
         = new DataGrid(m_lines,
@@ -130,6 +130,9 @@ Tftransaksipembayaran::Tftransaksipembayaran(WindowContext &context, QWidget *pa
     connectGuarded(btnPrintSms, this, &Tftransaksipembayaran::printSms);
     connectGuarded(m_btnBulanan, this, &Tftransaksipembayaran::openMonthly);
     connectGuarded(btnSisa, this, &Tftransaksipembayaran::openRemainder);
+    connectGuarded(btnAngsuran, this, &Tftransaksipembayaran::openInstallment);
+    connectGuarded(btnPerItem, this, &Tftransaksipembayaran::openPerItem);
+    connectGuarded(btnSukarela, this, &Tftransaksipembayaran::openVoluntary);
     connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
     connect(m_card, &StudentCardBox::barcodeEntered, this, [this](const QString &barcode) {
         if (!barcode.isEmpty())
@@ -299,6 +302,27 @@ void Tftransaksipembayaran::openRemainder()
     if (!hasStudent())
         return;
     openModal(new Tftransaksisisabulanan(m_context, *this, this));
+}
+
+void Tftransaksipembayaran::openInstallment()
+{
+    if (!hasStudent())
+        return;
+    openModal(new Tftransaksiangsuran(m_context, *this, this));
+}
+
+void Tftransaksipembayaran::openPerItem()
+{
+    if (!hasStudent())
+        return;
+    openModal(new Tftransaksiperitem(m_context, *this, this));
+}
+
+void Tftransaksipembayaran::openVoluntary()
+{
+    if (!hasStudent())
+        return;
+    openModal(new Tftransaksisukarela(m_context, *this, this));
 }
 
 QString Tftransaksipembayaran::notice()

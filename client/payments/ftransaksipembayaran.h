@@ -44,6 +44,9 @@ public:
     void printSms();
     void openMonthly();
     void openRemainder();
+    void openInstallment();
+    void openPerItem();
+    void openVoluntary();
 
     printing::Report receipt() const;
     // The notice "Print+SMS" sends, for what the desk shows.

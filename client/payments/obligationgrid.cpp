@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 #include "data/dberror.h"
+#include "widgets/datagrid.h"
 
 namespace lumbara {
 
@@ -36,6 +37,37 @@ void postDiscountsAsTyped(Dataset *obligations, QObject *owner)
         });
         *posting = false;
     });
+}
+
+DataGrid *obligationEditGrid(Dataset *obligations, QWidget *parent, QObject *owner)
+{
+    obligations->setTableName(QStringLiteral("tspembayaranpersiswa"));
+    auto *grid = new DataGrid(
+        obligations,
+        {{QStringLiteral("uraianpembayaran"), QStringLiteral("Uraian Pembayaran")},
+         {QStringLiteral("besar"), QStringLiteral("Pembayaran|Besar"), DisplayFormat::Money},
+         {QStringLiteral("potongan"), QStringLiteral("Pembayaran|Potongan"), DisplayFormat::Money,
+          true},
+         {QStringLiteral("total"), QStringLiteral("Pembayaran|Total"), DisplayFormat::Money}},
+        parent);
+    grid->setObjectName(QStringLiteral("gridKewajiban"));
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                          | QAbstractItemView::AnyKeyPressed);
+    postDiscountsAsTyped(obligations, owner);
+    return grid;
+}
+
+DataGrid *paidLinesGrid(Dataset *paid, QWidget *parent)
+{
+    auto *grid
+        = new DataGrid(paid,
+                       {{QStringLiteral("tgl"), QStringLiteral("Tanggal"), DisplayFormat::Date},
+                        {QStringLiteral("ket1"), QStringLiteral("Keterangan")},
+                        {QStringLiteral("total"), QStringLiteral("Total"), DisplayFormat::Money}},
+                       parent);
+    grid->setObjectName(QStringLiteral("gridBayar"));
+    grid->setFocusPolicy(Qt::NoFocus);
+    return grid;
 }
 
 } // namespace lumbara

@@ -94,6 +94,99 @@ MonthRemainder monthRemainder(qint64 kodesekolah, qint64 kodethnpelajaran, qint6
     return {true, q.value(0).toDouble(), q.value(1).toDouble()};
 }
 
+MonthRemainder itemRemainder(qint64 kodesekolah, qint64 kodethnpelajaran, qint64 kodeperiode,
+                             qint64 kodejenispembayaran, qint64 kodeuraianpembayaran)
+{
+    QSqlQuery q;
+    runStatement(q,
+                 QStringLiteral("select tagihan, sisa from qrsisapembayaranperitem where "
+                                "kodesekolah=:sekolah and kodethnpelajaran=:thn and "
+                                "kodeperiode=:periode and kodejenispembayaran=:jenis and "
+                                "kodebulan=0 and kodeuraianpembayaran=:uraian"),
+                 {{QStringLiteral("sekolah"), kodesekolah},
+                  {QStringLiteral("thn"), kodethnpelajaran},
+                  {QStringLiteral("periode"), kodeperiode},
+                  {QStringLiteral("jenis"), kodejenispembayaran},
+                  {QStringLiteral("uraian"), kodeuraianpembayaran}});
+    if (!q.next())
+        return {};
+    return {true, q.value(0).toDouble(), q.value(1).toDouble()};
+}
+
+PostedPart postPartPayment(const SessionContext &session, PaymentDeskContext &desk,
+                           const PartPosting &posting)
+{
+    Dataset &s = desk.student();
+    const qint64 thn = s.value(QStringLiteral("kodethnpelajaran")).toLongLong();
+    const qint64 periode = desk.kodeperiode();
+    const bool installment = posting.kind == PartKind::Installment;
+    PostedPart part;
+    runInTransaction([&] {
+        part.posted.header = ensurePaymentHeader(session, desk);
+        Params params {{QStringLiteral("sekolah"), posting.kodesekolah},
+                       {QStringLiteral("thn"), thn},
+                       {QStringLiteral("periode"), periode},
+                       {QStringLiteral("jenis"), posting.kodejenispembayaran}};
+        // The number as the windows read it; the server counts again under its lock.
+        const QString counted = installment
+            ? QStringLiteral("select count(kodejenispembayaran)+1 as genkode from qrviewangsuran "
+                             "where kodesekolah=:sekolah and kodethnpelajaran=:thn and "
+                             "kodeperiode=:periode and kodejenispembayaran=:jenis")
+            : QStringLiteral("select count(kodeuraianpembayaran)+1 as genkode from qrviewperitem "
+                             "where kodesekolah=:sekolah and kodethnpelajaran=:thn and "
+                             "kodeperiode=:periode and kodejenispembayaran=:jenis and "
+                             "kodeuraianpembayaran=:uraian");
+        if (!installment)
+            params.insert(QStringLiteral("uraian"), posting.kodeuraianpembayaran);
+        const qint64 number = scalar(counted, params).toLongLong();
+
+        // Only the whole bill after discount paid in one go is a cash payment.
+        if (posting.kind != PartKind::Voluntary) {
+            const MonthRemainder bill = installment
+                ? monthRemainder(posting.kodesekolah, thn, periode, posting.kodejenispembayaran, 0)
+                : itemRemainder(posting.kodesekolah, thn, periode, posting.kodejenispembayaran,
+                                posting.kodeuraianpembayaran);
+            part.whole = bill.hasObligation && std::abs(posting.amount - bill.tagihan) < 0.005;
+        }
+        QString function;
+        switch (posting.kind) {
+        case PartKind::Installment:
+            function = part.whole ? QStringLiteral("func_input_pembayaran_angsuran_cash")
+                                  : QStringLiteral("func_input_pembayaran_angsuran");
+            break;
+        case PartKind::PerItem:
+            function = part.whole ? QStringLiteral("func_input_pembayaran_peritem_cash")
+                                  : QStringLiteral("func_input_pembayaran_peritem");
+            break;
+        case PartKind::Voluntary:
+            function = QStringLiteral("func_input_pembayaran_sukarela");
+            break;
+        }
+        params.insert(QStringLiteral("header"), part.posted.header.kode);
+        params.insert(QStringLiteral("root"), posting.koderoot);
+        params.insert(QStringLiteral("besar"), posting.amount);
+        params.insert(QStringLiteral("ke"), number);
+        const QString args = installment
+            ? QStringLiteral("cast(:sekolah as bigint), cast(:thn as bigint), "
+                             "cast(:periode as bigint), cast(:header as bigint), "
+                             "cast(:root as bigint), cast(:jenis as bigint), 0, "
+                             "cast(:besar as double precision), cast(:ke as bigint)")
+            : QStringLiteral("cast(:sekolah as bigint), cast(:thn as bigint), "
+                             "cast(:periode as bigint), cast(:header as bigint), "
+                             "cast(:root as bigint), cast(:jenis as bigint), 0, "
+                             "cast(:uraian as bigint), cast(:besar as double precision), "
+                             "cast(:ke as bigint)");
+        part.posted.kodedtransaksi
+            = scalar(QStringLiteral("select %1(%2)").arg(function, args), params).toLongLong();
+        part.number = scalar(QStringLiteral("select angsuranke from tdtransaksi where kode=:kode"),
+                             {{QStringLiteral("kode"), part.posted.kodedtransaksi}})
+                          .toLongLong();
+    });
+    desk.headerUsed(part.posted.header.ke, part.posted.header.nokwitansi);
+    desk.refreshLines();
+    return part;
+}
+
 bool cancelPaymentLine(qint64 kodedtransaksi)
 {
     const QVariant posted

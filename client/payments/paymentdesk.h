@@ -80,6 +80,41 @@ struct MonthRemainder
 MonthRemainder monthRemainder(qint64 kodesekolah, qint64 kodethnpelajaran, qint64 kodeperiode,
                               qint64 kodejenispembayaran, qint64 kodebulan);
 
+// A payment on an installment, per-item or voluntary obligation, as those windows make it.
+// kodesekolah is the school the window passes to the posting function.
+enum class PartKind { Installment, PerItem, Voluntary };
+
+struct PartPosting
+{
+    PartKind kind = PartKind::Installment;
+    qint64 kodesekolah = 0;
+    qint64 kodejenispembayaran = 0;
+    qint64 koderoot = 0;
+    qint64 kodeuraianpembayaran = 0;
+    double amount = 0;
+};
+
+struct PostedPart
+{
+    PostedPayment posted;
+    // The number stored with the line (the server's count under the lock on the enrolment)
+    // and whether it went in as the whole bill paid in one go.
+    qint64 number = 0;
+    bool whole = false;
+};
+
+// Posts one such line under the desk's header, header and line in one transaction: the
+// installment or part-payment number as the windows read it, the whole-bill function when the
+// amount equals the bill after discount (not the rest after earlier parts), the part-payment
+// one otherwise; voluntary payments have one function. Then the desk shows the header used and
+// re-reads its list.
+PostedPart postPartPayment(const SessionContext &session, PaymentDeskContext &desk,
+                           const PartPosting &posting);
+
+// The remainder of a per-item or voluntary obligation (type and item, month 0).
+MonthRemainder itemRemainder(qint64 kodesekolah, qint64 kodethnpelajaran, qint64 kodeperiode,
+                             qint64 kodejenispembayaran, qint64 kodeuraianpembayaran);
+
 // Cancels one payment line by its own key. False, after the warning, when the line is already
 // in the cash book; the database refuses it then too and records every cancellation.
 bool cancelPaymentLine(qint64 kodedtransaksi);

@@ -277,24 +277,20 @@ end;
 $$;
 
 -- Building fee installments: a first installment for two students in three, as the second
--- transaction of their day (the installment posting function comes with its window).
+-- transaction of their day, posted by the installment function as the desk posts it.
 create temporary table demo_angsuran as
 select p.kode as kodeperiode, p.kodesekolah, date '2026-07-15' + (p.kode % 20)::int as tgl,
        case when p.kodesekolah = 1 then 1 else 3 end as kodeuser
 from tperiode p
 where p.kodethnpelajaran = 2 and p.kode > 0 and p.kode % 3 <> 0;
 
-insert into tdtransaksi (kode, kodemtransaksi, kodejenispembayaran, kodebulan, koderoot, angsuranke,
-                         total, besar, ket1, ketsms, ket3, ispembayaran, ismasuk)
-select nextval('tdtransaksi_kode_seq'), h.kode, j.kode, 0, j.koderoot, 1, 1000000,
-       (select coalesce(sum(o.besar), 0) from tspembayaranpersiswa o
-        where o.kodeperiode = a.kodeperiode and o.kodejenispembayaran = j.kode),
-       j.jenispembayaran || ' Angsuran Ke-1', j.jenispembayaran || ' Ang-1',
-       'Pembayaran ' || j.jenispembayaran || ' Angsuran Ke-1', true, true
+select func_input_pembayaran_angsuran(a.kodesekolah, 2, a.kodeperiode, h.kode, j.koderoot, j.kode,
+                                      0, 1000000, 1)
 from demo_angsuran a
 cross join lateral func_ensure_payment_header(a.kodesekolah, 2, a.kodeperiode, a.tgl, 2,
                                               a.kodeuser) h
-join tmjenispembayaran j on j.kodesekolah = a.kodesekolah and j.isangsuran;
+join tmjenispembayaran j on j.kodesekolah = a.kodesekolah and j.isangsuran
+order by a.kodeperiode;
 
 -- Attendance of November 2026, every working day, for every teacher.
 insert into tabsensiguru (kodeguru, kodesekolah, kodethnpelajaran, tgl, masuk, s, i, a, jam_masuk, jam_keluar)

@@ -253,10 +253,10 @@ void TestPaymentDesk::numbersTheDaysTransactions()
     scan(w, "TIDAK-ADA");
     QCOMPARE(w->keBox()->value(), 1);
     QVERIFY(w->student().isEmpty());
-    w->monthlyButton()->click();
-    button(w, "btnTransaksiSisaBulanan")->click();
+    for (const char *name : {"btnTransaksiBulanan", "btnTransaksiSisaBulanan",
+                             "btnTransaksiAngsuran", "btnTransaksiPerItem", "btnTransaksiSukarela"})
+        button(w, name)->click();
     QCOMPARE(int(m_client.opened().size()), opened);
-    QVERIFY(!button(w, "btnTransaksiAngsuran")->isEnabled());
 }
 
 void TestPaymentDesk::checklistPaysWholeMonths()

@@ -702,6 +702,7 @@ void TestPayments::classSettingsCheckPickersAndTakeFreshKeys()
 }
 
 int runDeskSuites(int argc, char **argv);
+int runPartPaymentSuites(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
@@ -712,6 +713,7 @@ int main(int argc, char **argv)
         failed += QTest::qExec(&payments, argc, argv);
     }
     failed += runDeskSuites(argc, argv);
+    failed += runPartPaymentSuites(argc, argv);
     return failed;
 }
 

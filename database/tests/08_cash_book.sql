@@ -28,15 +28,13 @@ select 1 as n, kode from func_ensure_payment_header(1, 1, 1, date '2026-07-10', 
 union all
 select 2, kode from func_ensure_payment_header(2, 1, 2, date '2026-07-11', 1, 1);
 
--- Fee payments: monthly and kitchen through their functions, the other kinds as their windows
--- write them; August's SPP is cancelled.
+-- Fee payments of every kind through the desk's functions; August's SPP is cancelled.
 select func_input_pembayaran_bulanan(1, 1, 1, (select kode from h where n = 1), 4101, 1, 1, 200000);
 select func_input_pembayaran_bulanan(1, 1, 1, (select kode from h where n = 1), 4101, 1, 2, 200000);
 select func_input_pembayaran_dapur(1, 1, 1, (select kode from h where n = 1), 4105, 2, 1, 300000);
-insert into tdtransaksi (kode, kodemtransaksi, kodejenispembayaran, kodeuraianpembayaran, koderoot, angsuranke, total, ket1, ket3) values
-    (nextval('tdtransaksi_kode_seq'), (select kode from h where n = 1), 3, 0, 4102, 1, 1000000, 'Uang Gedung Angsuran ke-1', 'Pembayaran Uang Gedung Angsuran ke-1'),
-    (nextval('tdtransaksi_kode_seq'), (select kode from h where n = 1), 4, 1, 4104, 1, 150000, 'Seragam Baju', 'Pembayaran Seragam Baju'),
-    (nextval('tdtransaksi_kode_seq'), (select kode from h where n = 2), 5, 0, 4106, 1, 50000, 'Infaq', 'Pembayaran Infaq');
+select func_input_pembayaran_angsuran(1, 1, 1, (select kode from h where n = 1), 4102, 3, 0, 1000000, 1);
+select func_input_pembayaran_peritem(1, 1, 1, (select kode from h where n = 1), 4104, 4, 0, 1, 150000, 1);
+select func_input_pembayaran_sukarela(2, 1, 2, (select kode from h where n = 2), 4106, 5, 0, 0, 50000, 1);
 select func_batal_pembayaran((select kode from tdtransaksi where kodejenispembayaran = 1 and kodebulan = 2));
 
 -- Hand entries, each under a header of its own as the dialogs write them.
