@@ -41,6 +41,8 @@ void addListTable(ReportTemplate &layout, const QString &title,
             cell.money();
             break;
         }
+        if (c.suppressed)
+            cell.suppressRepeats();
         if (c.summed)
             anySum = true;
         else if (!anySum)
@@ -71,6 +73,51 @@ void addListTable(ReportTemplate &layout, const QString &title,
             total.text(x, 0, c.width, 6, QString()).framed();
         x += c.width;
     }
+}
+
+void addBalanceLine(ReportTemplate &layout, const std::vector<ListColumn> &columns,
+                    const QString &debitField, const QString &creditField)
+{
+    Band *footer = nullptr;
+    for (Band &band : layout.bands)
+        if (band.kind == BandKind::ReportFooter)
+            footer = &band;
+    if (!footer)
+        return;
+    const QString name = QStringLiteral("saldo");
+    layout.addSum(name, [debitField, creditField](const RowView &row) {
+        return row.value(debitField).toDouble() - row.value(creditField).toDouble();
+    });
+    double x = 0;
+    double first = -1;
+    double end = 0;
+    for (const ListColumn &c : columns) {
+        if (c.field == debitField || c.field == creditField) {
+            if (first < 0)
+                first = x;
+            end = x + c.width;
+        }
+        x += c.width;
+    }
+    if (first < 0)
+        return;
+    const double top = footer->height;
+    footer->height += 6;
+    if (first > 0)
+        footer->text(0, top, first, 6, QStringLiteral("Saldo : "))
+            .right()
+            .middle()
+            .bold()
+            .size(8)
+            .framed();
+    footer->text(first, top, end - first, 6, QStringLiteral("[%1]").arg(name))
+        .money()
+        .middle()
+        .bold()
+        .size(8)
+        .framed();
+    if (end < x)
+        footer->text(end, top, x - end, 6, QString()).framed();
 }
 
 } // namespace lumbara::reporting

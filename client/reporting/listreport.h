@@ -18,6 +18,8 @@ struct ListColumn
     enum Kind { Text, Wrapped, Centred, Money } kind = Text;
     // Money columns only: the sum under the column in the total line.
     bool summed = false;
+    // Printed only where it differs from the line above.
+    bool suppressed = false;
 };
 
 // The body of a list report under the letterhead: the title once (and `subtitleLines`, each a
@@ -26,5 +28,11 @@ struct ListColumn
 // columns should fill the printable width.
 void addListTable(printing::ReportTemplate &layout, const QString &title,
                   const std::vector<ListColumn> &columns, const QStringList &subtitleLines = {});
+
+// A second footer line under the total line of addListTable: "Saldo : " with the sum of
+// `debitField` less the sum of `creditField` over the lines, spanning the two (adjacent) summed
+// columns.
+void addBalanceLine(printing::ReportTemplate &layout, const std::vector<ListColumn> &columns,
+                    const QString &debitField, const QString &creditField);
 
 } // namespace lumbara::reporting

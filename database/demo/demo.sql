@@ -323,6 +323,43 @@ from tsiswa s
 where s.kodesekolah = 2 and s.kode % 3 <> 0 and s.kode % 5 = 0
 order by s.kode;
 
+-- The cash book: a few receipts and disbursements of each school each month, entered as the
+-- cash-book dialogs enter them; everything up to October 2026 is posted.
+do $$
+declare
+    e record;
+    v_kode bigint;
+begin
+    for e in
+        select s.kode as kodesekolah, case when s.kode = 1 then 2 else 3 end as kodeuser,
+               (date '2026-07-01' + (m * 30 + x.hari)::int) as tgl, x.masuk, x.akun, x.ket,
+               x.besar * (1 + s.kode) as besar
+        from tmsekolah s
+        cross join generate_series(0, 4) m
+        cross join (values (3, false, 5101::bigint, 'Gaji guru dan karyawan', 4000000),
+                           (8, false, 5201, 'Listrik, air dan telepon', 750000),
+                           (12, false, 5202, 'Alat tulis kantor', 250000),
+                           (17, true, 4201, 'Sewa aula untuk acara ''Walimah''', 600000),
+                           (22, false, 5203, 'Belanja dapur', 1200000)) x(hari, masuk, akun, ket, besar)
+        where s.kode in (1, 2)
+        order by 3, 1
+    loop
+        v_kode := nextval('tmtransaksi_kode_seq');
+        insert into tmtransaksi (kode, kodesekolah, kodethnpelajaran, kodeperiode, kodeuser, ke,
+                                 tgl, nokwitansi)
+        values (v_kode, e.kodesekolah, 2, 0, e.kodeuser, 0, e.tgl, '');
+        if e.masuk then
+            perform func_input_buku_kas_masuk(v_kode, e.akun, e.besar, e.ket);
+        else
+            perform func_input_buku_kas_keluar(v_kode, e.akun, 0, 0, e.besar, e.ket);
+        end if;
+    end loop;
+end;
+$$;
+update tdtransaksi d set ispost = true
+from tmtransaksi m
+where m.kode = d.kodemtransaksi and m.tgl < date '2026-11-01' and not d.ispost;
+
 update tsserver set ipserver = 'localhost', port = 8181 where kode = 1;
 update tlokasi set lokasi = '\\server\lumbara\' where kode = 1;
 

@@ -1,0 +1,452 @@
+// The cash book: hand receipts and disbursements through their dialogs, removing an entry,
+// posting, and the four books with their reports, driven offscreen against a copy of the demo
+// database (a term of fee payments and hand entries, posted up to October 2026).
+#include "cashbook/fbukukas.h"
+#include "cashbook/finputkasmasuk1.h"
+#include "cashbook/finputkasmasuk2.h"
+#include "clientwindows.h"
+#include "common/shellfixture.h"
+#include "common/testdb.h"
+#include "context/sharedlists.h"
+#include "data/dataset.h"
+#include "data/statements.h"
+#include "printing/reportpreview.h"
+#include "shell/fmain.h"
+#include "shell/fmodul.h"
+#include "widgets/datagrid.h"
+#include "widgets/dateedit.h"
+#include "widgets/lookupcombo.h"
+#include "widgets/moneyedit.h"
+#include "widgets/scriptedprompt.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace lumbara;
+using lumbara::test::ShellFixture;
+using lumbara::test::TestDatabase;
+
+namespace {
+
+qint64 count(const QString &sql, const Params &params = {})
+{
+    return scalar(sql, params).toLongLong();
+}
+
+QPushButton *button(QWidget *w, const char *name)
+{
+    return w->findChild<QPushButton *>(QLatin1String(name));
+}
+
+QStringList pageTexts(const printing::PreparedDocument &doc)
+{
+    QStringList texts;
+    for (const auto &page : doc.pages)
+        for (const auto &t : page.texts)
+            texts << t.text;
+    return texts;
+}
+
+// Every line and header, to see that an action changed nothing.
+QString books()
+{
+    return scalar("select md5(coalesce(string_agg(d::text, ',' order by d.kode), '') || "
+                  "(select coalesce(string_agg(m::text, ',' order by m.kode), '') from "
+                  "tmtransaksi m)) from tdtransaksi d")
+        .toString();
+}
+
+} // namespace
+
+class TestCashbook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void receiptStoredWithItsHeader();
+    void saveStopsOnMissingInput_data();
+    void saveStopsOnMissingInput();
+    void disbursementWithoutItemChargedToItemZero();
+    void failedSaveLeavesNoHeader();
+    void removeOnlyUnpostedHandEntries();
+    void postingTwiceChangesNothing();
+    void cashBookOfADateRange();
+    void journalOfOneAccount();
+    void ledgerAndBalanceSheet();
+    void reportsOfTheBooks();
+
+private:
+    Tfinputkasmasuk2 *openDialog(Tfinputkasmasuk1 *list);
+    void fill(Tfinputkasmasuk2 *d, qint64 account, const QString &text, double amount);
+
+    ShellFixture m_client;
+};
+
+void TestCashbook::initTestCase()
+{
+    m_client.setUpSuite(TestDatabase::Demo);
+    registerAllWindows();
+}
+
+void TestCashbook::cleanupTestCase()
+{
+    m_client.tearDownSuite();
+}
+
+void TestCashbook::init()
+{
+    m_client.startClient();
+    Tfmain &main = m_client.main();
+    main.session() = {1, 2, 2};
+    identifySession(2, "TU-01");
+    openQuery(*main.frxuser, "select * from tuser where usr='tu'");
+    openQuery(*main.frxkop, "select * from qrkop where kode=1");
+}
+
+void TestCashbook::cleanup()
+{
+    m_client.stopClient();
+}
+
+Tfinputkasmasuk2 *TestCashbook::openDialog(Tfinputkasmasuk1 *list)
+{
+    button(list, "btnTambah")->click();
+    return qobject_cast<Tfinputkasmasuk2 *>(m_client.lastOpened());
+}
+
+void TestCashbook::fill(Tfinputkasmasuk2 *d, qint64 account, const QString &text, double amount)
+{
+    if (account >= 0) {
+        Dataset *accounts = d->accountBox()->list();
+        QVERIFY(accounts->locate("kode", account));
+        d->accountBox()->choose(accounts->currentRow());
+    }
+    d->textBox()->setPlainText(text);
+    d->amountBox()->setValue(amount);
+}
+
+void TestCashbook::receiptStoredWithItsHeader()
+{
+    auto *w = qobject_cast<Tfinputkasmasuk1 *>(m_client.runCommand("AdvToolBar20"));
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), QString("finputkasmasuk1"));
+    QCOMPARE(w->fromDate()->date(), QDate::currentDate());
+    const int before = w->list()->recordCount();
+    Tfinputkasmasuk2 *d = openDialog(w);
+    QVERIFY(d);
+    QCOMPARE(d->objectName(), QString("finputkasmasuk2"));
+    fill(d, 4201, "  Sewa aula 'Gedung A' untuk \"Walimah\"  ", 750000);
+    button(d, "btnSimpan")->click();
+    QVERIFY(!d->isVisible());
+    QCOMPARE(m_client.prompt().count(), 0);
+
+    // The description as typed (trimmed), one header of no student and its one line.
+    const QVariant line = scalar("select max(kode) from tdtransaksi");
+    QCOMPARE(scalar("select ket3 from tdtransaksi where kode=:k", {{"k", line}}).toString(),
+             QString("Sewa aula 'Gedung A' untuk \"Walimah\""));
+    QCOMPARE(scalar("select concat_ws('/', m.kodesekolah, m.kodethnpelajaran, m.kodeperiode, "
+                    "m.kodeuser, m.ke, m.tgl = current_date, m.nokwitansi = '', d.koderoot, "
+                    "d.total, d.ismasuk, d.ispembayaran, d.ispost) from tdtransaksi d join "
+                    "tmtransaksi m on m.kode=d.kodemtransaksi where d.kode=:k",
+                    {{"k", line}})
+                 .toString(),
+             QString("1/2/0/2/0/t/t/4201/750000/t/f/f"));
+    // The list shows it at once.
+    QCOMPARE(w->list()->recordCount(), before + 1);
+    QVERIFY(w->list()->locate("kodedtransaksi", line));
+    QCOMPARE(w->list()->value("debet").toDouble(), 750000.0);
+}
+
+void TestCashbook::saveStopsOnMissingInput_data()
+{
+    QTest::addColumn<qint64>("account");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("no account") << qint64(-1) << "Sumbangan" << 1000.0 << "cbAkun"
+                                << "";
+    QTest::newRow("blank description") << qint64(4201) << "   \n  " << 1000.0 << "edKeterangan"
+                                       << "";
+    QTest::newRow("amount 0") << qint64(4201) << "Sumbangan" << 0.0 << "edBesar"
+                              << "Besar harus lebih dari 0";
+}
+
+void TestCashbook::saveStopsOnMissingInput()
+{
+    QFETCH(qint64, account);
+    QFETCH(QString, text);
+    QFETCH(double, amount);
+    QFETCH(QString, focus);
+    QFETCH(QString, warning);
+    auto *w = qobject_cast<Tfinputkasmasuk1 *>(m_client.runCommand("AdvToolBar20"));
+    Tfinputkasmasuk2 *d = openDialog(w);
+    QVERIFY(d);
+    d->activateWindow();
+    fill(d, account, text, amount);
+    const QString was = books();
+    button(d, "btnSimpan")->click();
+    QVERIFY(d->isVisible());
+    QCOMPARE(books(), was);
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning),
+             warning.isEmpty() ? QStringList {} : QStringList {warning});
+    QCOMPARE(d->focusWidget() ? d->focusWidget()->objectName() : QString(), focus);
+}
+
+void TestCashbook::disbursementWithoutItemChargedToItemZero()
+{
+    auto *w = qobject_cast<Tfinputkasmasuk1 *>(m_client.runCommand("AdvToolBar22"));
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), QString("finputkaskeluar1"));
+    QVERIFY(!button(w, "btnPosting"));
+    Tfinputkasmasuk2 *d = openDialog(w);
+    QCOMPARE(d->objectName(), QString("finputkaskeluar2"));
+    // The item list: the placeholder first, then the items of the school and year.
+    QVERIFY(d->items()->recordCount() > 1);
+    QCOMPARE(d->items()->valueAt(0, "kodeuraianpembayaran").toLongLong(), 0);
+    QCOMPARE(d->itemBox()->currentText(), QString());
+    fill(d, 5202, "Kertas HVS", 125000);
+    button(d, "btnSimpan")->click();
+    QCOMPARE(scalar("select concat_ws('/', kodejenispembayaran, kodeuraianpembayaran, koderoot, "
+                    "total, ismasuk) from tdtransaksi where kode=(select max(kode) from "
+                    "tdtransaksi)")
+                 .toString(),
+             QString("0/0/5202/125000/f"));
+    QVERIFY(w->list()->locate("ket3", "Kertas HVS"));
+    QCOMPARE(w->list()->value("kredit").toDouble(), 125000.0);
+}
+
+void TestCashbook::failedSaveLeavesNoHeader()
+{
+    // An account that goes away between choosing it and saving: the server refuses the line.
+    execSql("insert into tmroot3 (kode, koderoot2, norek, root3) values (5299, 52, '5.2.99', "
+            "'Akun Sementara')");
+    auto *w = qobject_cast<Tfinputkasmasuk1 *>(m_client.runCommand("AdvToolBar22"));
+    Tfinputkasmasuk2 *d = openDialog(w);
+    fill(d, 5299, "Belanja", 5000);
+    execSql("delete from tmroot3 where kode=5299");
+    const QString was = books();
+    button(d, "btnSimpan")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error).size(), 1);
+    QVERIFY(m_client.prompt().texts(ScriptedPrompt::Error).first().contains("5299"));
+    // Neither the header nor a line stays; the dialog stays open.
+    QCOMPARE(books(), was);
+    QVERIFY(d->isVisible());
+}
+
+void TestCashbook::removeOnlyUnpostedHandEntries()
+{
+    ScriptedPrompt &p = m_client.prompt();
+    auto *w = qobject_cast<Tfinputkasmasuk1 *>(m_client.runCommand("AdvToolBar20"));
+    Tfinputkasmasuk2 *d = openDialog(w);
+    fill(d, 4201, "Salah catat", 10000);
+    button(d, "btnSimpan")->click();
+    const qint64 line = scalar("select max(kode) from tdtransaksi").toLongLong();
+    const qint64 header
+        = scalar("select kodemtransaksi from tdtransaksi where kode=:k", {{"k", line}})
+              .toLongLong();
+    auto select = [&](qint64 kode) {
+        QVERIFY(w->list()->locate("kodedtransaksi", kode));
+        w->grid()->selectRow(w->list()->currentRow());
+    };
+
+    // Answered No: it stays.
+    select(line);
+    p.answerConfirm(false);
+    button(w, "btnHapus")->click();
+    QCOMPARE(p.texts(ScriptedPrompt::Confirm), QStringList {"Anda Ingin Hapus Data?"});
+    QCOMPARE(count("select count(*) from tdtransaksi where kode=:k", {{"k", line}}), 1);
+
+    // Yes: the line and its header go, the audit trail keeps who removed what.
+    p.clear();
+    select(line);
+    p.answerConfirm(true);
+    button(w, "btnHapus")->click();
+    QCOMPARE(count("select count(*) from tdtransaksi where kode=:k", {{"k", line}}), 0);
+    QCOMPARE(count("select count(*) from tmtransaksi where kode=:k", {{"k", header}}), 0);
+    QCOMPARE(count("select count(*) from taudit where aksi='hapus buku kas' and kodedata=:k and "
+                   "sebelum=10000 and sesudah=0 and kodeuser=2 and komputer='TU-01'",
+                   {{"k", line}}),
+             1);
+    QVERIFY(!w->list()->locate("kodedtransaksi", line));
+
+    // A posted entry and a fee payment: refused with a warning, nothing asked.
+    w->fromDate()->setDate(QDate(2026, 7, 1));
+    w->toDate()->setDate(QDate(2026, 12, 31));
+    button(w, "btnTampilkan")->click();
+    const qint64 posted = scalar("select min(kode) from tdtransaksi where ispost and not "
+                                 "ispembayaran and ismasuk")
+                              .toLongLong();
+    const qint64 payment
+        = scalar("select min(kode) from tdtransaksi where not ispost and ispembayaran")
+              .toLongLong();
+    const QString was = books();
+    const struct
+    {
+        qint64 kode;
+        const char *warning;
+    } refused[] = {{posted, "Data sudah diposting, tidak dapat dihapus"},
+                   {payment, "Pembayaran siswa hanya dapat dibatalkan dari Transaksi Pembayaran"}};
+    for (const auto &r : refused) {
+        p.clear();
+        select(r.kode);
+        p.setDefaultConfirm(true);
+        button(w, "btnHapus")->click();
+        QCOMPARE(p.texts(ScriptedPrompt::Warning), QStringList {QString(r.warning)});
+        QCOMPARE(p.texts(ScriptedPrompt::Confirm), QStringList {});
+    }
+    QCOMPARE(books(), was);
+}
+
+void TestCashbook::postingTwiceChangesNothing()
+{
+    auto *w = qobject_cast<Tfinputkasmasuk1 *>(m_client.runCommand("AdvToolBar20"));
+    QVERIFY(count("select count(*) from tdtransaksi where not ispost") > 0);
+    const double balanceBefore = scalar("select sum(debet) from qrneraca").toDouble();
+    button(w, "btnPosting")->click();
+    QCOMPARE(m_client.prompt().count(), 0);
+    QCOMPARE(count("select count(*) from tdtransaksi where not ispost"), 0);
+    // The balance sheet now holds every line: cash is the whole cash book.
+    QCOMPARE(scalar("select debet - kredit from qrneraca where kode=1101").toDouble(),
+             scalar("select sum(debet) - sum(kredit) from qrbukukas").toDouble());
+    QVERIFY(scalar("select sum(debet) from qrneraca").toDouble() > balanceBefore);
+    const QString was = books();
+    const qint64 audits = count("select count(*) from taudit");
+    button(w, "btnPosting")->click();
+    QCOMPARE(books(), was);
+    QCOMPARE(count("select count(*) from taudit"), audits);
+}
+
+void TestCashbook::cashBookOfADateRange()
+{
+    auto *w = qobject_cast<Tfbukukas *>(m_client.runCommand("AdvToolBar23"));
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), QString("fbukukas"));
+    w->fromDate()->setDate(QDate(2026, 10, 1));
+    w->toDate()->setDate(QDate(2026, 10, 31));
+    button(w, "btnTampilkan")->click();
+    QCOMPARE(w->list()->recordCount(),
+             count("select count(*) from tdtransaksi d join tmtransaksi m on "
+                   "m.kode=d.kodemtransaksi where m.tgl between '2026-10-01' and '2026-10-31'"));
+    QCOMPARE(w->list()->sum("debet") - w->list()->sum("kredit"),
+             scalar("select sum(case when d.ismasuk then d.total else -d.total end) from "
+                    "tdtransaksi d join tmtransaksi m on m.kode=d.kodemtransaksi where m.tgl "
+                    "between '2026-10-01' and '2026-10-31'")
+                 .toDouble());
+
+    // A start after the end: nothing, and "Print" opens nothing.
+    w->fromDate()->setDate(QDate(2026, 11, 1));
+    button(w, "btnTampilkan")->click();
+    QCOMPARE(w->list()->recordCount(), 0);
+    QDialog *last = m_client.lastOpened();
+    button(w, "btnPrint")->click();
+    QCOMPARE(m_client.lastOpened(), last);
+}
+
+void TestCashbook::journalOfOneAccount()
+{
+    auto *w = qobject_cast<Tfbukukas *>(m_client.runCommand("AdvToolBar24"));
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), QString("fbukujurnal"));
+    // Opened on the first account of the list, in account order.
+    Dataset *accounts = m_client.modul().lists().adolevel;
+    QCOMPARE(accounts->currentRow(), 0);
+    QCOMPARE(accounts->valueAt(1, "kode").toLongLong(), 1101);
+    auto show = [&](qint64 kode) {
+        QVERIFY(accounts->locate("kode", kode));
+        w->accountBox()->choose(accounts->currentRow());
+        button(w, "btnTampilkan")->click();
+    };
+    show(4101);
+    QVERIFY(w->list()->recordCount() > 0);
+    QCOMPARE(w->list()->recordCount(),
+             count("select count(*) from tdtransaksi d join tmjenispembayaran j on "
+                   "j.kode=d.kodejenispembayaran where d.ispembayaran and j.koderoot=4101"));
+    QCOMPARE(w->list()->sum("debet"), 0.0);
+    // Account and reference are shown once, blank where they repeat.
+    DatasetModel *model = w->grid()->datasetModel();
+    QCOMPARE(model->index(0, 0).data().toString(), QString("SPP"));
+    QCOMPARE(model->index(1, 0).data().toString(), QString());
+    show(1202);
+    QCOMPARE(w->list()->recordCount(), 0);
+}
+
+void TestCashbook::ledgerAndBalanceSheet()
+{
+    auto *ledger = qobject_cast<Tfbukukas *>(m_client.runCommand("AdvToolBar28"));
+    QVERIFY(ledger);
+    QCOMPARE(ledger->objectName(), QString("fbukubesar"));
+    QVERIFY(!ledger->list()->locate("kode", 0));
+    QCOMPARE(ledger->list()->sum("debet"), ledger->list()->sum("kredit"));
+    // Cash has one row per school and booking: its account is written once.
+    QVERIFY(ledger->list()->locate("kode", 1101));
+    const int row = ledger->list()->currentRow();
+    QCOMPARE(ledger->list()->valueAt(row + 1, "kode").toLongLong(), 1101);
+    QCOMPARE(ledger->grid()->datasetModel()->index(row + 1, 0).data().toString(), QString());
+    QCOMPARE(ledger->list()->recordCount(),
+             count("select count(*) from qrbukubesar where kode<>0"));
+
+    auto *sheet = qobject_cast<Tfbukukas *>(m_client.runCommand("AdvToolBar29"));
+    QVERIFY(sheet);
+    QCOMPARE(sheet->objectName(), QString("fneraca"));
+    QCOMPARE(sheet->list()->recordCount(), count("select count(*) from tmroot3 where kode<>0"));
+    QVERIFY(sheet->list()->sum("debet") > 0);
+    QCOMPARE(sheet->list()->sum("debet"), sheet->list()->sum("kredit"));
+    QVERIFY(sheet->list()->locate("kode", 1101));
+    QCOMPARE(sheet->list()->value("debet").toDouble(),
+             scalar("select sum(debet) - sum(kredit) from qrbukukas where ispost").toDouble());
+}
+
+void TestCashbook::reportsOfTheBooks()
+{
+    const QString keep = qEnvironmentVariable("LUMBARA_KEEP_PDF_DIR");
+    const struct
+    {
+        const char *command;
+        const char *heading;
+        bool balance;
+    } reports[]
+        = {{"AdvToolBar23", "BUKU KAS", false},       {"AdvToolBar24", "BUKU JURNAL", true},
+           {"AdvToolBar28", "BUKU BESAR", true},      {"AdvToolBar29", "NERACA", true},
+           {"AdvToolBar20", "BUKU KAS MASUK", false}, {"AdvToolBar22", "BUKU KAS KELUAR", false}};
+    for (const auto &r : reports) {
+        auto *w = m_client.runCommand(QLatin1String(r.command));
+        QVERIFY(w);
+        if (auto *list = qobject_cast<Tfinputkasmasuk1 *>(w)) {
+            list->fromDate()->setDate(QDate(2026, 7, 1));
+            list->toDate()->setDate(QDate(2026, 12, 31));
+        } else if (auto *book = qobject_cast<Tfbukukas *>(w)) {
+            if (book->kind() == Tfbukukas::BukuKas) {
+                book->fromDate()->setDate(QDate(2026, 9, 1));
+                book->toDate()->setDate(QDate(2026, 9, 30));
+            } else if (book->kind() == Tfbukukas::Jurnal) {
+                Dataset *accounts = book->accountBox()->list();
+                QVERIFY(accounts->locate("kode", 5101));
+                book->accountBox()->choose(accounts->currentRow());
+            }
+        }
+        button(w, "btnTampilkan")->click();
+        button(w, "btnPrint")->click();
+        auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
+        QVERIFY2(preview, r.command);
+        const QStringList texts = pageTexts(preview->document());
+        QVERIFY2(texts.contains(QLatin1String(r.heading)), r.heading);
+        QVERIFY(texts.contains("Total : "));
+        QCOMPARE(texts.contains("Saldo : "), r.balance);
+        if (!keep.isEmpty())
+            preview->exportTo(printing::ReportPreview::Pdf,
+                              QDir(keep).filePath(w->objectName() + ".pdf"));
+        preview->close();
+        w->close();
+    }
+}
+
+QTEST_MAIN(TestCashbook)
+#include "tst_cashbook.moc"
