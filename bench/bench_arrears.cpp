@@ -7,6 +7,7 @@
 // Database from LUMBARA_BENCH_DB (default lumbara_scale), school 3 and year 3.
 #include "arrears/frekappembayaran.h"
 #include "arrears/ftunggakanpembayaran.h"
+#include "benchdb.h"
 #include "context/windowcontext.h"
 #include "data/allocatorsetting.h"
 #include "data/dataset.h"
@@ -337,14 +338,8 @@ int main(int argc, char **argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     setUpAllocator();
     QApplication app(argc, argv);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
-    db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", QStringLiteral("lumbara_scale")));
-    db.setHostName(qEnvironmentVariable("PGHOST"));
-    db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    db.setUserName(qEnvironmentVariable("PGUSER"));
-    db.setPassword(qEnvironmentVariable("PGPASSWORD"));
-    if (!db.open())
-        qFatal("%s", qPrintable(db.lastError().text()));
+    if (!lumbara::bench::openBenchDatabase())
+        return 1;
     prepare();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 // table, run the bill function, read the bills), the payment report over a month of the
 // school, and the kitchen report of one kitchen over the same month. The first run gives the
 // school's students three months of monthly and kitchen fees and a first installment, once.
+#include "benchdb.h"
 #include "data/dataset.h"
 #include "data/statements.h"
 
@@ -144,16 +145,8 @@ BENCHMARK(BM_KitchenReportMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
-    db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", QStringLiteral("lumbara_scale")));
-    db.setHostName(qEnvironmentVariable("PGHOST"));
-    db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    db.setUserName(qEnvironmentVariable("PGUSER"));
-    db.setPassword(qEnvironmentVariable("PGPASSWORD"));
-    if (!db.open()) {
-        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+    if (!lumbara::bench::openBenchDatabase())
         return 1;
-    }
     prepare();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,7 @@
 // A year of payments is added once (every obligation of the last year paid, one header per
 // student and month, the hand entries of each school), posted up to May; generated rows skip
 // the audit triggers.
+#include "benchdb.h"
 #include "data/dataset.h"
 #include "data/statements.h"
 
@@ -165,16 +166,8 @@ BENCHMARK(BM_BalanceSheetBare)->Unit(benchmark::kMillisecond)->MinTime(3);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
-    db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", QStringLiteral("lumbara_scale")));
-    db.setHostName(qEnvironmentVariable("PGHOST"));
-    db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    db.setUserName(qEnvironmentVariable("PGUSER"));
-    db.setPassword(qEnvironmentVariable("PGPASSWORD"));
-    if (!db.open()) {
-        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+    if (!lumbara::bench::openBenchDatabase())
         return 1;
-    }
     prepare();
     std::fprintf(stderr, "bench_cashbook: %lld lines, %lld in %s to %s\n",
                  scalar(QStringLiteral("select count(*) from tdtransaksi")).toLongLong(),

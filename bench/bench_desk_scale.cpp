@@ -5,6 +5,7 @@
 // LUMBARA_BENCH_LINES (default 50,000), as a year of payments of the school's students; run it
 // again with 5,000,000 to see that neither grows with the number of lines.
 // Database, school and year as for bench_desks.
+#include "benchdb.h"
 #include "data/dataset.h"
 #include "data/statements.h"
 #include "data/unitofwork.h"
@@ -305,16 +306,8 @@ BENCHMARK(BM_BareInserts)->Unit(benchmark::kMillisecond)->MinTime(2);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
-    db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", QStringLiteral("lumbara_scale")));
-    db.setHostName(qEnvironmentVariable("PGHOST"));
-    db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    db.setUserName(qEnvironmentVariable("PGUSER"));
-    db.setPassword(qEnvironmentVariable("PGPASSWORD"));
-    if (!db.open()) {
-        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+    if (!lumbara::bench::openBenchDatabase())
         return 1;
-    }
     prepare();
     if (g_students.isEmpty() || g_type == 0) {
         std::fprintf(stderr, "bench_desk_scale: no students or no monthly type\n");

@@ -3,6 +3,7 @@
 // obligations. One student's generation through the database function is set against the bare
 // insert of the same 41 rows in one statement, each in a transaction rolled back afterwards;
 // the whole-school run over 5,000 such enrolments against the bare inserts, student by student.
+#include "benchdb.h"
 #include "data/statements.h"
 #include "payments/obligations.h"
 
@@ -220,16 +221,8 @@ BENCHMARK(BM_WholeSchoolRatio)->Unit(benchmark::kSecond)->Iterations(2);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
-    db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", QStringLiteral("lumbara_scale")));
-    db.setHostName(qEnvironmentVariable("PGHOST"));
-    db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    db.setUserName(qEnvironmentVariable("PGUSER"));
-    db.setPassword(qEnvironmentVariable("PGPASSWORD"));
-    if (!db.open()) {
-        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+    if (!lumbara::bench::openBenchDatabase())
         return 1;
-    }
     prepare();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 // run alternately in one loop so that load on the machine hits them alike; wall time and the
 // process's CPU time (the client's share: the server runs in other processes) are reported
 // with their ratios.
+#include "benchdb.h"
 #include "context/windowcontext.h"
 #include "data/allocatorsetting.h"
 #include "data/dataset.h"
@@ -153,14 +154,8 @@ int main(int argc, char **argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     setUpAllocator(); // as the client starts
     QApplication app(argc, argv);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
-    db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", QStringLiteral("lumbara_scale")));
-    db.setHostName(qEnvironmentVariable("PGHOST"));
-    db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    db.setUserName(qEnvironmentVariable("PGUSER"));
-    db.setPassword(qEnvironmentVariable("PGPASSWORD"));
-    if (!db.open())
-        qFatal("%s", qPrintable(db.lastError().text()));
+    if (!lumbara::bench::openBenchDatabase())
+        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 // inserts of the same rows. Every run is rolled back, so each iteration meets the same data.
 // The school, its classes and its 5,000 enrolments are made once in a school of their own on
 // the benchmark database (LUMBARA_BENCH_DB, default lumbara_scale).
+#include "benchdb.h"
 #include "context/windowcontext.h"
 #include "data/dataset.h"
 #include "data/statements.h"
@@ -233,14 +234,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
-    db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", QStringLiteral("lumbara_scale")));
-    db.setHostName(qEnvironmentVariable("PGHOST"));
-    db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    db.setUserName(qEnvironmentVariable("PGUSER"));
-    db.setPassword(qEnvironmentVariable("PGPASSWORD"));
-    if (!db.open())
-        qFatal("%s", qPrintable(db.lastError().text()));
+    if (!lumbara::bench::openBenchDatabase())
+        return 1;
     setUpSchool();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
