@@ -37,6 +37,7 @@ Tfpotongan::Tfpotongan(WindowContext &context, qint64 kodesekolah, qint64 kodepe
          {QStringLiteral("total"), QStringLiteral("Pembayaran|Total"), DisplayFormat::Money}},
         frame->body());
     m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setFitColumnsToContents(true);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);
     m_footer = new GridFooter(m_grid, frame->body());

@@ -70,6 +70,7 @@ Tfspembayaran::Tfspembayaran(WindowContext &context, QWidget *parent)
                         {QStringLiteral("besar"), QStringLiteral("Besar"), DisplayFormat::Money}},
                        frame->body());
     m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setFitColumnsToContents(true);
     auto *column = new QVBoxLayout(frame->body());
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_panel);

@@ -73,6 +73,7 @@ Tfspembayaranpersiswa::Tfspembayaranpersiswa(WindowContext &context, QWidget *pa
          {QStringLiteral("total"), QStringLiteral("Besar Pembayaran"), DisplayFormat::Money}},
         body);
     m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setFitColumnsToContents(true);
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);
     auto *column = new QVBoxLayout(body);

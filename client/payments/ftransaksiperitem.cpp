@@ -71,6 +71,7 @@ Tftransaksiperitem::Tftransaksiperitem(WindowContext &context, PaymentDeskContex
             m_obligations,
             {{QStringLiteral("uraianpembayaran"), QStringLiteral("Uraian Pembayaran")}}, body);
         obligationsGrid->setObjectName(QStringLiteral("gridKewajiban"));
+        obligationsGrid->setFitColumnsToContents(true);
     } else {
         obligationsGrid = obligationEditGrid(m_obligations, body, this);
     }

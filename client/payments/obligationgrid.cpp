@@ -51,6 +51,7 @@ DataGrid *obligationEditGrid(Dataset *obligations, QWidget *parent, QObject *own
          {QStringLiteral("total"), QStringLiteral("Pembayaran|Total"), DisplayFormat::Money}},
         parent);
     grid->setObjectName(QStringLiteral("gridKewajiban"));
+    grid->setFitColumnsToContents(true);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                           | QAbstractItemView::AnyKeyPressed);
     postDiscountsAsTyped(obligations, owner);
@@ -66,6 +67,7 @@ DataGrid *paidLinesGrid(Dataset *paid, QWidget *parent)
                         {QStringLiteral("total"), QStringLiteral("Total"), DisplayFormat::Money}},
                        parent);
     grid->setObjectName(QStringLiteral("gridBayar"));
+    grid->setFitColumnsToContents(true);
     grid->setFocusPolicy(Qt::NoFocus);
     return grid;
 }

@@ -13,9 +13,108 @@
 
 namespace lumbara {
 
+namespace {
+
+// Column titles "Group|Title" share one band: the group is written once over the neighbouring
+// columns of the same group, each column's own title below it. Titles without a group fill
+// the header's whole height.
+class BandedHeader : public QHeaderView
+{
+public:
+    explicit BandedHeader(QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    { }
+
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        if (banded())
+            s.setHeight(s.height() * 2);
+        return s;
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logical) const override
+    {
+        QSize s = QHeaderView::sectionSizeFromContents(logical);
+        const QString whole = title(logical);
+        const qsizetype bar = whole.indexOf(u'|');
+        if (bar >= 0) {
+            // Wide enough for its own title; the group spans the neighbours.
+            const QFontMetrics fm(font());
+            s.setWidth(s.width() - fm.horizontalAdvance(whole)
+                       + fm.horizontalAdvance(whole.mid(bar + 1)));
+        }
+        return s;
+    }
+
+    void paintSection(QPainter *painter, const QRect &rect, int logical) const override
+    {
+        const QString whole = title(logical);
+        const qsizetype bar = whole.indexOf(u'|');
+        if (bar < 0) {
+            cell(painter, rect, whole);
+            return;
+        }
+        const QString group = whole.left(bar);
+        const int half = rect.height() / 2;
+        const QRect top(rect.left(), rect.top(), rect.width(), half);
+        int first = visualIndex(logical), last = first;
+        while (first > 0 && groupOf(logicalIndex(first - 1)) == group)
+            --first;
+        while (last + 1 < count() && groupOf(logicalIndex(last + 1)) == group)
+            ++last;
+        const int left = sectionViewportPosition(logicalIndex(first));
+        const int right
+            = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+        // Each column paints its share of the group's cell, so the text reads as one.
+        painter->save();
+        painter->setClipRect(top);
+        cell(painter, QRect(left, rect.top(), right - left, half), group);
+        painter->restore();
+        cell(painter, QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half),
+             whole.mid(bar + 1));
+    }
+
+private:
+    QString title(int logical) const
+    {
+        return model() ? model()->headerData(logical, orientation()).toString() : QString();
+    }
+    QString groupOf(int logical) const
+    {
+        if (isSectionHidden(logical))
+            return QString();
+        const QString whole = title(logical);
+        const qsizetype bar = whole.indexOf(u'|');
+        return bar < 0 ? QString() : whole.left(bar);
+    }
+    bool banded() const
+    {
+        for (int c = 0; c < count(); ++c)
+            if (title(c).contains(u'|'))
+                return true;
+        return false;
+    }
+    void cell(QPainter *painter, const QRect &rect, const QString &text) const
+    {
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = rect;
+        opt.text = text;
+        opt.textAlignment = Qt::AlignCenter;
+        opt.position = QStyleOptionHeader::Middle;
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    }
+};
+
+} // namespace
+
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent)
 {
+    setHorizontalHeader(new BandedHeader(this));
+    horizontalHeader()->setSectionsClickable(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -69,6 +69,7 @@ private slots:
     void questionAnswersFromKeyboard();
     void footerRepaintsAfterNewDataset();
     void fittedColumnsShowWholeTexts();
+    void groupedTitlesShareABand();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -824,6 +825,29 @@ void TestWidgets::fittedColumnsShowWholeTexts()
     // The rows change: the widths follow.
     openQuery(ds, QStringLiteral("select 'SMA' as nama, 'Jl. Merdeka 10' as alamat"));
     QVERIFY(grid.columnWidth(0) < needed);
+}
+
+void TestWidgets::groupedTitlesShareABand()
+{
+    Dataset ds;
+    openQuery(ds, QStringLiteral("select 'SPP' as jenis, 150000 as besar, 5000 as potongan"));
+    const QVector<ColumnSpec> banded {
+        {QStringLiteral("jenis"), QStringLiteral("Jenis")},
+        {QStringLiteral("besar"), QStringLiteral("Pembayaran|Besar")},
+        {QStringLiteral("potongan"), QStringLiteral("Pembayaran|Potongan")}};
+    DataGrid plain(&ds, {{QStringLiteral("jenis"), QStringLiteral("Jenis")}});
+    DataGrid grid(&ds, banded);
+    grid.setFitColumnsToContents(true);
+    for (DataGrid *g : {&plain, &grid}) {
+        g->resize(500, 200);
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g));
+    }
+    // Two rows of titles: the group above, each column's own title below, nothing with a bar.
+    QVERIFY(grid.horizontalHeader()->height() >= 2 * plain.horizontalHeader()->height() - 2);
+    const QFontMetrics fm(grid.horizontalHeader()->font());
+    QVERIFY(grid.columnWidth(1) < fm.horizontalAdvance(QStringLiteral("Pembayaran|Besar")));
+    QVERIFY(grid.columnWidth(1) >= fm.horizontalAdvance(QStringLiteral("Besar")));
 }
 
 QTEST_MAIN(TestWidgets)
