@@ -41,8 +41,11 @@ Tffilter_laporanpembayaran::Tffilter_laporanpembayaran(WindowContext &context, Q
     connect(batal, &QPushButton::clicked, this, &QDialog::reject);
 
     guarded([this] {
+        // Only the session school's classes: another school's class matches no payment here.
         openQuery(*m_context.lists().adosettingkelas,
-                  QStringLiteral("select * from qrkelas order by kode"));
+                  QStringLiteral("select * from qrkelas where kode<>0 and kodesekolah=:sekolah "
+                                 "order by kode"),
+                  {{QStringLiteral("sekolah"), m_context.session().kodesekolah}});
     });
     m_kelas->setFocus();
 }

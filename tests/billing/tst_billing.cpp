@@ -372,6 +372,15 @@ void TestBilling::paymentReportTotals()
     button(w, "btnFilter")->click();
     auto *filter = qobject_cast<Tffilter_laporanpembayaran *>(m_client.lastOpened());
     QVERIFY(filter);
+    // The school's own classes only: another school's class would match no payment.
+    QCOMPARE(filter->classBox()->list()->recordCount(),
+             scalar("select count(*) from qrkelas where kode<>0 and kodesekolah=:s",
+                    {{"s", m_client.main().session().kodesekolah}})
+                 .toInt());
+    QVERIFY(scalar("select count(*) from qrkelas where kodesekolah<>:s and kode<>0",
+                   {{"s", m_client.main().session().kodesekolah}})
+                .toInt()
+            > 0);
     choose(filter->classBox(), "UJI B");
     button(filter, "btnOk")->click();
     QCOMPARE(column(*w->list(), "noinduk"), QStringList({"U.902"}));
