@@ -4,14 +4,12 @@
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
-#include "payments/fpotongan.h"
 #include "payments/obligationgrid.h"
 #include "payments/paymentdesk.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/icons.h"
 #include "widgets/lookupcombo.h"
-#include "widgets/modal.h"
 #include "widgets/moneyedit.h"
 #include "widgets/prompt.h"
 #include "widgets/windowframe.h"
@@ -264,8 +262,7 @@ void Tftransaksibulanan::potongan()
         m_type->setFocus();
         return;
     }
-    openModal(
-        new Tfpotongan(m_context, m_context.session().kodesekolah, m_desk.kodeperiode(), this));
+    openDiscounts(m_context, m_desk, this);
 }
 
 // Remainder window ------------------------------------------------------------------------
@@ -391,12 +388,9 @@ void Tftransaksisisabulanan::bayar()
         m_month->setFocus();
         return;
     }
-    const double amount = m_besar->value();
-    if (amount <= 0) {
-        prompt().warning(QStringLiteral("Besar Pembayaran Harus Lebih Dari 0"));
-        m_besar->setFocus();
+    if (!isPayableAmount(m_besar))
         return;
-    }
+    const double amount = m_besar->value();
     if (!m_context.isConnected())
         return;
     MonthlyPosting posting

@@ -4,16 +4,13 @@
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
-#include "payments/fpotongan.h"
 #include "payments/obligationgrid.h"
 #include "payments/paymentdesk.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/icons.h"
 #include "widgets/lookupcombo.h"
-#include "widgets/modal.h"
 #include "widgets/moneyedit.h"
-#include "widgets/prompt.h"
 #include "widgets/windowframe.h"
 
 #include <QFormLayout>
@@ -227,12 +224,9 @@ void Tftransaksiperitem::bayar()
         m_item->setFocus();
         return;
     }
-    const double amount = m_besar->value();
-    if (amount <= 0) {
-        prompt().warning(QStringLiteral("Besar Pembayaran Harus Lebih Dari 0"));
-        m_besar->setFocus();
+    if (!isPayableAmount(m_besar))
         return;
-    }
+    const double amount = m_besar->value();
     if (!m_context.isConnected())
         return;
     Dataset *types = m_context.lists().adojenispembayaran;
@@ -257,16 +251,11 @@ void Tftransaksiperitem::potongan()
         m_type->setFocus();
         return;
     }
-    auto *dialog
-        = new Tfpotongan(m_context, m_context.session().kodesekolah, m_desk.kodeperiode(), this);
     // A discount changes the bill: what is proposed follows it.
-    connect(dialog, &QDialog::finished, this, [this] {
-        guarded([this] {
-            loadObligations();
-            loadRemainder();
-        });
+    openDiscounts(m_context, m_desk, this, [this] {
+        loadObligations();
+        loadRemainder();
     });
-    openModal(dialog);
 }
 
 } // namespace lumbara

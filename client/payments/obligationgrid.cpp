@@ -1,8 +1,14 @@
 #include "payments/obligationgrid.h"
 
+#include "context/windowcontext.h"
 #include "data/dataset.h"
 #include "data/dberror.h"
+#include "payments/fpotongan.h"
+#include "payments/paymentdesk.h"
 #include "widgets/datagrid.h"
+#include "widgets/modal.h"
+#include "widgets/moneyedit.h"
+#include "widgets/prompt.h"
 
 namespace lumbara {
 
@@ -70,6 +76,26 @@ DataGrid *paidLinesGrid(Dataset *paid, QWidget *parent)
     grid->setFitColumnsToContents(true);
     grid->setFocusPolicy(Qt::NoFocus);
     return grid;
+}
+
+void openDiscounts(WindowContext &context, PaymentDeskContext &desk, QWidget *parent,
+                   std::function<void()> changed)
+{
+    auto *dialog
+        = new Tfpotongan(context, context.session().kodesekolah, desk.kodeperiode(), parent);
+    if (changed)
+        QObject::connect(dialog, &QDialog::finished, parent,
+                         [changed = std::move(changed)] { guarded(changed); });
+    openModal(dialog);
+}
+
+bool isPayableAmount(MoneyEdit *besar)
+{
+    if (besar->value() > 0)
+        return true;
+    prompt().warning(QStringLiteral("Besar Pembayaran Harus Lebih Dari 0"));
+    besar->setFocus();
+    return false;
 }
 
 } // namespace lumbara

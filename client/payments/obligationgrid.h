@@ -4,6 +4,8 @@
 
 #include <QVector>
 
+#include <functional>
+
 class QObject;
 class QWidget;
 
@@ -11,6 +13,9 @@ namespace lumbara {
 
 class Dataset;
 class DataGrid;
+class MoneyEdit;
+class PaymentDeskContext;
+class WindowContext;
 
 // The obligation lists read with the names of their type, item and month beside the codes
 // (jenispembayaran, uraianpembayaran, bulan); only tspembayaranpersiswa is written.
@@ -26,5 +31,14 @@ DataGrid *obligationEditGrid(Dataset *obligations, QWidget *parent, QObject *own
 
 // The paid list of the payment windows: "Tanggal", "Keterangan" (ket1) and "Total".
 DataGrid *paidLinesGrid(Dataset *paid, QWidget *parent);
+
+// "Potongan" of a payment window: the discount dialog over the shown student's obligations;
+// `changed` (when given) runs once it closes, so what the window proposes follows the discount.
+void openDiscounts(WindowContext &context, PaymentDeskContext &desk, QWidget *parent,
+                   std::function<void()> changed = {});
+
+// The amount a payment window is about to post: 0 or less is refused with a warning and the
+// box gets the focus back.
+bool isPayableAmount(MoneyEdit *besar);
 
 } // namespace lumbara
