@@ -5,24 +5,17 @@
 #include "data/dataset.h"
 #include "data/statements.h"
 #include "data/unitofwork.h"
+#include "students/importsheet.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/icons.h"
-#include "widgets/modal.h"
-#include "widgets/prompt.h"
 #include "widgets/windowframe.h"
 #include "widgets/workprogress.h"
 
-#include <QFileDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace lumbara {
-
-namespace {
-// Staged rows placed per call, between two steps of the progress box.
-constexpr int kImportBatch = 250;
-} // namespace
 
 Tfimportdataguru::Tfimportdataguru(WindowContext &context, QWidget *parent)
     : QDialog(parent)
@@ -71,29 +64,14 @@ void Tfimportdataguru::reload()
 
 void Tfimportdataguru::open()
 {
-    auto *dialog = new QFileDialog(this, QStringLiteral("Open"), QString(),
-                                   QStringLiteral("File Excel (*.xls *.xlsx)"));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
-        if (!path.isEmpty())
-            guarded([&] { openFile(path); });
-    });
-    openModal(dialog);
+    chooseImportWorkbook(this, [this](const QString &path) { openFile(path); });
 }
 
 bool Tfimportdataguru::openFile(const QString &path)
 {
     const TeacherWorkbook workbook = readTeacherWorkbook(path);
-    if (!workbook.failure.isEmpty()) {
-        prompt().warning(workbook.failure);
+    if (reportUnreadableWorkbook(workbook.failure, workbook.problems))
         return false;
-    }
-    if (!workbook.problems.isEmpty()) {
-        prompt().warning(QStringLiteral("Baris Berikut Tidak Dapat Dibaca, Tidak Ada Data Yang "
-                                        "Dimasukkan:\n")
-                         + workbook.problems.join(u'\n'));
-        return false;
-    }
     stageTeachers(workbook.rows);
     reload();
     return true;
@@ -109,21 +87,9 @@ void Tfimportdataguru::import()
         [&] {
             // Teachers written elsewhere with keys of their own are passed first.
             syncKeySequence(QStringLiteral("tguru"));
-            int done = 0;
-            progress.setValue(0);
-            for (;;) {
-                const qint64 placed
-                    = scalar(QStringLiteral("select func_inputguru_from_import(:sekolah, :thn, "
-                                            ":batas)"),
-                             {{QStringLiteral("sekolah"), session.kodesekolah},
-                              {QStringLiteral("thn"), session.kodethnpelajaran},
-                              {QStringLiteral("batas"), kImportBatch}})
-                          .toLongLong();
-                done += int(placed);
-                progress.setValue(done);
-                if (placed < kImportBatch)
-                    break;
-            }
+            placeStagedRows(
+                QStringLiteral("select func_inputguru_from_import(:sekolah, :thn, :batas)"),
+                session, progress);
             // The function leaves none of this session's rows; nothing of another's goes.
             execSql(QStringLiteral("delete from timportguru"));
         },

@@ -5,25 +5,18 @@
 #include "data/dberror.h"
 #include "data/statements.h"
 #include "data/unitofwork.h"
+#include "students/importsheet.h"
 #include "students/studentimport.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/icons.h"
-#include "widgets/modal.h"
-#include "widgets/prompt.h"
 #include "widgets/windowframe.h"
 #include "widgets/workprogress.h"
 
-#include <QFileDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace lumbara {
-
-namespace {
-// Staged rows placed per call, between two steps of the progress box.
-constexpr int kImportBatch = 250;
-} // namespace
 
 Tfimportdatasiswa::Tfimportdatasiswa(WindowContext &context, QWidget *parent)
     : QDialog(parent)
@@ -75,29 +68,14 @@ void Tfimportdatasiswa::reload()
 
 void Tfimportdatasiswa::open()
 {
-    auto *dialog = new QFileDialog(this, QStringLiteral("Open"), QString(),
-                                   QStringLiteral("File Excel (*.xls *.xlsx)"));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
-        if (!path.isEmpty())
-            guarded([&] { openFile(path); });
-    });
-    openModal(dialog);
+    chooseImportWorkbook(this, [this](const QString &path) { openFile(path); });
 }
 
 bool Tfimportdatasiswa::openFile(const QString &path)
 {
     const StudentWorkbook workbook = readStudentWorkbook(path);
-    if (!workbook.failure.isEmpty()) {
-        prompt().warning(workbook.failure);
+    if (reportUnreadableWorkbook(workbook.failure, workbook.problems))
         return false;
-    }
-    if (!workbook.problems.isEmpty()) {
-        prompt().warning(QStringLiteral("Baris Berikut Tidak Dapat Dibaca, Tidak Ada Data Yang "
-                                        "Dimasukkan:\n")
-                         + workbook.problems.join(u'\n'));
-        return false;
-    }
     stageStudents(workbook.rows);
     reload();
     return true;
@@ -116,21 +94,9 @@ void Tfimportdatasiswa::import()
             syncKeySequence(QStringLiteral("tsiswa"));
             syncKeySequence(QStringLiteral("tperiode"));
             syncKeySequence(QStringLiteral("tspembayaranpersiswa"));
-            int done = 0;
-            progress.setValue(0);
-            for (;;) {
-                const qint64 placed
-                    = scalar(QStringLiteral("select func_inputsiswa_from_import(:sekolah, "
-                                            ":thn, :batas)"),
-                             {{QStringLiteral("sekolah"), session.kodesekolah},
-                              {QStringLiteral("thn"), session.kodethnpelajaran},
-                              {QStringLiteral("batas"), kImportBatch}})
-                          .toLongLong();
-                done += int(placed);
-                progress.setValue(done);
-                if (placed < kImportBatch)
-                    break;
-            }
+            placeStagedRows(
+                QStringLiteral("select func_inputsiswa_from_import(:sekolah, :thn, :batas)"),
+                session, progress);
         },
         [this] { reload(); });
     reload();

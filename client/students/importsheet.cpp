@@ -1,8 +1,15 @@
 #include "students/importsheet.h"
 
+#include "context/sessioncontext.h"
+#include "data/dberror.h"
 #include "data/statements.h"
 #include "data/unitofwork.h"
 #include "students/workbookreader.h"
+#include "widgets/modal.h"
+#include "widgets/prompt.h"
+#include "widgets/workprogress.h"
+
+#include <QFileDialog>
 
 #include <QDate>
 #include <QLocale>
@@ -155,6 +162,54 @@ void stageImportRows(const QString &view, const QStringList &columns,
             }
         },
         {}, db);
+}
+
+void chooseImportWorkbook(QWidget *parent, std::function<void(const QString &)> chosen)
+{
+    auto *dialog = new QFileDialog(parent, QStringLiteral("Open"), QString(),
+                                   QStringLiteral("File Excel (*.xls *.xlsx)"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    QObject::connect(dialog, &QFileDialog::fileSelected, parent,
+                     [chosen = std::move(chosen)](const QString &path) {
+                         if (!path.isEmpty())
+                             guarded([&] { chosen(path); });
+                     });
+    openModal(dialog);
+}
+
+bool reportUnreadableWorkbook(const QString &failure, const QStringList &problems)
+{
+    if (!failure.isEmpty()) {
+        prompt().warning(failure);
+        return true;
+    }
+    if (!problems.isEmpty()) {
+        prompt().warning(QStringLiteral("Baris Berikut Tidak Dapat Dibaca, Tidak Ada Data Yang "
+                                        "Dimasukkan:\n")
+                         + problems.join(u'\n'));
+        return true;
+    }
+    return false;
+}
+
+void placeStagedRows(const QString &statement, const SessionContext &session,
+                     WorkProgress &progress)
+{
+    // Staged rows placed per call, between two steps of the progress box.
+    constexpr int batch = 250;
+    int done = 0;
+    progress.setValue(0);
+    for (;;) {
+        const qint64 placed = scalar(statement,
+                                     {{QStringLiteral("sekolah"), session.kodesekolah},
+                                      {QStringLiteral("thn"), session.kodethnpelajaran},
+                                      {QStringLiteral("batas"), batch}})
+                                  .toLongLong();
+        done += int(placed);
+        progress.setValue(done);
+        if (placed < batch)
+            break;
+    }
 }
 
 } // namespace lumbara

@@ -6,9 +6,15 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <vector>
 
+class QWidget;
+
 namespace lumbara {
+
+struct SessionContext;
+class WorkProgress;
 
 // What the import workbooks (students, teachers) share: the first worksheet read row by row
 // into a fixed run of columns, and the rows staged on this connection's session.
@@ -52,5 +58,15 @@ ImportSheet readImportSheet(const QString &path, int firstRow, int firstColumn,
 void stageImportRows(const QString &view, const QStringList &columns,
                      const QVector<QVector<QVariant>> &rows, const QVector<QMetaType> &types,
                      const QSqlDatabase &db = QSqlDatabase::database());
+
+// The steps the import windows share.
+// "Open": the file dialog for a workbook; `chosen` gets the path picked.
+void chooseImportWorkbook(QWidget *parent, std::function<void(const QString &)> chosen);
+// A workbook that could not be read, or rows that could not: said, and true then.
+bool reportUnreadableWorkbook(const QString &failure, const QStringList &problems);
+// Runs `statement` (a placing function with :sekolah, :thn and :batas) with the session's
+// school and year until it places fewer rows than a batch, stepping the progress box.
+void placeStagedRows(const QString &statement, const SessionContext &session,
+                     WorkProgress &progress);
 
 } // namespace lumbara
