@@ -1,5 +1,7 @@
 #include "printing/reportrenderer.h"
 
+#include "printing/pdfwriter.h"
+
 #include <QFile>
 #include <QPageLayout>
 #include <QPainter>
@@ -167,6 +169,19 @@ QPageLayout pageLayoutOf(const PreparedDocument &doc)
 }
 
 bool exportPdf(const PreparedDocument &doc, const QString &path, QString *error)
+{
+    switch (writePdf(doc, path, error)) {
+    case PdfResult::Written:
+        return true;
+    case PdfResult::Failed:
+        return false;
+    case PdfResult::Unsupported:
+        break;
+    }
+    return exportPdfWithPainter(doc, path, error);
+}
+
+bool exportPdfWithPainter(const PreparedDocument &doc, const QString &path, QString *error)
 {
     {
         // QPdfWriter reports no open errors of its own.

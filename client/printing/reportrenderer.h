@@ -63,7 +63,12 @@ private:
 // The paper of the document's first page, in the orientation it lies.
 QPageLayout pageLayoutOf(const PreparedDocument &doc);
 
+// Writes the document as PDF through our own writer (pdfwriter.h); a document whose fonts
+// it cannot embed goes through QPainter and Qt's PDF engine instead.
 bool exportPdf(const PreparedDocument &doc, const QString &path, QString *error = nullptr);
+// The document drawn by PageRenderer into Qt's PDF engine.
+bool exportPdfWithPainter(const PreparedDocument &doc, const QString &path,
+                          QString *error = nullptr);
 // Prints the printer's page range (all pages when none is set).
 void printDocument(const PreparedDocument &doc, QPrinter &printer);
 

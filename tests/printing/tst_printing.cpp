@@ -4,6 +4,7 @@
 #include "common/testdb.h"
 #include "data/dataset.h"
 #include "data/statements.h"
+#include "printing/pdfwriter.h"
 #include "printing/prepareddocument.h"
 #include "printing/report.h"
 #include "printing/reportdata.h"
@@ -22,12 +23,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QRawFont>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -354,6 +357,74 @@ QString run(const QString &program, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// A page of everything the renderer draws: fills (one half transparent), a JPEG and a PNG
+// with alpha, wrapped texts in three alignments, bold, italic and underlined texts, kerned
+// pairs, letters beyond ASCII and a script the report font lacks.
+PreparedPage mixedPage(PreparedDocument &doc)
+{
+    PreparedPage page;
+    page.fills.push_back({10, 10, 60, 20, 0xffd0e0f0});
+    page.fills.push_back({40, 20, 60, 20, 0x80ff0000});
+    QImage png(40, 40, QImage::Format_ARGB32);
+    png.fill(Qt::transparent);
+    {
+        QPainter p(&png);
+        p.setBrush(QColor(0, 128, 0));
+        p.drawEllipse(2, 2, 36, 36);
+    }
+    QByteArray pngBytes;
+    QBuffer buffer(&pngBytes);
+    buffer.open(QIODevice::WriteOnly);
+    png.save(&buffer, "PNG");
+    page.images.push_back({120, 10, 20, 20, quint32(doc.imageIndex(jpegLogo())), 0});
+    page.images.push_back({150, 10, 20, 20, quint32(doc.imageIndex(pngBytes)), 0});
+    auto font = [&](float size, bool bold, bool italic, bool underline) {
+        FontSpec f;
+        f.pointSize = size;
+        f.bold = bold;
+        f.italic = italic;
+        f.underline = underline;
+        return quint16(doc.fontIndex(f));
+    };
+    const QString longText = QStringLiteral(
+        "Dengan hormat, bersama surat ini kami sampaikan tagihan pembayaran sekolah putra "
+        "putri Bapak/Ibu yang belum dilunasi sampai dengan bulan ini.");
+    const quint16 flags[] = {quint16(WordWrap), quint16(WordWrap | AlignHCenter | AlignVCenter),
+                             quint16(WordWrap | AlignRight | AlignBottom)};
+    for (int i = 0; i < 3; ++i)
+        page.texts.push_back(
+            {10.f + 65 * i, 50, 60, 40, longText, 0, font(10, false, false, false), flags[i]});
+    page.texts.push_back({10, 100, 190, 12, QStringLiteral("LAPORAN TAHUNAN AVATAR WAVE Tahun"), 0,
+                          font(16, true, false, true), quint16(AlignHCenter | AlignVCenter)});
+    page.texts.push_back({10, 115, 190, 10, QStringLiteral("Çağlar Müller Ñoño Þórður ÆØÅ"), 0,
+                          font(12, false, true, false), 0});
+    page.texts.push_back({10, 128, 190, 10, QStringLiteral("Rp1.250.000"), 0,
+                          font(12, true, true, false), quint16(AlignRight | AlignBottom)});
+    page.texts.push_back({10, 140, 190, 10, QStringLiteral("Santri مدرسة 学校"), 0,
+                          font(12, false, false, false), 0});
+    page.lines.push_back({10, 160, 200, 160, 0.5f, 0xff000000});
+    page.lines.push_back({10, 165, 200, 170, 1.0f, 0xff2040a0});
+    page.lines.push_back({10, 175, 200, 175, 0.8f, 0x8000a000});
+    return page;
+}
+
+// A PDF's pages as grey pictures, with whatever poppler complained of while reading it.
+std::vector<QImage> rasterize(const QString &pdf, const QString &prefix, QString *complaints)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-gray"), pdf, prefix});
+    p.waitForFinished(60000);
+    *complaints = QString::fromUtf8(p.readAllStandardError());
+    std::vector<QImage> pages;
+    const QFileInfo base(prefix);
+    const QStringList files = base.dir().entryList({base.fileName() + QStringLiteral("-*.pgm")},
+                                                   QDir::Files, QDir::Name);
+    for (const QString &f : files)
+        pages.emplace_back(base.dir().filePath(f));
+    return pages;
+}
+
 } // namespace
 
 class TestPrinting : public QObject
@@ -372,6 +443,8 @@ private slots:
     void cancelStopsPreparation();
     void saveThenOpenGivesSamePages();
     void pdfReadByPdftotext();
+    void pdfWriterDrawsAsThePainter();
+    void pdfWriterLeavesOutlineFontsToThePainter();
     void rtfReadByUnrtf();
     void xlsxReadByXlsx2csv();
     void xlsxListIsOneFramedTable();
@@ -640,6 +713,104 @@ void TestPrinting::pdfReadByPdftotext()
     QVERIFY(printedText.contains(QStringLiteral("Hal. 2 / 3")));
     QVERIFY(!printedText.contains(QStringLiteral("Hal. 1 / 3")));
     QVERIFY(printedText.contains(QStringLiteral("Siswa 20")));
+}
+
+// Our writer against Qt's engine drawing the same document: the same pages at a glance
+// (pixel for pixel within anti-aliasing), fonts embedded as subsets with their text, and
+// no complaint from the reader.
+void TestPrinting::pdfWriterDrawsAsThePainter()
+{
+    Report report = listReport(60);
+    report.setSource(QStringLiteral("kop"), letterhead(jpegLogo()));
+    report.layout().bands.front().image(80, 0, 30, 6, QStringList {QStringLiteral("kop.logo")});
+    PreparedDocument doc = report.prepare();
+    for (PreparedPage &p : doc.pages) {
+        p.width = 210;
+        p.height = 297;
+    }
+    doc.pages.push_back(mixedPage(doc));
+    QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("own.pdf"));
+    const QString qt = dir.filePath(QStringLiteral("qt.pdf"));
+    QString error;
+    QCOMPARE(writePdf(doc, own, &error), PdfResult::Written);
+    QVERIFY2(exportPdfWithPainter(doc, qt, &error), qPrintable(error));
+
+    const QString fonts = run(QStringLiteral("pdffonts"), {own});
+    QVERIFY2(fonts.contains(QRegularExpression(QStringLiteral(
+                 "\\+LiberationSans-Bold\\s+CID TrueType\\s+Identity-H\\s+yes yes yes"))),
+             qPrintable(fonts));
+    QVERIFY2(!fonts.contains(QStringLiteral(" no ")), qPrintable(fonts));
+
+    QString ownComplaints, qtComplaints;
+    const std::vector<QImage> ownPages
+        = rasterize(own, dir.filePath(QStringLiteral("own")), &ownComplaints);
+    const std::vector<QImage> qtPages
+        = rasterize(qt, dir.filePath(QStringLiteral("qt")), &qtComplaints);
+    QVERIFY2(ownComplaints.isEmpty(), qPrintable(ownComplaints));
+    QCOMPARE(ownPages.size(), size_t(doc.pageCount()));
+    QCOMPARE(qtPages.size(), ownPages.size());
+    for (size_t i = 0; i < ownPages.size(); ++i) {
+        const QImage &a = ownPages[i];
+        const QImage &b = qtPages[i];
+        QCOMPARE(a.size(), b.size());
+        qint64 total = 0, far = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const uchar *ra = a.constScanLine(y);
+            const uchar *rb = b.constScanLine(y);
+            for (int x = 0; x < a.width(); ++x) {
+                const int d = std::abs(int(ra[x]) - int(rb[x]));
+                total += d;
+                far += d > 128;
+            }
+        }
+        const double pixels = double(a.width()) * a.height();
+        const double mean = total / pixels, farShare = far / pixels;
+        QVERIFY2(mean < 2.0 && farShare < 0.004,
+                 qPrintable(QStringLiteral("page %1: mean difference %2, far %3")
+                                .arg(i + 1)
+                                .arg(mean)
+                                .arg(farShare)));
+    }
+
+    const QString text = run(QStringLiteral("pdftotext"), {own, QStringLiteral("-")});
+    QVERIFY2(text.contains(QStringLiteral("Çağlar Müller Ñoño Þórður ÆØÅ")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("LAPORAN TAHUNAN AVATAR WAVE Tahun")));
+    QVERIFY(text.contains(QStringLiteral("Rp1.250.000")));
+    QVERIFY(text.contains(QStringLiteral("tagihan pembayaran")));
+    QVERIFY(text.contains(QStringLiteral("Ni Luh Putu Ayu")));
+
+    // A place it cannot write to is an error with the reason, and leaves nothing behind.
+    const QString nowhere = dir.filePath(QStringLiteral("tidak-ada/daftar.pdf"));
+    error.clear();
+    QVERIFY(!exportPdf(doc, nowhere, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(nowhere));
+}
+
+// A font without TrueType outlines cannot go into our writer; the export takes Qt's engine
+// and the text is still there.
+void TestPrinting::pdfWriterLeavesOutlineFontsToThePainter()
+{
+    const QString family = QStringLiteral("Nimbus Mono PS");
+    if (QRawFont::fromFont(QFont(family)).familyName() != family)
+        QSKIP("the URW base fonts are not installed");
+    PreparedDocument doc;
+    FontSpec spec;
+    spec.family = family;
+    spec.pointSize = 12;
+    doc.fonts.push_back(spec);
+    PreparedPage page;
+    page.texts.push_back({10, 10, 150, 10, QStringLiteral("Kwitansi Pembayaran"), 0, 0, 0});
+    doc.pages.push_back(page);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("kwitansi.pdf"));
+    QCOMPARE(writePdf(doc, pdf), PdfResult::Unsupported);
+    QVERIFY(!QFile::exists(pdf));
+    QString error;
+    QVERIFY2(exportPdf(doc, pdf, &error), qPrintable(error));
+    QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+                .contains(QStringLiteral("Kwitansi Pembayaran")));
 }
 
 void TestPrinting::rtfReadByUnrtf()
