@@ -161,6 +161,19 @@ void BM_ExportPdf(benchmark::State &state)
     state.counters["pdf_MB"] = QFile(pdfPath()).size() / 1048576.0;
 }
 
+// The same export through QPainter into Qt's PDF engine, the way taken for fonts the writer
+// cannot embed.
+void BM_ExportPdfWithPainter(benchmark::State &state)
+{
+    const PreparedDocument doc = listReport(kLines).prepare();
+    for (auto _ : state) {
+        if (!exportPdfWithPainter(doc, pdfPath()))
+            state.SkipWithError("PDF export failed");
+    }
+    setCounters(state, doc);
+    state.counters["pdf_MB"] = QFile(pdfPath()).size() / 1048576.0;
+}
+
 void BM_PrepareAndPdf(benchmark::State &state)
 {
     const Report report = listReport(kLines);
@@ -183,12 +196,18 @@ BENCHMARK(BM_ExportPdf)
     ->MinTime(2.0)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
+BENCHMARK(BM_ExportPdfWithPainter)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_PrepareAndPdf)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
-const char *const kBenchmarks[] = {"BM_Prepare", "BM_ExportPdf", "BM_PrepareAndPdf"};
+const char *const kBenchmarks[]
+    = {"BM_Prepare", "BM_ExportPdf", "BM_ExportPdfWithPainter", "BM_PrepareAndPdf"};
 
 // The first prepare + PDF of a fresh process.
 int coldRun()
@@ -224,7 +243,7 @@ int runEachAlone(int argc, char **argv)
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(),
                     QStringList(flags)
-                        << QStringLiteral("--benchmark_filter=^%1$").arg(QLatin1String(name)));
+                        << QStringLiteral("--benchmark_filter=^%1(/|$)").arg(QLatin1String(name)));
         if (!child.waitForFinished(-1) || child.exitCode() != 0)
             status = 1;
     }
