@@ -520,6 +520,7 @@ public:
         QFont font;
         std::unique_ptr<QFontMetricsF> metrics;
         QHash<QString, ShapedText> shaped;
+        QHash<QString, ShapedText> wrapped; // keyed by text, flags and box
         double ascent = 0, descent = 0, leading = 0; // points
     };
 
@@ -563,10 +564,19 @@ public:
     }
 
     // A word-wrapped text laid out in a box `width` x `height` points wide, as QPainter lays
-    // out wrapped text; positions relative to the box's top-left corner.
-    ShapedText wrap(int fontIndex, QString text, int flags, double width, double height)
+    // out wrapped text; positions relative to the box's top-left corner. Lists wrap the same
+    // names in the same column again and again, so each box is laid out once.
+    const ShapedText &wrap(int fontIndex, const QString &original, int flags, double width,
+                           double height)
     {
         Slot &s = slot(fontIndex);
+        QString key = original;
+        key += QChar(0x1f) + QString::number(flags) + QLatin1Char(' ')
+            + QString::number(centi(width)) + QLatin1Char(' ') + QString::number(centi(height));
+        auto found = s.wrapped.constFind(key);
+        if (found != s.wrapped.constEnd())
+            return *found;
+        QString text = original;
         text.replace(QLatin1Char('\n'), QChar::LineSeparator);
         QTextLayout layout(text, s.font, &m_device);
         QTextOption option(flags & AlignRight         ? Qt::AlignRight
@@ -595,7 +605,7 @@ public:
         ShapedText shaped;
         for (const QGlyphRun &run : layout.glyphRuns())
             addRun(shaped, run, QPointF(0, -top), fontIndex, text);
-        return shaped;
+        return *s.wrapped.insert(key, std::move(shaped));
     }
 
 private:
@@ -1116,7 +1126,7 @@ private:
         const double left = (t.x + kPad) * kPtPerMm, top = (t.y + kPad) * kPtPerMm;
         const double width = (t.w - 2 * kPad) * kPtPerMm, height = (t.h - 2 * kPad) * kPtPerMm;
         if (t.flags & WordWrap) {
-            const ShapedText wrapped = m_shaper.wrap(t.font, t.text, t.flags, width, height);
+            const ShapedText &wrapped = m_shaper.wrap(t.font, t.text, t.flags, width, height);
             show(wrapped, left, top, pageHeight, out);
             return;
         }
