@@ -723,6 +723,9 @@ public:
 
     bool open(QString *error)
     {
+        // A folder where only the file itself may be written (a shared folder, say) is
+        // written in place.
+        m_file.setDirectWriteFallback(true);
         if (m_file.open(QIODevice::WriteOnly))
             return true;
         if (error)

@@ -19,8 +19,9 @@ class QPageLayout;
 namespace lumbara::printing {
 
 // Draws the pages of a prepared document with QPainter; the same code serves the preview,
-// the printer and PDF. Text is drawn at a point (only wrapped text is laid out in its box)
-// and the lines of a page go out as one batch per pen, which keeps PDF export fast.
+// the printer, and PDF where our own writer cannot embed a font. Text is drawn at a point
+// (only wrapped text is laid out in its box) and the lines of a page go out as one batch
+// per pen.
 class PageRenderer
 {
 public:
