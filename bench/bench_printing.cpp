@@ -7,12 +7,15 @@
 //   bench_printing --cold     one prepare + PDF in this fresh process, as a user meets it
 //                             (fonts, PDF engine and caches not yet warm); one line of figures,
 //                             in the same form as bench_bare_list prints.
+//   bench_printing --xlsx=PATH  writes the list as a workbook (with --lines=N, N lines) and
+//                             ends; bench/versus --libreoffice has LibreOffice export it.
 // bench/versus runs the cold run and bench_bare_list back to back and prints the ratio.
 
 #include "data/allocatorsetting.h"
 #include "printing/prepareddocument.h"
 #include "printing/report.h"
 #include "printing/reportdata.h"
+#include "printing/reportexport.h"
 #include "printing/reportformat.h"
 #include "printing/reportrenderer.h"
 #include "reporting/standardpieces.h"
@@ -231,6 +234,17 @@ int coldRun()
     return 0;
 }
 
+// The same list as a workbook, for timing a spreadsheet program's PDF export of it.
+int writeWorkbook(const QString &path)
+{
+    QString error;
+    if (!exportXlsx(listReport(kLines).prepare(), path, &error)) {
+        std::fprintf(stderr, "workbook: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
 // Runs each benchmark in a child process of its own, with the caller's other flags.
 int runEachAlone(int argc, char **argv)
 {
@@ -260,7 +274,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bool cold = false, filtered = false;
+    QString workbook;
     for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--xlsx=", 7) == 0)
+            workbook = QString::fromLocal8Bit(argv[i] + 7);
         cold = cold || std::strcmp(argv[i], "--cold") == 0;
         if (std::strncmp(argv[i], "--lines=", 8) == 0)
             kLines = std::atoi(argv[i] + 8);
@@ -268,6 +285,8 @@ int main(int argc, char **argv)
             || std::strncmp(argv[i], "--benchmark_list_tests", 22) == 0;
     }
     int status = 0;
+    if (!workbook.isEmpty())
+        return writeWorkbook(workbook);
     if (cold)
         status = coldRun();
     else if (!filtered)
