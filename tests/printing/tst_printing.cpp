@@ -715,64 +715,78 @@ void TestPrinting::pdfReadByPdftotext()
     QVERIFY(printedText.contains(QStringLiteral("Siswa 20")));
 }
 
-// Our writer against Qt's engine drawing the same document: the same pages at a glance
-// (pixel for pixel within anti-aliasing), fonts embedded as subsets with their text, and
-// no complaint from the reader.
+// Our writer against Qt's engine drawing the same documents (a list with its logo and a page
+// of everything, a receipt on its paper, a landscape cross-table, the A4 payment list): the
+// same pages at a glance (pixel for pixel within anti-aliasing), fonts embedded as subsets
+// with their text, and no complaint from the reader.
 void TestPrinting::pdfWriterDrawsAsThePainter()
 {
-    Report report = listReport(60);
-    report.setSource(QStringLiteral("kop"), letterhead(jpegLogo()));
-    report.layout().bands.front().image(80, 0, 30, 6, QStringList {QStringLiteral("kop.logo")});
-    PreparedDocument doc = report.prepare();
-    for (PreparedPage &p : doc.pages) {
+    Report list = listReport(60);
+    list.setSource(QStringLiteral("kop"), letterhead(jpegLogo()));
+    list.layout().bands.front().image(80, 0, 30, 6, QStringList {QStringLiteral("kop.logo")});
+    PreparedDocument mixed = list.prepare();
+    for (PreparedPage &p : mixed.pages) {
         p.width = 210;
         p.height = 297;
     }
-    doc.pages.push_back(mixedPage(doc));
+    mixed.pages.push_back(mixedPage(mixed));
+    Report recap = recapReport(CrossTab::Sum);
+    recap.layout().page = PageSetup::a4Landscape(10);
+    const std::vector<std::pair<QString, PreparedDocument>> docs {
+        {QStringLiteral("daftar"), mixed},
+        {QStringLiteral("kwitansi"), receiptReport().prepare()},
+        {QStringLiteral("rekap"), recap.prepare()},
+        {QStringLiteral("pembayaran"), paymentList(50).prepare()},
+    };
     QTemporaryDir dir;
-    const QString own = dir.filePath(QStringLiteral("own.pdf"));
-    const QString qt = dir.filePath(QStringLiteral("qt.pdf"));
     QString error;
-    QCOMPARE(writePdf(doc, own, &error), PdfResult::Written);
-    QVERIFY2(exportPdfWithPainter(doc, qt, &error), qPrintable(error));
+    for (const auto &[name, doc] : docs) {
+        const QString own = dir.filePath(name + QStringLiteral(".pdf"));
+        const QString qt = dir.filePath(name + QStringLiteral("-qt.pdf"));
+        QCOMPARE(writePdf(doc, own, &error), PdfResult::Written);
+        QVERIFY2(exportPdfWithPainter(doc, qt, &error), qPrintable(error));
 
-    const QString fonts = run(QStringLiteral("pdffonts"), {own});
-    QVERIFY2(fonts.contains(QRegularExpression(QStringLiteral(
-                 "\\+LiberationSans-Bold\\s+CID TrueType\\s+Identity-H\\s+yes yes yes"))),
-             qPrintable(fonts));
-    QVERIFY2(!fonts.contains(QStringLiteral(" no ")), qPrintable(fonts));
+        const QString fonts = run(QStringLiteral("pdffonts"), {own});
+        QVERIFY2(
+            fonts.contains(QRegularExpression(
+                QStringLiteral("^[A-Z]{6}\\+\\S+\\s+CID TrueType\\s+Identity-H\\s+yes yes yes"),
+                QRegularExpression::MultilineOption)),
+            qPrintable(fonts));
+        QVERIFY2(!fonts.contains(QStringLiteral(" no ")), qPrintable(fonts));
 
-    QString ownComplaints, qtComplaints;
-    const std::vector<QImage> ownPages
-        = rasterize(own, dir.filePath(QStringLiteral("own")), &ownComplaints);
-    const std::vector<QImage> qtPages
-        = rasterize(qt, dir.filePath(QStringLiteral("qt")), &qtComplaints);
-    QVERIFY2(ownComplaints.isEmpty(), qPrintable(ownComplaints));
-    QCOMPARE(ownPages.size(), size_t(doc.pageCount()));
-    QCOMPARE(qtPages.size(), ownPages.size());
-    for (size_t i = 0; i < ownPages.size(); ++i) {
-        const QImage &a = ownPages[i];
-        const QImage &b = qtPages[i];
-        QCOMPARE(a.size(), b.size());
-        qint64 total = 0, far = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            const uchar *ra = a.constScanLine(y);
-            const uchar *rb = b.constScanLine(y);
-            for (int x = 0; x < a.width(); ++x) {
-                const int d = std::abs(int(ra[x]) - int(rb[x]));
-                total += d;
-                far += d > 128;
+        QString ownComplaints, qtComplaints;
+        const std::vector<QImage> ownPages = rasterize(own, dir.filePath(name), &ownComplaints);
+        const std::vector<QImage> qtPages
+            = rasterize(qt, dir.filePath(name + QStringLiteral("-qt")), &qtComplaints);
+        QVERIFY2(ownComplaints.isEmpty(), qPrintable(ownComplaints));
+        QCOMPARE(ownPages.size(), size_t(doc.pageCount()));
+        QCOMPARE(qtPages.size(), ownPages.size());
+        for (size_t i = 0; i < ownPages.size(); ++i) {
+            const QImage &a = ownPages[i];
+            const QImage &b = qtPages[i];
+            QCOMPARE(a.size(), b.size());
+            qint64 total = 0, far = 0;
+            for (int y = 0; y < a.height(); ++y) {
+                const uchar *ra = a.constScanLine(y);
+                const uchar *rb = b.constScanLine(y);
+                for (int x = 0; x < a.width(); ++x) {
+                    const int d = std::abs(int(ra[x]) - int(rb[x]));
+                    total += d;
+                    far += d > 128;
+                }
             }
+            const double pixels = double(a.width()) * a.height();
+            const double mean = total / pixels, farShare = far / pixels;
+            QVERIFY2(mean < 2.0 && farShare < 0.004,
+                     qPrintable(QStringLiteral("%1 page %2: mean difference %3, far %4")
+                                    .arg(name)
+                                    .arg(i + 1)
+                                    .arg(mean)
+                                    .arg(farShare)));
         }
-        const double pixels = double(a.width()) * a.height();
-        const double mean = total / pixels, farShare = far / pixels;
-        QVERIFY2(mean < 2.0 && farShare < 0.004,
-                 qPrintable(QStringLiteral("page %1: mean difference %2, far %3")
-                                .arg(i + 1)
-                                .arg(mean)
-                                .arg(farShare)));
     }
 
+    const QString own = dir.filePath(QStringLiteral("daftar.pdf"));
     const QString text = run(QStringLiteral("pdftotext"), {own, QStringLiteral("-")});
     QVERIFY2(text.contains(QStringLiteral("Çağlar Müller Ñoño Þórður ÆØÅ")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("LAPORAN TAHUNAN AVATAR WAVE Tahun")));
@@ -783,7 +797,7 @@ void TestPrinting::pdfWriterDrawsAsThePainter()
     // A place it cannot write to is an error with the reason, and leaves nothing behind.
     const QString nowhere = dir.filePath(QStringLiteral("tidak-ada/daftar.pdf"));
     error.clear();
-    QVERIFY(!exportPdf(doc, nowhere, &error));
+    QVERIFY(!exportPdf(mixed, nowhere, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(nowhere));
 }
