@@ -153,28 +153,28 @@ void BM_Prepare(benchmark::State &state)
     setCounters(state, doc);
 }
 
-void BM_ExportPdf(benchmark::State &state)
+void exportBenchmark(benchmark::State &state,
+                     bool (*exporter)(const PreparedDocument &, const QString &, QString *))
 {
     const PreparedDocument doc = listReport(kLines).prepare();
     for (auto _ : state) {
-        if (!exportPdf(doc, pdfPath()))
+        if (!exporter(doc, pdfPath(), nullptr))
             state.SkipWithError("PDF export failed");
     }
     setCounters(state, doc);
     state.counters["pdf_MB"] = QFile(pdfPath()).size() / 1048576.0;
 }
 
+void BM_ExportPdf(benchmark::State &state)
+{
+    exportBenchmark(state, exportPdf);
+}
+
 // The same export through QPainter into Qt's PDF engine, the way taken for fonts the writer
 // cannot embed.
 void BM_ExportPdfWithPainter(benchmark::State &state)
 {
-    const PreparedDocument doc = listReport(kLines).prepare();
-    for (auto _ : state) {
-        if (!exportPdfWithPainter(doc, pdfPath()))
-            state.SkipWithError("PDF export failed");
-    }
-    setCounters(state, doc);
-    state.counters["pdf_MB"] = QFile(pdfPath()).size() / 1048576.0;
+    exportBenchmark(state, exportPdfWithPainter);
 }
 
 void BM_PrepareAndPdf(benchmark::State &state)
