@@ -1,5 +1,7 @@
 #include "printing/pdfwriter.h"
 
+#include "printing/reportrenderer.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -28,8 +31,6 @@ constexpr double kPtPerMm = 72.0 / 25.4;
 // come out as they did there.
 constexpr double kShapeDpi = 1200;
 constexpr double kPtPerPx = 72.0 / kShapeDpi;
-// Same inner padding of a text's box as on screen.
-constexpr float kPad = 0.5f;
 // A glyph is moved explicitly (a TJ adjustment) once it is this many thousandths of the
 // font size away from where its advance puts it: kerning, not rounding.
 constexpr int kAdjustThreshold = 4;
@@ -77,6 +78,15 @@ qint64 centi(double v)
 void appendNum(QByteArray &out, double v)
 {
     appendCenti(out, centi(v));
+}
+
+// Operands of one operator, separated by blanks and followed by one.
+void appendNums(QByteArray &out, std::initializer_list<double> values)
+{
+    for (double v : values) {
+        appendNum(out, v);
+        out += ' ';
+    }
 }
 
 void appendHex4(QByteArray &out, quint32 v)
@@ -524,16 +534,22 @@ public:
         double ascent = 0, descent = 0, leading = 0; // points
     };
 
+    // The font the report asks for at `index` (the default one where the index is off).
+    FontSpec reportFont(int index) const
+    {
+        return index >= 0 && size_t(index) < m_doc.fonts.size() ? m_doc.fonts[size_t(index)]
+                                                                : FontSpec();
+    }
+
     Slot &slot(int index)
     {
         if (index < 0 || size_t(index) >= m_slots.size())
             index = 0;
         Slot &s = m_slots[size_t(index)];
         if (!s.metrics) {
-            const FontSpec spec
-                = size_t(index) < m_doc.fonts.size() ? m_doc.fonts[size_t(index)] : FontSpec();
-            s.font = spec.toFont();
-            s.font.setPointSizeF(std::max(0.5, double(spec.pointSize)));
+            const FontSpec wanted = reportFont(index);
+            s.font = wanted.toFont();
+            s.font.setPointSizeF(std::max(0.5, double(wanted.pointSize)));
             s.font.setHintingPreference(QFont::PreferNoHinting);
             s.metrics = std::make_unique<QFontMetricsF>(s.font, &m_device);
             s.ascent = s.metrics->ascent() * kPtPerPx;
@@ -624,8 +640,7 @@ private:
         }
         EmbeddedFont &font = m_fonts[index];
         learnUnicode(font, raw, text);
-        const FontSpec spec
-            = size_t(fontIndex) < m_doc.fonts.size() ? m_doc.fonts[size_t(fontIndex)] : FontSpec();
+        const FontSpec wanted = reportFont(fontIndex);
         const double size = raw.pixelSize() * kPtPerPx;
         const qint64 sizeCenti = std::max<qint64>(1, centi(size));
         const double scale = 1000.0 / (double(sizeCenti) / 100); // points to text space
@@ -657,8 +672,8 @@ private:
                 seg.size = sizeCenti;
                 seg.dx = x;
                 seg.dy = y;
-                seg.fakeBold = spec.bold && raw.weight() < QFont::DemiBold;
-                seg.fakeItalic = spec.italic && raw.style() == QFont::StyleNormal;
+                seg.fakeBold = wanted.bold && raw.weight() < QFont::DemiBold;
+                seg.fakeItalic = wanted.italic && raw.style() == QFont::StyleNormal;
                 cursor = 0;
                 end = x;
             }
@@ -1026,14 +1041,8 @@ private:
                 appendColor(out, f.color, "rg");
                 fill = f.color | 0xff000000;
             }
-            appendNum(out, px(f.x));
-            out += ' ';
-            appendNum(out, py(f.y + f.h));
-            out += ' ';
-            appendNum(out, px(f.w));
-            out += ' ';
-            appendNum(out, px(f.h));
-            out += " re f\n";
+            appendNums(out, {px(f.x), py(f.y + f.h), px(f.w), px(f.h)});
+            out += "re f\n";
             if (translucent)
                 out += "Q\n";
         }
@@ -1046,14 +1055,8 @@ private:
             if (object == 0)
                 continue;
             out += "q ";
-            appendNum(out, px(img.w));
-            out += " 0 0 ";
-            appendNum(out, px(img.h));
-            out += ' ';
-            appendNum(out, px(img.x));
-            out += ' ';
-            appendNum(out, py(img.y + img.h));
-            out += " cm /Im";
+            appendNums(out, {px(img.w), 0, 0, px(img.h), px(img.x), py(img.y + img.h)});
+            out += "cm /Im";
             appendInt(out, img.image);
             out += " Do Q\n";
         }
@@ -1071,14 +1074,8 @@ private:
                 out += "0 Tr\n";
             out += "ET\n";
             for (const Decoration &d : m_decorations) {
-                appendNum(out, d.dx);
-                out += ' ';
-                appendNum(out, d.dy - d.thickness / 2);
-                out += ' ';
-                appendNum(out, d.width);
-                out += ' ';
-                appendNum(out, d.thickness);
-                out += " re f\n";
+                appendNums(out, {d.dx, d.dy - d.thickness / 2, d.width, d.thickness});
+                out += "re f\n";
             }
         }
 
@@ -1102,14 +1099,10 @@ private:
             out += " w ";
             appendColor(out, pen.second, "RG");
             for (const LineItem *l : lines) {
-                appendNum(out, px(l->x1));
-                out += ' ';
-                appendNum(out, py(l->y1));
-                out += " m ";
-                appendNum(out, px(l->x2));
-                out += ' ';
-                appendNum(out, py(l->y2));
-                out += " l\n";
+                appendNums(out, {px(l->x1), py(l->y1)});
+                out += "m ";
+                appendNums(out, {px(l->x2), py(l->y2)});
+                out += "l\n";
             }
             out += "S Q\n";
         }
@@ -1126,32 +1119,17 @@ private:
 
     void text(const TextItem &t, double pageHeight, QByteArray &out)
     {
-        const double left = (t.x + kPad) * kPtPerMm, top = (t.y + kPad) * kPtPerMm;
-        const double width = (t.w - 2 * kPad) * kPtPerMm, height = (t.h - 2 * kPad) * kPtPerMm;
+        const QRectF box = textBox(t, kPtPerMm);
         if (t.flags & WordWrap) {
-            const ShapedText &wrapped = m_shaper.wrap(t.font, t.text, t.flags, width, height);
-            show(wrapped, left, top, pageHeight, out);
+            const ShapedText &wrapped
+                = m_shaper.wrap(t.font, t.text, t.flags, box.width(), box.height());
+            show(wrapped, box.left(), box.top(), pageHeight, out);
             return;
         }
-        Shaper::Slot &slot = m_shaper.slot(t.font);
+        const Shaper::Slot &slot = m_shaper.slot(t.font);
         const ShapedText &shaped = m_shaper.shape(t.font, t.text);
-        double x = left;
-        if (t.hAlign() == AlignRight)
-            x = left + width - shaped.advance;
-        else if (t.hAlign() == AlignHCenter)
-            x = left + width / 2 - shaped.advance / 2;
-        double y;
-        switch (t.vAlign()) {
-        case AlignBottom:
-            y = top + height - slot.descent;
-            break;
-        case AlignVCenter:
-            y = top + height / 2 - (slot.ascent + slot.descent) / 2 + slot.ascent;
-            break;
-        default:
-            y = top + slot.ascent;
-        }
-        show(shaped, x, y, pageHeight, out);
+        const QPointF start = textStart(t, box, shaped.advance, slot.ascent, slot.descent);
+        show(shaped, start.x(), start.y(), pageHeight, out);
     }
 
     void show(const ShapedText &shaped, double x, double y, double pageHeight, QByteArray &out)

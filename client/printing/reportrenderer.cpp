@@ -85,7 +85,6 @@ void PageRenderer::render(QPainter &painter, int pageIndex, const QPointF &origi
     auto rect = [&](float x, float y, float w, float h) {
         return QRectF(origin.x() + x * pxPerMm, origin.y() + y * pxPerMm, w * pxPerMm, h * pxPerMm);
     };
-    const float pad = 0.5f;
 
     for (const FillItem &f : page.fills)
         painter.fillRect(rect(f.x, f.y, f.w, f.h), QColor::fromRgba(f.color));
@@ -109,7 +108,7 @@ void PageRenderer::render(QPainter &painter, int pageIndex, const QPointF &origi
             painter.setFont(slot.font);
             currentFont = t.font;
         }
-        const QRectF box = rect(t.x + pad, t.y + pad, t.w - 2 * pad, t.h - 2 * pad);
+        const QRectF box = textBox(t, pxPerMm).translated(origin);
         if (t.flags & WordWrap) {
             int flags = Qt::TextWordWrap;
             flags |= t.hAlign() == AlignRight ? Qt::AlignRight
@@ -123,24 +122,9 @@ void PageRenderer::render(QPainter &painter, int pageIndex, const QPointF &origi
         }
         const QFontMetricsF &fm = *slot.metrics;
         const Shaped &shaped = shape(slot, t.text, painter);
-        double x = box.left();
-        if (t.hAlign() != AlignLeft) {
-            const double advance = shaped.advance;
-            x = t.hAlign() == AlignRight ? box.right() - advance : box.center().x() - advance / 2;
-        }
-        double y;
-        switch (t.vAlign()) {
-        case AlignBottom:
-            y = box.bottom() - fm.descent();
-            break;
-        case AlignVCenter:
-            y = box.center().y() - (fm.ascent() + fm.descent()) / 2 + fm.ascent();
-            break;
-        default:
-            y = box.top() + fm.ascent();
-        }
+        const QPointF start = textStart(t, box, shaped.advance, fm.ascent(), fm.descent());
         for (const QGlyphRun &run : shaped.runs)
-            painter.drawGlyphRun(QPointF(x, y), run);
+            painter.drawGlyphRun(start, run);
     }
 
     // One drawLines call per pen.
@@ -153,6 +137,31 @@ void PageRenderer::render(QPainter &painter, int pageIndex, const QPointF &origi
         painter.setPen(QPen(QColor::fromRgba(pen.second), std::max(1.0, pen.first * pxPerMm),
                             Qt::SolidLine, Qt::SquareCap));
         painter.drawLines(lines);
+    }
+}
+
+QRectF textBox(const TextItem &t, double unitsPerMm)
+{
+    const float pad = 0.5f;
+    return QRectF((t.x + pad) * unitsPerMm, (t.y + pad) * unitsPerMm, (t.w - 2 * pad) * unitsPerMm,
+                  (t.h - 2 * pad) * unitsPerMm);
+}
+
+QPointF textStart(const TextItem &t, const QRectF &box, double advance, double ascent,
+                  double descent)
+{
+    double x = box.left();
+    if (t.hAlign() == AlignRight)
+        x = box.right() - advance;
+    else if (t.hAlign() == AlignHCenter)
+        x = box.center().x() - advance / 2;
+    switch (t.vAlign()) {
+    case AlignBottom:
+        return {x, box.bottom() - descent};
+    case AlignVCenter:
+        return {x, box.center().y() - (ascent + descent) / 2 + ascent};
+    default:
+        return {x, box.top() + ascent};
     }
 }
 

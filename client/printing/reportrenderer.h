@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 
 #include <memory>
 #include <vector>
@@ -60,6 +61,13 @@ private:
     double m_fontScale = 0;
     const void *m_fontDevice = nullptr;
 };
+
+// Where every output puts a text: its box (the item's less a small padding) in device
+// units of `unitsPerMm`, and, for a one-line text `advance` wide in a font of that ascent and
+// descent, the start of its baseline in the same units.
+QRectF textBox(const TextItem &t, double unitsPerMm);
+QPointF textStart(const TextItem &t, const QRectF &box, double advance, double ascent,
+                  double descent);
 
 // The paper of the document's first page, in the orientation it lies.
 QPageLayout pageLayoutOf(const PreparedDocument &doc);

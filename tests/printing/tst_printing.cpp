@@ -810,10 +810,10 @@ void TestPrinting::pdfWriterLeavesOutlineFontsToThePainter()
     if (QRawFont::fromFont(QFont(family)).familyName() != family)
         QSKIP("the URW base fonts are not installed");
     PreparedDocument doc;
-    FontSpec spec;
-    spec.family = family;
-    spec.pointSize = 12;
-    doc.fonts.push_back(spec);
+    FontSpec mono;
+    mono.family = family;
+    mono.pointSize = 12;
+    doc.fonts.push_back(mono);
     PreparedPage page;
     page.texts.push_back({10, 10, 150, 10, QStringLiteral("Kwitansi Pembayaran"), 0, 0, 0});
     doc.pages.push_back(page);
