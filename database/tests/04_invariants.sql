@@ -100,8 +100,8 @@ select lives_ok($$update tsiswa set barcode = '' where kode = 3$$, 'several stud
 select results_eq($$select count(*)::int from tsiswa where barcode = 'K1'$$, array[2], 'the same code in another school');
 
 -- One payment header per school, year, enrolment, date and Ke; receipt numbers once per school.
-insert into tmtransaksi (kode, kodesekolah, kodethnpelajaran, kodeperiode, kodeuser, ke, tgl, nokwitansi)
-values (1, 1, 1, 1, 1, 1, '2026-07-10', 'R1');
+insert into tmtransaksi (kode, kodesekolah, kodethnpelajaran, kodeperiode, kodeuser, ke, tgl, nokwitansi, sesi)
+values (1, 1, 1, 1, 1, 1, '2026-07-10', 'R1', func_sesi_koneksi());
 select throws_ok($$insert into tmtransaksi (kode, kodesekolah, kodethnpelajaran, kodeperiode, kodeuser, ke, tgl, nokwitansi)
                    values (2, 1, 1, 1, 2, 1, '2026-07-10', 'R2')$$, '23505', null, 'a second header is refused');
 select throws_ok($$insert into tmtransaksi (kode, kodesekolah, kodethnpelajaran, kodeperiode, kodeuser, ke, tgl, nokwitansi)
@@ -128,6 +128,17 @@ select results_eq($$select ke from func_ensure_payment_header(1, 1, 1, '2026-07-
 select results_eq($$select count(*)::int, count(distinct nokwitansi)::int from tmtransaksi
                     where kodeperiode = 1 and kodeuser = 2$$,
                   $$values (2, 2)$$, 'one row per header created');
+-- A header belongs to one desk session: the same login at a second desk gets its own.
+select results_eq($$select ke from func_ensure_payment_header(1, 1, 1, '2026-07-12', 1, 1, 'meja-A')$$,
+                  array[1::bigint], 'desk A takes Ke 1');
+select results_eq($$select ke from func_ensure_payment_header(1, 1, 1, '2026-07-12', 1, 1, 'meja-B')$$,
+                  array[2::bigint], 'the same login at desk B asking for Ke 1 gets Ke 2');
+select results_eq($$select ke from func_ensure_payment_header(1, 1, 1, '2026-07-12', 1, 1, 'meja-A')$$,
+                  array[1::bigint], 'desk A adds to its own Ke 1 again');
+select results_eq($$select ke from func_ensure_payment_header(1, 1, 1, '2026-07-12', 1, 1)$$,
+                  array[3::bigint], 'a caller without a desk token is a session of its own');
+select results_eq($$select ke from func_ensure_payment_header(1, 1, 1, '2026-07-12', 3, 1)$$,
+                  array[3::bigint], 'and finds its own header again on the same connection');
 -- Two students with one registration number on one day: the receipt numbers stay apart.
 update tsiswa set noinduk = '25.001' where kode = 2;
 select results_eq($$select nokwitansi ~ '^125\.00110072026-2/[0-9]+$' from func_ensure_payment_header(1, 1, 2, '2026-07-10', 2, 1)$$,

@@ -40,9 +40,13 @@ select results_eq($$select kode = 900, kodebulan, ket1, besar, potongan, total, 
                   'each line names type, month and year (and kitchen), and keeps what it paid against');
 
 -- A later change of the obligation leaves the paid history as it was.
-update tspembayaranpersiswa set potongan = 50000 where kodeperiode = 1 and kodebulan = 1 and kodeuraianpembayaran = 1;
-select is((select besar::text || '/' || potongan from tdtransaksi where kodebulan = 1 and kodejenispembayaran = 1),
-          '200000/20000', 'a changed discount does not rewrite a paid line');
+update tspembayaranpersiswa set potongan = 30000 where kodeperiode = 1 and kodebulan = 2 and kodejenispembayaran = 1;
+select is((select besar::text || '/' || potongan from tdtransaksi where kodebulan = 2 and kodejenispembayaran = 1),
+          '200000/0', 'a changed discount does not rewrite a paid line');
+-- July is paid in full: a discount that would leave it owing less than was paid is refused.
+select throws_ok($$update tspembayaranpersiswa set potongan = 50000 where kodeperiode = 1 and kodebulan = 1 and kodeuraianpembayaran = 1$$,
+                 'P0001', 'Tagihan tidak boleh kurang dari yang sudah dibayar: dibayar Rp180.000, tagihan menjadi Rp150.000',
+                 'a discount below what was paid');
 
 -- The views show the lines at once; remainders against sums written here.
 select results_eq($$select kodejenispembayaran, kodebulan, ket1, total from qrviewpembayaran
@@ -56,7 +60,7 @@ select is((select total from qrtotalpembayaran where kodeperiode = 1 and ke = 1 
           530000::float8, 'the receipt total');
 select results_eq($$select kodebulan, tagihan, sisa from qrsisapembayaranbulanan
                     where kodeperiode = 1 and kodejenispembayaran = 1 order by kodebulan$$,
-                  $$values (1::bigint, 150000::float8, -30000::float8), (2, 200000, 150000)$$,
+                  $$values (1::bigint, 180000::float8, 0::float8), (2, 170000, 120000)$$,
                   'remainder = obligations of the month (after the new discount) less what was paid');
 select results_eq($$select kodebulan from qrviewbulanan where kodeperiode = 1 and kodejenispembayaran = 1 order by 1$$,
                   $$values (1::bigint), (2)$$, 'the checklist sees both months paid');

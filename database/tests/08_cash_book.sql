@@ -20,7 +20,8 @@ insert into tmjenispembayaran (kode, koderoot, jenispembayaran, isbulanan, isang
     (5, 4106, 'Infaq', false, false, false, true, false, 2);
 insert into tmuraianpembayaran (kode, norek, uraianpembayaran, kodesekolah) values (1, '1', 'Baju', 1);
 insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, kodebulan, kodejenispembayaran, kodeuraianpembayaran, besar, potongan) values
-    (1, 1, 1, 1, 1, 0, 200000, 0), (1, 1, 1, 2, 1, 0, 200000, 0), (1, 1, 1, 1, 2, 0, 300000, 0);
+    (1, 1, 1, 1, 1, 0, 200000, 0), (1, 1, 1, 2, 1, 0, 200000, 0), (1, 1, 1, 1, 2, 0, 300000, 0),
+    (1, 1, 1, 0, 3, 0, 2500000, 0), (1, 1, 1, 0, 4, 1, 150000, 0);
 
 select set_config('lumbara.kodeuser', '1', true), set_config('lumbara.komputer', 'TU-01', true);
 create temporary table h as

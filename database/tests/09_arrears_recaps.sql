@@ -52,7 +52,11 @@ create function pg_temp.hdr(text) returns bigint language sql as $$ select kode 
 -- September overpaid by 50,000, October paid and cancelled; her kitchen July.
 select func_input_pembayaran_bulanan(1, 1, 1, pg_temp.hdr('ani1'), 0, 1, 1, 80000);
 select func_input_pembayaran_bulanan(1, 1, 1, pg_temp.hdr('ani1'), 0, 1, 2, 30000);
+-- The overpayments are what a database from before the payment guard may hold: written past
+-- the guard, so the views are still shown to clamp them.
+alter table tdtransaksi disable trigger tdtransaksi_jaga;
 select func_input_pembayaran_bulanan(1, 1, 1, pg_temp.hdr('ani1'), 0, 1, 3, 150000);
+alter table tdtransaksi enable trigger tdtransaksi_jaga;
 select func_input_pembayaran_bulanan(777, 1, 1, 1, pg_temp.hdr('ani1'), 0, 1, 4, 100000);
 select func_input_pembayaran_bulanan(1, 1, 1, pg_temp.hdr('ani2'), 0, 1, 2, 20000);
 select func_input_pembayaran_dapur(1, 1, 1, pg_temp.hdr('ani1'), 0, 2, 1, 300000);
@@ -63,7 +67,9 @@ select func_batal_pembayaran(777);
 select func_input_pembayaran_angsuran(1, 1, 1, pg_temp.hdr('ani1'), 0, 3, 0, 300000, 1);
 select func_input_pembayaran_angsuran(1, 1, 1, pg_temp.hdr('ani2'), 0, 3, 0, 200000, 2);
 select func_batal_pembayaran(func_input_pembayaran_angsuran(1, 1, 1, pg_temp.hdr('ani2'), 0, 3, 0, 100000, 3));
+alter table tdtransaksi disable trigger tdtransaksi_jaga;
 select func_input_pembayaran_angsuran_cash(1, 1, 2, pg_temp.hdr('budi'), 0, 3, 0, 1100000, 1);
+alter table tdtransaksi enable trigger tdtransaksi_jaga;
 select func_input_pembayaran_peritem_cash(1, 1, 1, pg_temp.hdr('ani1'), 0, 4, 0, 1, 200000, 1);
 select func_input_pembayaran_peritem(1, 1, 1, pg_temp.hdr('ani1'), 0, 4, 0, 2, 50000, 1);
 select func_input_pembayaran_sukarela(1, 1, 1, pg_temp.hdr('ani1'), 0, 5, 0, 3, 20000, 1);

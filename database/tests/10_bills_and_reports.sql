@@ -45,7 +45,10 @@ create function pg_temp.hdr(p bigint) returns bigint language sql as $$ select k
 -- October nothing; Uang Gedung 400,000 in one installment, Seragam Baju in full, Infaq nothing.
 select func_input_pembayaran_bulanan(1, 1, 1, pg_temp.hdr(1), 0, 1, 1, 200000);
 select func_input_pembayaran_bulanan(1, 1, 1, pg_temp.hdr(1), 0, 1, 2, 100000);
+-- (The overpayment is what a database from before the payment guard may hold.)
+alter table tdtransaksi disable trigger tdtransaksi_jaga;
 select func_input_pembayaran_bulanan(1, 1, 1, pg_temp.hdr(1), 0, 1, 3, 250000);
+alter table tdtransaksi enable trigger tdtransaksi_jaga;
 select func_input_pembayaran_angsuran(1, 1, 1, pg_temp.hdr(1), 0, 3, 0, 400000, 1);
 select func_input_pembayaran_peritem_cash(1, 1, 1, pg_temp.hdr(1), 0, 4, 0, 1, 300000, 1);
 -- Budi paid everything up to October and all the rest.
