@@ -85,6 +85,7 @@ void prepare()
         return;
     std::fprintf(stderr, "bench_arrears: adding a year of payments\n");
     Transaction t;
+    lumbara::bench::guardOff();
     // Generated rows are no cashier's work: the audit triggers are left out for them.
     execSql(QStringLiteral("set local session_replication_role = replica"));
     execSql(QStringLiteral("create temporary table gen (kode bigint, periode bigint, bulan "
@@ -108,6 +109,7 @@ void prepare()
                            "kodebulan, total, ket1) select nextval('tdtransaksi_kode_seq'), "
                            "kode, :t, bulan, bayar, 'SPP' from gen"),
             {{QStringLiteral("t"), g_type}});
+    lumbara::bench::guardOn();
     t.commit();
     execSql(QStringLiteral("analyze tmtransaksi"));
     execSql(QStringLiteral("analyze tdtransaksi"));

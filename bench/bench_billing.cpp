@@ -45,6 +45,7 @@ void prepare()
             .toLongLong()
         == 0) {
         Transaction t;
+        lumbara::bench::guardOff();
         execSql(QStringLiteral(
                     "insert into tmtransaksi (kode, kodesekolah, kodethnpelajaran, kodeperiode, "
                     "kodeuser, ke, tgl, nokwitansi) select nextval('tmtransaksi_kode_seq'), "
@@ -69,6 +70,7 @@ void prepare()
                            "where m.kodesekolah=:s and m.nokwitansi like 'BENCH-TAGIHAN%' "
                            "and ((j.isbulanan and o.kodebulan between 1 and 3) or j.isangsuran)"),
             {{QStringLiteral("s"), kSchool}});
+        lumbara::bench::guardOn();
         t.commit();
         execSql(QStringLiteral("analyze tmtransaksi"));
         execSql(QStringLiteral("analyze tdtransaksi"));

@@ -31,6 +31,7 @@ void prepare()
     const qint64 year = scalar(QStringLiteral("select max(kode) from tmthnpelajaran")).toLongLong();
     std::fprintf(stderr, "bench_cashbook: adding a year of payments\n");
     Transaction t;
+    lumbara::bench::guardOff();
     execSql(QStringLiteral("set local session_replication_role = replica"));
     // Month 1 (July) also pays every obligation without a month.
     // A prepared statement cannot create a table: made empty first, then filled.
@@ -76,6 +77,7 @@ void prepare()
                            "'Kas', false, masuk from hand"));
     execSql(QStringLiteral("update tdtransaksi d set ispost = true from tmtransaksi m where "
                            "m.kode = d.kodemtransaksi and m.tgl < date '2027-06-01'"));
+    lumbara::bench::guardOn();
     t.commit();
     execSql(QStringLiteral("vacuum analyze tmtransaksi"));
     execSql(QStringLiteral("vacuum analyze tdtransaksi"));

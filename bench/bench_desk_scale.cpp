@@ -69,6 +69,7 @@ void prepare()
         return;
     std::fprintf(stderr, "bench_desk_scale: adding %lld lines\n", kLines - have);
     Transaction t;
+    lumbara::bench::guardOff();
     // Generated rows are no cashier's work: the audit triggers are left out for them.
     execSql(QStringLiteral("set local session_replication_role = replica"));
     // A prepared statement cannot create a table: made empty first, then filled.
@@ -95,6 +96,7 @@ void prepare()
                            "nextval('tdtransaksi_kode_seq'), g.kode, :t, b, :r, 1000, 'Uji' "
                            "from gen g cross join generate_series(1, 3) b"),
             {{QStringLiteral("t"), g_type}, {QStringLiteral("r"), g_root}});
+    lumbara::bench::guardOn();
     t.commit();
     execSql(QStringLiteral("analyze tmtransaksi"));
     execSql(QStringLiteral("analyze tdtransaksi"));

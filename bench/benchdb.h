@@ -3,6 +3,7 @@
 // (default lumbara_scale) on the server the PG* variables name.
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <cstdio>
 
@@ -22,6 +23,24 @@ inline bool openBenchDatabase()
     std::fprintf(stderr, "cannot open the benchmark database: %s\n",
                  qPrintable(db.lastError().text()));
     return false;
+}
+
+} // namespace lumbara::bench
+
+namespace lumbara::bench {
+
+// A year of synthetic history is written in bulk, as a school's database from before the payment
+// guard may hold it: the guard that checks each new line against what is still owed is switched
+// off for the loader's transaction only (call both inside it; nobody else ever sees it off).
+inline void guardOff()
+{
+    QSqlQuery(QSqlDatabase::database())
+        .exec(QStringLiteral("alter table tdtransaksi disable trigger tdtransaksi_jaga"));
+}
+inline void guardOn()
+{
+    QSqlQuery(QSqlDatabase::database())
+        .exec(QStringLiteral("alter table tdtransaksi enable trigger tdtransaksi_jaga"));
 }
 
 } // namespace lumbara::bench

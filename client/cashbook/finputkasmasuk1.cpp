@@ -19,7 +19,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace lumbara {
@@ -160,8 +162,38 @@ void Tfinputkasmasuk1::hapus()
 
 void Tfinputkasmasuk1::posting()
 {
-    execQuery(*m_list, QStringLiteral("update tdtransaksi set ispost=true where ispost=false"));
+    // Posting cannot be undone: the school's lines not yet posted are counted first, and only
+    // those the user was shown are posted (the server takes the newest line key as its limit).
+    const qint64 school = m_context.session().kodesekolah;
+    QSqlQuery q;
+    runStatement(q,
+                 QStringLiteral("select jumlah, masuk, keluar, sampai from "
+                                "func_belum_posting(:sekolah)"),
+                 {{QStringLiteral("sekolah"), school}});
+    if (!q.next() || q.value(0).toLongLong() == 0) {
+        prompt().information(QStringLiteral("Tidak ada transaksi yang belum diposting"));
+        return;
+    }
+    const QLocale locale;
+    auto money
+        = [&](const QVariant &v) { return locale.toCurrencyString(v.toDouble(), QString(), 0); };
+    const qint64 lines = q.value(0).toLongLong();
+    const QVariant upTo = q.value(3);
+    if (!prompt().confirm(QStringLiteral("Posting %1 transaksi yang belum diposting (masuk %2, "
+                                         "keluar %3)?\nTransaksi yang sudah diposting tidak "
+                                         "dapat diubah atau dihapus lagi.")
+                              .arg(lines)
+                              .arg(money(q.value(1)), money(q.value(2)))))
+        return;
+    qint64 posted = 0;
+    runInTransaction([&] {
+        posted = scalar(QStringLiteral("select jumlah from func_posting_buku_kas(:sekolah, "
+                                       ":sampai)"),
+                        {{QStringLiteral("sekolah"), school}, {QStringLiteral("sampai"), upTo}})
+                     .toLongLong();
+    });
     tampilkan();
+    prompt().information(QStringLiteral("%1 transaksi diposting").arg(posted));
 }
 
 Report Tfinputkasmasuk1::report() const

@@ -95,6 +95,9 @@ QString errorBoxText(const DbError &error)
                                         "dapat dihapus atau diubah.");
     } else if (code == QLatin1String("23505")) {
         lead = QStringLiteral("Nilai ini sudah dipakai oleh data lain; isikan nilai yang lain.");
+    } else if (code == QLatin1String("23514")) {
+        // A rule of the database itself (a figure out of range) that no trigger named first.
+        lead = QStringLiteral("Data ditolak: nilainya melanggar aturan data.");
     }
     if (lead.isEmpty())
         return error.text();

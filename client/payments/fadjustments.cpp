@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
+#include "data/unitofwork.h"
 #include "widgets/connectguarded.h"
 #include "widgets/icons.h"
 #include "widgets/lookupcombo.h"
@@ -12,7 +13,9 @@
 #include "widgets/windowframe.h"
 
 #include <QFormLayout>
+#include <QLocale>
 #include <QPushButton>
+#include <QSqlQuery>
 
 namespace lumbara {
 
@@ -45,6 +48,88 @@ MoneyEdit *money(QWidget *parent)
 QVariant chosen(LookupCombo *box)
 {
     return box->currentIndex() < 0 ? QVariant() : box->currentKey();
+}
+
+// A null value for an optional filter of the bulk change.
+QVariant none()
+{
+    return QVariant(QMetaType(QMetaType::LongLong));
+}
+
+struct BulkCount
+{
+    qint64 dipilih = 0;
+    qint64 dibayar = 0;
+    qint64 diubah = 0;
+};
+
+// One bulk change of obligation amounts, through the server, which checks the amount, touches
+// only the chosen type and item (and class, major, month) and never lowers an obligation below
+// what was paid. It is counted first; the user says whether already paid obligations change too
+// and confirms the number before anything is written. Returns the message to show after it,
+// empty when nothing was changed.
+QString changeObligations(const SessionContext &session, const QVariant &type, const QVariant &item,
+                          const QVariant &level, const QVariant &major, const QVariant &month,
+                          double amount)
+{
+    auto run = [&](bool includePaid, bool apply) {
+        QSqlQuery q;
+        runStatement(q,
+                     QStringLiteral("select dipilih, dibayar, diubah from "
+                                    "func_ubah_besar_kewajiban(:sekolah, :thn, :jenis, :uraian, "
+                                    "cast(:kelas as bigint), cast(:jurusan as bigint), "
+                                    "cast(:bulan as bigint), cast(:besar as double precision), "
+                                    ":dibayar, :jalankan)"),
+                     {{QStringLiteral("sekolah"), session.kodesekolah},
+                      {QStringLiteral("thn"), session.kodethnpelajaran},
+                      {QStringLiteral("jenis"), type},
+                      {QStringLiteral("uraian"), item},
+                      {QStringLiteral("kelas"), level},
+                      {QStringLiteral("jurusan"), major},
+                      {QStringLiteral("bulan"), month},
+                      {QStringLiteral("besar"), amount},
+                      {QStringLiteral("dibayar"), includePaid},
+                      {QStringLiteral("jalankan"), apply}});
+        BulkCount c;
+        if (q.next())
+            c = {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()};
+        return c;
+    };
+    const QLocale locale;
+    const QString money = locale.toCurrencyString(amount, QString(), 0);
+    BulkCount count = run(false, false);
+    if (count.dipilih == 0) {
+        prompt().information(
+            QStringLiteral("Tidak ada kewajiban yang berubah: semua kewajiban pilihan ini sudah "
+                           "sebesar %1 atau tidak ada.")
+                .arg(money));
+        return {};
+    }
+    bool includePaid = false;
+    if (count.dibayar > 0) {
+        includePaid = prompt().confirm(
+            QStringLiteral("Dari %1 kewajiban yang berubah, %2 sudah dibayar (sebagian atau "
+                           "lunas).\nUbah juga kewajiban yang sudah dibayar?")
+                .arg(count.dipilih)
+                .arg(count.dibayar));
+        if (includePaid)
+            count = run(true, false);
+    }
+    if (count.diubah == 0) {
+        prompt().information(QStringLiteral("Tidak ada kewajiban yang diubah."));
+        return {};
+    }
+    if (!prompt().confirm(QStringLiteral("%1 kewajiban akan diubah menjadi %2. Lanjutkan?")
+                              .arg(count.diubah)
+                              .arg(money)))
+        return {};
+    BulkCount done;
+    runInTransaction([&] { done = run(includePaid, true); });
+    QString message = QStringLiteral("%1 kewajiban diubah menjadi %2.").arg(done.diubah).arg(money);
+    const qint64 left = done.dipilih - done.diubah;
+    if (left > 0)
+        message += QStringLiteral("\n%1 kewajiban tidak diubah karena sudah dibayar.").arg(left);
+    return message;
 }
 
 } // namespace
@@ -167,34 +252,27 @@ Tfrefreshsetting::Tfrefreshsetting(WindowContext &context, QWidget *parent)
 void Tfrefreshsetting::update()
 {
     const QVariant type = chosen(m_type);
+    const QVariant item = chosen(m_item);
     const QVariant level = chosen(m_class);
     const QVariant major = chosen(m_major);
     if (!type.isValid() || type.toLongLong() == 0) {
         prompt().warning(QStringLiteral("Pilih Dahulu Jenis Pembayaran"));
         return;
     }
-    if (!level.isValid()) {
+    if (!item.isValid()) {
+        prompt().warning(QStringLiteral("Pilih Dahulu Uraian Pembayaran"));
+        return;
+    }
+    if (!level.isValid() || level.toLongLong() == 0) {
         prompt().warning(QStringLiteral("Pilih Dahulu Kelas"));
         return;
     }
-    const qint64 year = m_context.session().kodethnpelajaran;
-    // total keeps besar - potongan: a discount given stays given.
-    QString sql = QStringLiteral(
-        "update tspembayaranpersiswa set besar=:besar, total=:besar-potongan "
-        "where kodethnpelajaran=:thn and kodejenispembayaran=:jenis and kodeperiode in "
-        "(select kode from tperiode where kodethnpelajaran=:thn and kodeskelas in "
-        "(select kode from tskelas where kodekelas=:kelas");
-    Params params {{QStringLiteral("besar"), m_amount->value()},
-                   {QStringLiteral("thn"), year},
-                   {QStringLiteral("jenis"), type},
-                   {QStringLiteral("kelas"), level}};
-    if (major.isValid()) {
-        sql += QStringLiteral(" and kodejurusan=:jurusan");
-        params.insert(QStringLiteral("jurusan"), major);
-    }
-    sql += QStringLiteral("))");
-    execSql(sql, params);
-    prompt().information(QStringLiteral("Proses Selesai"));
+    // A major left empty (or "-") covers every major of the class level.
+    const QVariant majorFilter = major.isValid() && major.toLongLong() != 0 ? major : none();
+    const QString done = changeObligations(m_context.session(), type, item, level, majorFilter,
+                                           none(), m_amount->value());
+    if (!done.isEmpty())
+        prompt().information(QStringLiteral("Proses Selesai\n") + done);
 }
 
 // "Update Besar Dapur" ---------------------------------------------------------------------------
@@ -252,18 +330,10 @@ void Tfupdatedapur::update()
         prompt().warning(QStringLiteral("Pilih Dahulu Bulan"));
         return;
     }
-    const SessionContext &s = m_context.session();
-    execSql(QStringLiteral("update tspembayaranpersiswa set besar=:besar, total=:besar-potongan "
-                           "where kodesekolah=:sekolah and kodethnpelajaran=:thn and "
-                           "kodejenispembayaran=:jenis and kodeuraianpembayaran=:uraian and "
-                           "kodebulan=:bulan"),
-            {{QStringLiteral("besar"), m_amount->value()},
-             {QStringLiteral("sekolah"), s.kodesekolah},
-             {QStringLiteral("thn"), s.kodethnpelajaran},
-             {QStringLiteral("jenis"), type},
-             {QStringLiteral("uraian"), item},
-             {QStringLiteral("bulan"), month}});
-    prompt().information(QStringLiteral("Data Telah Diupdate"));
+    const QString done = changeObligations(m_context.session(), type, item, none(), none(), month,
+                                           m_amount->value());
+    if (!done.isEmpty())
+        prompt().information(QStringLiteral("Data Telah Diupdate\n") + done);
 }
 
 } // namespace lumbara

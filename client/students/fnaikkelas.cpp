@@ -15,6 +15,7 @@
 
 #include <QFormLayout>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -164,55 +165,56 @@ void Tfnaikkelas::prosesAlumni()
     startProcess(Graduation);
 }
 
-int Tfnaikkelas::run(qint64 year, qint64 newClass, bool alumni)
+Tfnaikkelas::RunResult Tfnaikkelas::run(qint64 year, const QVariant &newClass, bool alumni)
 {
     QList<qint64> keys;
     for (int r = 0; r < m_list->recordCount(); ++r)
         keys << m_list->valueAt(r, QStringLiteral("kode")).toLongLong();
     const SessionContext session = m_context.session();
     WorkProgress progress(this, QStringLiteral("Proses Naik Kelas"), int(keys.size()));
-    int moved = 0;
+    RunResult result;
     runInTransaction(
         [&] {
-            moved = 0;
+            result = {};
             syncKeySequence(QStringLiteral("tperiode"));
             for (qsizetype start = 0; start < keys.size(); start += kRunBatch) {
-                // Marked first, under the rows' locks: an enrolment that another run marked
-                // meanwhile is not moved twice, and a student keeps one enrolment a year.
+                // The server checks the year and the class, takes the rows' locks and marks
+                // only the enrolments it moved: one that another run moved meanwhile is not
+                // moved twice, and a student already enrolled in the target year is reported.
                 QSqlQuery q(QSqlDatabase::database());
                 runStatement(
                     q,
-                    QStringLiteral(
-                        "with moved as (update tperiode set ispost=true "
-                        "where kode=any(cast(:keys as bigint[])) and isaktif and ispilih and "
-                        "not ispost and kodesekolah=:sekolah and kodethnpelajaran=:thnlama "
-                        "returning kode, kodesiswa, kodeskelas) "
-                        "insert into tperiode (kode, kodesekolah, kodethnpelajaran, kodesiswa, "
-                        "kodeskelas, isaktif, isalumni) "
-                        "select nextval('tperiode_kode_seq'), :sekolah, :thn, kodesiswa, "
-                        "coalesce(cast(:kelas as bigint), kodeskelas), :aktif, :alumni "
-                        "from moved order by kode "
-                        "on conflict (kodesiswa, kodethnpelajaran, kodesekolah) do nothing"),
+                    QStringLiteral("select hasil, d.noinduk, d.nama from func_naik_kelas("
+                                   ":sekolah, :thnlama, :thn, cast(:kelas as bigint), :alumni, "
+                                   "cast(:keys as bigint[])) r "
+                                   "left join qrdaftarsiswa d on d.kode=r.kodeperiode "
+                                   "order by d.noinduk, r.kodeperiode"),
                     {{QStringLiteral("keys"), keyArray(keys.mid(start, kRunBatch))},
                      {QStringLiteral("sekolah"), session.kodesekolah},
                      {QStringLiteral("thnlama"), session.kodethnpelajaran},
                      {QStringLiteral("thn"), year},
                      {QStringLiteral("kelas"),
-                      alumni ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(newClass)},
-                     {QStringLiteral("aktif"), !alumni},
+                      alumni || !newClass.isValid() ? QVariant(QMetaType(QMetaType::LongLong))
+                                                    : newClass},
                      {QStringLiteral("alumni"), alumni}});
-                moved += q.numRowsAffected();
+                while (q.next()) {
+                    if (q.value(0).toString() == QLatin1String("dipindah"))
+                        ++result.moved;
+                    else
+                        result.enrolled << q.value(1).toString() + u' ' + q.value(2).toString();
+                }
                 progress.setValue(int(qMin(keys.size(), start + kRunBatch)));
             }
         },
         [this] { m_list->refresh(); });
-    return moved;
+    return result;
 }
 
 void Tfnaikkelas::post()
 {
     const bool alumni = page() == Graduation;
-    const QVariant year = yearBox(alumni ? Graduation : Promotion)->currentKey();
+    LookupCombo *yearBox = this->yearBox(alumni ? Graduation : Promotion);
+    const QVariant year = yearBox->currentKey();
     if (!year.isValid()) {
         prompt().warning(QStringLiteral("Pilih Dahulu Thn Pelajaran"));
         return;
@@ -225,9 +227,22 @@ void Tfnaikkelas::post()
             return;
         }
     }
-    if (year.toLongLong() == m_context.session().kodethnpelajaran)
-        return;
-    run(year.toLongLong(), newClass.toLongLong(), alumni);
+    const int listed = m_list->recordCount();
+    if (listed > 0) {
+        const QString target = alumni
+            ? QStringLiteral("alumni Thn Pelajaran %1").arg(yearBox->currentText())
+            : QStringLiteral("kelas %1 Thn Pelajaran %2")
+                  .arg(m_newClassBox->currentText(), yearBox->currentText());
+        if (!prompt().confirm(
+                QStringLiteral("Proses %1 siswa menjadi %2?").arg(listed).arg(target)))
+            return;
+    }
+    const RunResult result = run(year.toLongLong(), newClass, alumni);
+    if (!result.enrolled.isEmpty())
+        prompt().warning(QStringLiteral("%1 siswa sudah terdaftar di Thn Pelajaran tujuan dan "
+                                        "tidak diproses:\n%2")
+                             .arg(result.enrolled.size())
+                             .arg(result.enrolled.join(u'\n')));
     if (!alumni)
         prompt().information(QStringLiteral("Periode Sip"));
     showPage(Selection);

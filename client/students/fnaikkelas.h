@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
+#include <QVariant>
 
 namespace lumbara {
 
@@ -42,8 +44,16 @@ private:
     void showPage(Page page);
     void loadList(const QString &condition, qint64 kodeskelas);
     void startProcess(Page page);
-    // One run over the listed enrolments; answers how many students were moved.
-    int run(qint64 year, qint64 newClass, bool alumni);
+    struct RunResult
+    {
+        int moved = 0;
+        // "noinduk nama" of the students already enrolled in the target year: not moved, and
+        // their enrolments stay in the list, unmarked.
+        QStringList enrolled;
+    };
+    // One run over the listed enrolments, through the server, which checks the target year
+    // and class.
+    RunResult run(qint64 year, const QVariant &newClass, bool alumni);
 
     WindowContext &m_context;
     WindowFrame *m_frame = nullptr;

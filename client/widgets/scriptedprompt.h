@@ -27,6 +27,8 @@ public:
     void answerConfirm(bool yes) { m_confirms.enqueue(yes); }
     void answerPassword(const QString &text) { m_passwords.enqueue(text); }
     void setDefaultConfirm(bool yes) { m_defaultConfirm = yes; }
+    // An error box the test expects (its text contains this).
+    void expectError(const QString &text) { m_expectedErrors << text; }
 
     const QList<Shown> &shown() const { return m_shown; }
     // Texts of one kind, in the order shown.
@@ -47,6 +49,7 @@ private:
     QQueue<bool> m_confirms;
     QQueue<QString> m_passwords;
     bool m_defaultConfirm = false;
+    QStringList m_expectedErrors;
 };
 
 // Installs a scripted prompt for the life of the object and puts the previous one back.

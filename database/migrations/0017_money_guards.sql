@@ -41,15 +41,15 @@ begin
     if p = 'NaN'::double precision or p in ('Infinity'::double precision,
                                              '-Infinity'::double precision) then
         raise exception '% tidak sah: bukan angka rupiah', p_nama
-            using errcode = 'P0001', hint = 'rupiah_tidak_sah';
+            using errcode = 'P0001';
     end if;
     if abs(p) > func_batas_rupiah() then
         raise exception '% terlalu besar: paling banyak %', p_nama, func_rupiah(func_batas_rupiah())
-            using errcode = 'P0001', hint = 'rupiah_tidak_sah';
+            using errcode = 'P0001';
     end if;
     if p <> trunc(p) then
         raise exception '% harus rupiah utuh, tanpa pecahan', p_nama
-            using errcode = 'P0001', hint = 'rupiah_tidak_sah';
+            using errcode = 'P0001';
     end if;
     return p;
 end;
@@ -103,14 +103,14 @@ begin
     perform func_cek_rupiah(new.besar, 'Besar tagihan');
     perform func_cek_rupiah(new.potongan, 'Potongan');
     if new.besar is null or new.besar < 0 then
-        raise exception 'Besar tagihan tidak boleh negatif' using hint = 'tagihan_tidak_sah';
+        raise exception 'Besar tagihan tidak boleh negatif';
     end if;
     if new.potongan is null or new.potongan < 0 then
-        raise exception 'Potongan tidak boleh negatif' using hint = 'potongan_tidak_sah';
+        raise exception 'Potongan tidak boleh negatif';
     end if;
     if new.potongan > new.besar then
         raise exception 'Potongan % melebihi besar tagihan %', func_rupiah(new.potongan),
-            func_rupiah(new.besar) using hint = 'potongan_tidak_sah';
+            func_rupiah(new.besar);
     end if;
     new.total := new.besar - new.potongan;
     return new;
@@ -180,11 +180,11 @@ begin
                       v_peritem) t;
     if p_hapus and v_jumlah = 0 then
         raise exception 'Kewajiban ini sudah dibayar % dan tidak dapat dihapus; batalkan dahulu pembayarannya',
-            func_rupiah(v_bayar) using hint = 'kewajiban_dibayar';
+            func_rupiah(v_bayar);
     end if;
     if v_bayar > v_tagihan then
         raise exception 'Tagihan tidak boleh kurang dari yang sudah dibayar: dibayar %, tagihan menjadi %',
-            func_rupiah(v_bayar), func_rupiah(v_tagihan) using hint = 'kewajiban_dibayar';
+            func_rupiah(v_bayar), func_rupiah(v_tagihan);
     end if;
 end;
 $$;
@@ -291,19 +291,17 @@ begin
                       new.kodeuraianpembayaran, v_peritem) t;
     if v_jumlah = 0 then
         raise exception 'Siswa ini tidak memiliki tagihan %', v_nama
-            using hint = 'tanpa_tagihan';
+           ;
     end if;
     v_bayar := func_sudah_dibayar(v_periode, new.kodejenispembayaran, new.kodebulan,
                                   new.kodeuraianpembayaran, v_peritem,
                                   case when tg_op = 'UPDATE' then old.kode end);
     if new.total > v_tagihan - v_bayar then
         if v_tagihan - v_bayar <= 0 then
-            raise exception 'Tagihan % sudah lunas', v_nama
-                using hint = 'melebihi_sisa', detail = 'sisa=0';
+            raise exception 'Tagihan % sudah lunas', v_nama;
         end if;
         raise exception 'Pembayaran % sebesar % melebihi sisa tagihan %', v_nama,
-            func_rupiah(new.total), func_rupiah(v_tagihan - v_bayar)
-            using hint = 'melebihi_sisa', detail = 'sisa=' || (v_tagihan - v_bayar)::bigint;
+            func_rupiah(new.total), func_rupiah(v_tagihan - v_bayar);
     end if;
     return new;
 end;
@@ -466,7 +464,7 @@ begin
     if p_besar::numeric > v_saldo then
         raise exception 'Saldo tabungan tidak mencukupi: saldo %, penarikan %',
             to_char(v_saldo, 'FM999G999G999G990'), to_char(p_besar, 'FM999G999G999G990')
-            using errcode = 'P0001', hint = 'saldo_kurang';
+            using errcode = 'P0001';
     end if;
     insert into tdtabungan (kodemtabungan, sandi, ket, kredit)
     values (p_kodemtabungan, 'TARIK', 'Penarikan Tabungan', p_besar)
@@ -507,14 +505,14 @@ begin
         raise exception 'Keterangan harus diisi';
     end if;
     if coalesce(p_koderoot, 0) = 0 then
-        raise exception 'Pilih Dahulu Perkiraan' using hint = 'perkiraan_tidak_sah';
+        raise exception 'Pilih Dahulu Perkiraan';
     end if;
     if not exists (select 1 from tmroot3 r where r.kode = p_koderoot) then
         raise exception 'Perkiraan % tidak dikenal', p_koderoot;
     end if;
     if p_koderoot = func_akun_kas() then
         raise exception 'Perkiraan tidak boleh akun kas itu sendiri'
-            using hint = 'perkiraan_tidak_sah';
+           ;
     end if;
     v_kode := nextval('tdtransaksi_kode_seq');
     insert into tdtransaksi (kode, kodemtransaksi, kodejenispembayaran, kodebulan,
@@ -597,7 +595,7 @@ declare
 begin
     perform func_cek_rupiah(p_besar, 'Besar');
     if p_besar is null or p_besar <= 0 then
-        raise exception 'Besar harus lebih dari 0' using hint = 'besar_tidak_sah';
+        raise exception 'Besar harus lebih dari 0';
     end if;
     select j.isperitem or j.issukarela into v_peritem
     from tmjenispembayaran j
@@ -633,15 +631,34 @@ begin
           and (p_kodejurusan is null or k.kodejurusan = p_kodejurusan)
           and (p_kodebulan is null or o.kodebulan = p_kodebulan)
           and o.besar <> p_besar
+    ), bayar as (
+        -- What was paid per group (enrolment, month, and item for a per-item type), summed
+        -- once for all chosen enrolments.
+        select m.kodeperiode, d.kodebulan,
+               case when v_peritem then d.kodeuraianpembayaran else 0 end as item,
+               sum(d.total) as bayar
+        from tdtransaksi d
+        join tmtransaksi m on m.kode = d.kodemtransaksi
+        where m.kodeperiode in (select c.kodeperiode from pilih c)
+          and d.kodejenispembayaran = p_kodejenispembayaran
+        group by 1, 2, 3
+    ), tagih as (
+        select o.kodeperiode, o.kodebulan,
+               case when v_peritem then o.kodeuraianpembayaran else 0 end as item,
+               sum(o.total) as tagihan
+        from tspembayaranpersiswa o
+        where o.kodeperiode in (select c.kodeperiode from pilih c)
+          and o.kodejenispembayaran = p_kodejenispembayaran
+        group by 1, 2, 3
     ), nilai as (
-        select c.kode, c.potongan,
-               func_sudah_dibayar(c.kodeperiode, p_kodejenispembayaran, c.kodebulan,
-                                  p_kodeuraianpembayaran, v_peritem) as bayar,
-               (select t.tagihan
-                from func_tagihan(c.kodeperiode, p_kodejenispembayaran, c.kodebulan,
-                                  p_kodeuraianpembayaran, v_peritem) t)
-                   - (c.besar - c.potongan) as lain
+        -- lain: what the rest of the obligation's group owes besides this one.
+        select c.kode, c.potongan, coalesce(b.bayar, 0) as bayar,
+               t.tagihan - (c.besar - c.potongan) as lain
         from pilih c
+        join tagih t on t.kodeperiode = c.kodeperiode and t.kodebulan = c.kodebulan
+                    and t.item = case when v_peritem then p_kodeuraianpembayaran else 0 end
+        left join bayar b on b.kodeperiode = c.kodeperiode and b.kodebulan = c.kodebulan
+                         and b.item = t.item
     )
     select count(*), count(*) filter (where bayar > 0),
            array_agg(kode order by kode)
@@ -685,7 +702,7 @@ declare
 begin
     if coalesce(p_thnbaru, 0) = 0
        or not exists (select 1 from tmthnpelajaran t where t.kode = p_thnbaru) then
-        raise exception 'Pilih Dahulu Thn Pelajaran' using hint = 'tahun_tidak_sah';
+        raise exception 'Pilih Dahulu Thn Pelajaran';
     end if;
     v_lama := func_tahun_awal(p_thnlama);
     v_baru := func_tahun_awal(p_thnbaru);
@@ -693,13 +710,13 @@ begin
        or (v_lama is not null and v_baru is not null and v_baru <= v_lama)
        or ((v_lama is null or v_baru is null) and p_thnbaru < p_thnlama) then
         raise exception 'Tahun pelajaran tujuan harus sesudah tahun pelajaran sekarang'
-            using hint = 'tahun_tidak_sah';
+           ;
     end if;
     if not p_alumni
        and (coalesce(p_kodeskelas, 0) = 0
             or not exists (select 1 from tskelas k
                            where k.kode = p_kodeskelas and k.kodesekolah = p_kodesekolah)) then
-        raise exception 'Pilih Dahulu Kelas Baru' using hint = 'kelas_tidak_sah';
+        raise exception 'Pilih Dahulu Kelas Baru';
     end if;
 
     return query

@@ -75,6 +75,8 @@ private slots:
     void saveStopsOnMissingInput();
     void disbursementWithoutItemChargedToItemZero();
     void failedSaveLeavesNoHeader();
+    void entryOnNoRealAccountIsRefused_data();
+    void entryOnNoRealAccountIsRefused();
     void removeOnlyUnpostedHandEntries();
     void postingTwiceChangesNothing();
     void cashBookOfADateRange();
@@ -305,22 +307,86 @@ void TestCashbook::removeOnlyUnpostedHandEntries()
     QCOMPARE(books(), was);
 }
 
+void TestCashbook::entryOnNoRealAccountIsRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<qint64>("account");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("receipt on \"-\"") << "AdvToolBar20" << qint64(0) << "Pilih Dahulu Perkiraan";
+    QTest::newRow("receipt on cash")
+        << "AdvToolBar20" << qint64(1101) << "Perkiraan tidak boleh akun kas itu sendiri";
+    QTest::newRow("disbursement on \"-\"")
+        << "AdvToolBar22" << qint64(0) << "Pilih Dahulu Perkiraan";
+    QTest::newRow("disbursement on cash")
+        << "AdvToolBar22" << qint64(1101) << "Perkiraan tidak boleh akun kas itu sendiri";
+}
+
+void TestCashbook::entryOnNoRealAccountIsRefused()
+{
+    // Booked against cash, such a line would leave the balance sheet out of balance for ever.
+    QFETCH(QString, command);
+    QFETCH(qint64, account);
+    QFETCH(QString, error);
+    auto *w = qobject_cast<Tfinputkasmasuk1 *>(m_client.runCommand(command));
+    Tfinputkasmasuk2 *d = openDialog(w);
+    QVERIFY(d);
+    fill(d, account, "Sumbangan", 100000);
+    const QString was = books();
+    m_client.prompt().expectError(error);
+    button(d, "btnSimpan")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error), QStringList {error});
+    QVERIFY(d->isVisible());
+    // Neither the line nor its header.
+    QCOMPARE(books(), was);
+}
+
 void TestCashbook::postingTwiceChangesNothing()
 {
     auto *w = qobject_cast<Tfinputkasmasuk1 *>(m_client.runCommand("AdvToolBar20"));
-    QVERIFY(count("select count(*) from tdtransaksi where not ispost") > 0);
+    ScriptedPrompt &p = m_client.prompt();
+    const QString unposted = "select count(*) from tdtransaksi d join tmtransaksi m on "
+                             "m.kode=d.kodemtransaksi where not d.ispost and m.kodesekolah=:s";
+    const qint64 mine = count(unposted, {{"s", 1}});
+    const qint64 others = count(unposted, {{"s", 2}});
+    QVERIFY(mine > 0);
+    QVERIFY(others > 0);
+    const QString in = QLocale().toCurrencyString(
+        scalar("select coalesce(sum(d.total), 0) from tdtransaksi d join tmtransaksi m on "
+               "m.kode=d.kodemtransaksi where not d.ispost and d.ismasuk and m.kodesekolah=1")
+            .toDouble(),
+        QString(), 0);
     const double balanceBefore = scalar("select sum(debet) from qrneraca").toDouble();
-    button(w, "btnPosting")->click();
-    QCOMPARE(m_client.prompt().count(), 0);
-    QCOMPARE(count("select count(*) from tdtransaksi where not ispost"), 0);
-    // The balance sheet now holds every line: cash is the whole cash book.
-    QCOMPARE(scalar("select debet - kredit from qrneraca where kode=1101").toDouble(),
-             scalar("select sum(debet) - sum(kredit) from qrbukukas").toDouble());
-    QVERIFY(scalar("select sum(debet) from qrneraca").toDouble() > balanceBefore);
     const QString was = books();
-    const qint64 audits = count("select count(*) from taudit");
+
+    // Asked first, with the count and the sums of the session's school; "No" posts nothing.
+    p.answerConfirm(false);
     button(w, "btnPosting")->click();
+    QCOMPARE(p.texts(ScriptedPrompt::Confirm).size(), 1);
+    QVERIFY(p.texts(ScriptedPrompt::Confirm)
+                .first()
+                .startsWith(QString("Posting %1 transaksi yang belum diposting (masuk %2, keluar ")
+                                .arg(mine)
+                                .arg(in)));
     QCOMPARE(books(), was);
+
+    p.clear();
+    p.answerConfirm(true);
+    button(w, "btnPosting")->click();
+    QCOMPARE(p.last(), QString("%1 transaksi diposting").arg(mine));
+    QCOMPARE(count(unposted, {{"s", 1}}), 0);
+    QCOMPARE(count(unposted, {{"s", 2}}), others);
+    QVERIFY(scalar("select sum(debet) from qrneraca").toDouble() > balanceBefore);
+    QCOMPARE(count("select count(*) from taudit where aksi='posting buku kas' and kodedata=1"), 1);
+
+    // A second posting finds nothing to post and changes nothing.
+    const QString after = books();
+    const qint64 audits = count("select count(*) from taudit");
+    p.clear();
+    button(w, "btnPosting")->click();
+    QCOMPARE(p.texts(ScriptedPrompt::Information),
+             QStringList {"Tidak ada transaksi yang belum diposting"});
+    QCOMPARE(p.texts(ScriptedPrompt::Confirm), QStringList {});
+    QCOMPARE(books(), after);
     QCOMPARE(count("select count(*) from taudit"), audits);
 }
 

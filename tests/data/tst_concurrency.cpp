@@ -30,6 +30,7 @@ private slots:
     void failedActionRecoversAfterRollback();
     void nestedActionJoinsTheOuterOne();
     void twoCashiersServingOneStudent();
+    void twoDesksPayingOneMonth();
 
 private:
     // Runs f on a thread of its own with a new connection (a connection belongs to the thread
@@ -285,11 +286,15 @@ void TestConcurrency::nestedActionJoinsTheOuterOne()
 
 void TestConcurrency::twoCashiersServingOneStudent()
 {
-    const QString ensure = "select * from func_ensure_payment_header(1, 1, 1, :tgl, :ke, :user)";
+    // Each desk sends the token of its session.
+    const QString ensure
+        = "select * from func_ensure_payment_header(1, 1, 1, :tgl, :ke, :user, :sesi)";
     const QDate day(2026, 7, 13);
     auto ask = [&](const QSqlDatabase &db, int ke, int user) {
         QSqlQuery q(db);
-        runStatement(q, ensure, {{"tgl", day}, {"ke", ke}, {"user", user}});
+        runStatement(
+            q, ensure,
+            {{"tgl", day}, {"ke", ke}, {"user", user}, {"sesi", QString("meja-%1").arg(user)}});
         if (!q.next())
             throw DbError("no header");
         return QStringList {q.value("kode").toString(), q.value("ke").toString(),
@@ -322,6 +327,49 @@ void TestConcurrency::twoCashiersServingOneStudent()
     QCOMPARE(count("select count(distinct nokwitansi) from tmtransaksi where kodeperiode=1"), 2);
     desk1 = QSqlDatabase();
     QSqlDatabase::removeDatabase("cashier1");
+}
+
+void TestConcurrency::twoDesksPayingOneMonth()
+{
+    // Both desks read what Budi still owes for July and post it: the second posting waits for
+    // the first desk's lock on the enrolment, then finds the month paid.
+    const QString remainder = "select sisa from qrsisapembayaranbulanan where kodeperiode=2 and "
+                              "kodejenispembayaran=1 and kodebulan=1";
+    const qint64 owed = count(remainder);
+    QVERIFY(owed > 0);
+    auto pay = [owed](const QSqlDatabase &db, const QString &desk) {
+        const QVariant header = scalar("select kode from func_ensure_payment_header(1, 1, 2, "
+                                       "'2026-07-14', 1, 1, :sesi)",
+                                       {{"sesi", desk}}, db);
+        return scalar("select func_input_pembayaran_bulanan(1, 1, 2, :h, 0, 1, 1, :besar)",
+                      {{"h", header}, {"besar", owed}}, db);
+    };
+
+    QSqlDatabase desk1 = m_db->openConnection("desk1");
+    QVERIFY(desk1.transaction());
+    pay(desk1, "meja-1");
+    auto second = onOtherWorkstation("desk2", [&](QSqlDatabase db) {
+        try {
+            db.transaction();
+            pay(db, "meja-2");
+            db.commit();
+            return QString();
+        } catch (const DbError &e) {
+            db.rollback();
+            return e.text();
+        }
+    });
+    QVERIFY(someoneWaitsForALock()); // desk 2 waits for the enrolment
+    QVERIFY(desk1.commit());
+    QCOMPARE(second.get(), QString("Tagihan SPP bulan Juli sudah lunas"));
+    QCOMPARE(count(remainder), 0);
+    QCOMPARE(count("select count(*) from tdtransaksi d join tmtransaksi m on m.kode="
+                   "d.kodemtransaksi where m.kodeperiode=2"),
+             1);
+    // The refused desk left no header behind either: it rolled back as one.
+    QCOMPARE(count("select count(*) from tmtransaksi where kodeperiode=2"), 1);
+    desk1 = QSqlDatabase();
+    QSqlDatabase::removeDatabase("desk1");
 }
 
 QTEST_GUILESS_MAIN(TestConcurrency)

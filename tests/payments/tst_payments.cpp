@@ -115,6 +115,7 @@ private slots:
     void addOneTypeWithoutStudentIsRefused();
     void refreshSettingKeepsDiscounts_data();
     void refreshSettingKeepsDiscounts();
+    void bulkChangeSparesPaidMonthsUnlessAsked();
     void bulkUpdatesRequireTheirPickers_data();
     void bulkUpdatesRequireTheirPickers();
     void updateDapurLeavesBesarLessPotongan();
@@ -531,19 +532,24 @@ void TestPayments::addOneTypeWithoutStudentIsRefused()
 void TestPayments::refreshSettingKeepsDiscounts_data()
 {
     QTest::addColumn<qint64>("major"); // -1: none chosen
+    QTest::addColumn<qint64>("item");
     QTest::addColumn<QStringList>("expected"); // periode|besar|potongan|total of SPP July
 
     QTest::newRow("every major of the level")
-        << qint64(-1) << QStringList {"1|400|100|300", "2|400|0|400", "3|250|0|250"};
-    QTest::newRow("major 0 only") << qint64(0)
+        << qint64(-1) << qint64(0) << QStringList {"1|400|100|300", "2|400|0|400", "3|250|0|250"};
+    QTest::newRow("major 0 only") << qint64(0) << qint64(0)
                                   << QStringList {"1|400|100|300", "2|400|0|400", "3|250|0|250"};
     QTest::newRow("another level's major")
-        << qint64(1) << QStringList {"1|300|100|200", "2|300|0|300", "3|250|0|250"};
+        << qint64(1) << qint64(0) << QStringList {"1|300|100|200", "2|300|0|300", "3|250|0|250"};
+    // Only the item chosen changes: SPP's obligations carry no item.
+    QTest::newRow("another item") << qint64(-1) << qint64(2)
+                                  << QStringList {"1|300|100|200", "2|300|0|300", "3|250|0|250"};
 }
 
 void TestPayments::refreshSettingKeepsDiscounts()
 {
     QFETCH(qint64, major);
+    QFETCH(qint64, item);
     QFETCH(QStringList, expected);
     generateAllObligations(1, 1);
     execSql("update tspembayaranpersiswa set potongan=100 where kodeperiode=1");
@@ -552,45 +558,126 @@ void TestPayments::refreshSettingKeepsDiscounts()
     auto *dialog = qobject_cast<Tfrefreshsetting *>(m_client.lastOpened());
     QVERIFY(dialog);
     choose(dialog->typeBox(), 1);
-    choose(dialog->itemBox(), 2); // the item does not narrow the update
+    choose(dialog->itemBox(), item);
     choose(dialog->classBox(), 1);
     if (major >= 0)
         choose(dialog->majorBox(), major);
     dialog->amount()->setValue(400);
+    const bool changes = expected.first().section('|', 1, 1) == "400";
+    if (changes)
+        m_client.prompt().answerConfirm(true);
     const qint64 mark = auditMark();
     button(dialog, "btnUpdate")->click();
-    QCOMPARE(m_client.prompt().last(), QString("Proses Selesai"));
+    // Counted and asked first; said how many after.
+    if (changes) {
+        QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm).size(), 1);
+        QVERIFY(m_client.prompt()
+                    .texts(ScriptedPrompt::Confirm)
+                    .first()
+                    .startsWith("24 kewajiban akan diubah menjadi "));
+        QVERIFY(m_client.prompt().last().startsWith("Proses Selesai\n24 kewajiban diubah"));
+    } else {
+        QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm), QStringList {});
+        QVERIFY(m_client.prompt().last().startsWith("Tidak ada kewajiban yang berubah"));
+    }
     QVERIFY(dialog->isVisible());
     QCOMPARE(rows("select kodeperiode, besar, potongan, total from tspembayaranpersiswa "
                   "where kodejenispembayaran=1 and kodebulan=1 order by kodeperiode"),
              expected);
     QCOMPARE(count("select count(*) from tspembayaranpersiswa where total<>besar-potongan"), 0);
     // Every changed row is in the audit trail with its amount before and after.
-    const qint64 changed = expected.first().section('|', 1, 1) == "400" ? 24 : 0;
     QCOMPARE(count("select count(*) from taudit where kode>:m and aksi='ubah besar kewajiban' "
                    "and sebelum=300 and sesudah=400",
                    {{"m", mark}}),
-             changed);
+             changes ? 24 : 0);
+}
+
+void TestPayments::bulkChangeSparesPaidMonthsUnlessAsked()
+{
+    generateAllObligations(1, 1);
+    // Ahmad paid July's SPP in full and half of August's.
+    execSql("with h as (select kode from func_ensure_payment_header(1, 1, 1, current_date, 1, "
+            "0)) select func_input_pembayaran_bulanan(1, 1, 1, h.kode, 0, 1, b, a) from h, "
+            "(values (1, 300), (2, 150)) v(b, a)");
+    Tfspembayaranpersiswa *w = openWindow();
+    button(w, "btnRefresh")->click();
+    auto *dialog = qobject_cast<Tfrefreshsetting *>(m_client.lastOpened());
+    QVERIFY(dialog);
+    choose(dialog->typeBox(), 1);
+    choose(dialog->itemBox(), 0);
+    choose(dialog->classBox(), 1);
+    const QString spp = "select kodeperiode, kodebulan, besar from tspembayaranpersiswa where "
+                        "kodejenispembayaran=1 and kodebulan in (1, 2, 3) and kodeperiode in "
+                        "(1, 2) order by 1, 2";
+    auto update = [&](double amount, QList<bool> answers) {
+        m_client.prompt().clear();
+        for (bool a : answers)
+            m_client.prompt().answerConfirm(a);
+        dialog->amount()->setValue(amount);
+        button(dialog, "btnUpdate")->click();
+        QCOMPARE(m_client.prompt().pendingAnswers(), 0);
+    };
+
+    // Asked whether the paid months change too: no. Then the count to confirm: no.
+    update(400, {false, false});
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm),
+             (QStringList {"Dari 24 kewajiban yang berubah, 2 sudah dibayar (sebagian atau "
+                           "lunas).\nUbah juga kewajiban yang sudah dibayar?",
+                           "22 kewajiban akan diubah menjadi Rp400. Lanjutkan?"}));
+    QCOMPARE(rows(spp),
+             (QStringList {"1|1|300", "1|2|300", "1|3|300", "2|1|300", "2|2|300", "2|3|300"}));
+    // Confirmed: the unpaid ones change.
+    update(400, {false, true});
+    QCOMPARE(m_client.prompt().last(),
+             QString("Proses Selesai\n22 kewajiban diubah menjadi "
+                     "Rp400.\n2 kewajiban tidak diubah karena sudah "
+                     "dibayar."));
+    QCOMPARE(rows(spp),
+             (QStringList {"1|1|300", "1|2|300", "1|3|400", "2|1|400", "2|2|400", "2|3|400"}));
+    // Asked to, the paid ones too.
+    update(400, {true, true});
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm).last(),
+             QString("2 kewajiban akan diubah menjadi Rp400. Lanjutkan?"));
+    QCOMPARE(rows(spp),
+             (QStringList {"1|1|400", "1|2|400", "1|3|400", "2|1|400", "2|2|400", "2|3|400"}));
+    // Never below what was paid: July (300 paid) stays, August (150 paid) goes to 200.
+    update(200, {true, true});
+    QCOMPARE(m_client.prompt().last(),
+             QString("Proses Selesai\n23 kewajiban diubah menjadi Rp200.\n1 kewajiban "
+                     "tidak diubah karena sudah dibayar."));
+    QCOMPARE(rows(spp),
+             (QStringList {"1|1|400", "1|2|200", "1|3|200", "2|1|200", "2|2|200", "2|3|200"}));
+    QCOMPARE(count("select count(*) from qrsisapembayaranbulanan where sisa<0"), 0);
+    // The next test starts without obligations: the payments go first.
+    execSql("delete from tdtransaksi");
+    execSql("delete from tmtransaksi");
 }
 
 void TestPayments::bulkUpdatesRequireTheirPickers_data()
 {
     QTest::addColumn<QString>("dialog");
-    QTest::addColumn<QList<qint64>>("choices"); // type, item/class, month/-; -1 left empty
+    QTest::addColumn<QList<qint64>>("choices"); // type, item, class/month; -1 left empty
     QTest::addColumn<QString>("warning");
 
     QTest::newRow("refresh, no type")
-        << "btnRefresh" << QList<qint64> {-1, 1} << "Pilih Dahulu Jenis Pembayaran";
+        << "btnRefresh" << QList<qint64> {-1, 0, 1} << "Pilih Dahulu Jenis Pembayaran";
     QTest::newRow("refresh, type 0")
-        << "btnRefresh" << QList<qint64> {0, 1} << "Pilih Dahulu Jenis Pembayaran";
+        << "btnRefresh" << QList<qint64> {0, 0, 1} << "Pilih Dahulu Jenis Pembayaran";
+    QTest::newRow("refresh, no item")
+        << "btnRefresh" << QList<qint64> {1, -1, 1} << "Pilih Dahulu Uraian Pembayaran";
     QTest::newRow("refresh, no class")
-        << "btnRefresh" << QList<qint64> {1, -1} << "Pilih Dahulu Kelas";
+        << "btnRefresh" << QList<qint64> {1, 0, -1} << "Pilih Dahulu Kelas";
+    QTest::newRow("refresh, class 0")
+        << "btnRefresh" << QList<qint64> {1, 0, 0} << "Pilih Dahulu Kelas";
     QTest::newRow("dapur, no type")
         << "btnDapur" << QList<qint64> {-1, 2, 1} << "Pilih Dahulu Jenis Pembayaran";
     QTest::newRow("dapur, no item")
         << "btnDapur" << QList<qint64> {2, -1, 1} << "Pilih Dahulu Uraian Pembayaran";
     QTest::newRow("dapur, no month")
         << "btnDapur" << QList<qint64> {2, 2, -1} << "Pilih Dahulu Bulan";
+    // Everything chosen but the amount left at 0: the server refuses it.
+    QTest::newRow("refresh, amount 0") << "btnRefresh" << QList<qint64> {1, 0, 1} << QString();
+    QTest::newRow("dapur, amount 0") << "btnDapur" << QList<qint64> {2, 2, 1} << QString();
 }
 
 void TestPayments::bulkUpdatesRequireTheirPickers()
@@ -604,7 +691,7 @@ void TestPayments::bulkUpdatesRequireTheirPickers()
     QDialog *d = m_client.lastOpened();
     QList<LookupCombo *> boxes;
     if (auto *r = qobject_cast<Tfrefreshsetting *>(d))
-        boxes = {r->typeBox(), r->classBox()};
+        boxes = {r->typeBox(), r->itemBox(), r->classBox()};
     else if (auto *u = qobject_cast<Tfupdatedapur *>(d))
         boxes = {u->typeBox(), u->itemBox(), u->monthBox()};
     QVERIFY(!boxes.isEmpty());
@@ -612,9 +699,19 @@ void TestPayments::bulkUpdatesRequireTheirPickers()
         if (choices[i] >= 0)
             choose(boxes[i], choices[i]);
     d->findChild<MoneyEdit *>("edBesar")->setValue(0);
+    const qint64 mark = auditMark();
+    if (warning.isEmpty())
+        m_client.prompt().expectError("Besar harus lebih dari 0");
     button(d, "btnUpdate")->click();
-    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning), QStringList {warning});
+    if (warning.isEmpty()) {
+        QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error),
+                 QStringList {"Besar harus lebih dari 0"});
+    } else {
+        QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning), QStringList {warning});
+    }
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm), QStringList {});
     QCOMPARE(count("select count(*) from tspembayaranpersiswa where besar=0"), 0);
+    QCOMPARE(count("select count(*) from taudit where kode>:m", {{"m", mark}}), 0);
 }
 
 void TestPayments::updateDapurLeavesBesarLessPotongan()
@@ -631,8 +728,10 @@ void TestPayments::updateDapurLeavesBesarLessPotongan()
     choose(dialog->itemBox(), 2);
     choose(dialog->monthBox(), 3);
     dialog->amount()->setValue(175);
+    m_client.prompt().answerConfirm(true);
     button(dialog, "btnUpdate")->click();
-    QCOMPARE(m_client.prompt().last(), QString("Data Telah Diupdate"));
+    QCOMPARE(m_client.prompt().last(),
+             QString("Data Telah Diupdate\n2 kewajiban diubah menjadi Rp175."));
     QCOMPARE(rows("select kodeperiode, kodebulan, besar, potongan, total from tspembayaranpersiswa "
                   "where kodejenispembayaran=2 and kodebulan in (2, 3) order by 1, 2"),
              (QStringList {"1|2|150|0|150", "1|3|175|0|175", "2|2|150|50|100", "2|3|175|50|125"}));

@@ -90,6 +90,7 @@ private slots:
     void promotionMovesTheTickedStudents();
     void failedRunLeavesNothing();
     void graduationAndASecondRunCreateNoSecondEnrolment();
+    void promotionNeedsARealLaterYearAndReportsTheEnrolled();
     void kitchensOneByOneAndAllAtOnce();
     void kitchenRegisterWithEditDapur();
 
@@ -274,13 +275,21 @@ void TestStudentYear::promotionMovesTheTickedStudents()
     QCOMPARE(m_client.prompt().last(), QString("Pilih Dahulu Kelas Baru"));
     chooseClass(window->newClassBox(), m_classXI);
     const qint64 before = count("select count(*) from tperiode");
+    // Asked first with the number of students; the server then refuses the current year.
+    m_client.prompt().answerConfirm(true);
+    const QString notLater = "Tahun pelajaran tujuan harus sesudah tahun pelajaran sekarang";
+    m_client.prompt().expectError(notLater);
     button(window, "btnPost")->click();
     QCOMPARE(count("select count(*) from tperiode"), before);
-    QCOMPARE(m_client.prompt().count(), 2);
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm),
+             QStringList {"Proses 3 siswa menjadi kelas XI Thn Pelajaran 2026/2027?"});
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error), QStringList {notLater});
+    QCOMPARE(window->page(), int(Tfnaikkelas::Promotion));
 
     window->yearBox(Tfnaikkelas::Promotion)
         ->choose(rowOf(window->yearBox(Tfnaikkelas::Promotion)->list(), "kode", 2));
     const qint64 firstKey = count("select last_value from tperiode_kode_seq") + 1;
+    m_client.prompt().answerConfirm(true);
     button(window, "btnPost")->click();
     QCOMPARE(m_client.prompt().last(), QString("Periode Sip"));
     QCOMPARE(window->page(), int(Tfnaikkelas::Selection));
@@ -334,6 +343,8 @@ void TestStudentYear::failedRunLeavesNothing()
     LookupCombo *year = window->yearBox(Tfnaikkelas::Promotion);
     year->choose(rowOf(year->list(), "kode", 2));
     chooseClass(window->newClassBox(), m_classXI);
+    m_client.prompt().answerConfirm(true);
+    m_client.prompt().expectError("kelas penuh");
     button(window, "btnPost")->click();
 
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error).size(), 1);
@@ -368,8 +379,11 @@ void TestStudentYear::graduationAndASecondRunCreateNoSecondEnrolment()
     first->yearBox(Tfnaikkelas::Graduation)
         ->choose(rowOf(first->yearBox(Tfnaikkelas::Graduation)->list(), "kode", 2));
     const qint64 before = count("select count(*) from tperiode");
+    m_client.prompt().answerConfirm(true);
     button(first, "btnPost")->click();
-    QCOMPARE(m_client.prompt().count(), 1);
+    QCOMPARE(m_client.prompt().count(), 2);
+    QCOMPARE(m_client.prompt().last(),
+             QString("Proses 2 siswa menjadi alumni Thn Pelajaran 2027/2028?"));
     QCOMPARE(count("select count(*) from tperiode"), before + 2);
     QCOMPARE(count("select count(*) from tperiode p join tsiswa s on s.kode=p.kodesiswa where "
                    "p.kodethnpelajaran=2 and p.kodeskelas=:k and not p.isaktif and p.isalumni "
@@ -385,6 +399,7 @@ void TestStudentYear::graduationAndASecondRunCreateNoSecondEnrolment()
     // The other window's run finds them processed: nothing is created or changed.
     second->yearBox(Tfnaikkelas::Graduation)
         ->choose(rowOf(second->yearBox(Tfnaikkelas::Graduation)->list(), "kode", 2));
+    m_client.prompt().answerConfirm(true);
     button(second, "btnPost")->click();
     QCOMPARE(count("select count(*) from tperiode"), before + 2);
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error), QStringList {});
@@ -395,6 +410,73 @@ void TestStudentYear::graduationAndASecondRunCreateNoSecondEnrolment()
     button(first, "btnBatal")->click();
     QCOMPARE(first->page(), int(Tfnaikkelas::Selection));
     QCOMPARE(column(first->list(), "noinduk"), (QStringList {"N01", "N02", "N03", "N04", "N05"}));
+}
+
+void TestStudentYear::promotionNeedsARealLaterYearAndReportsTheEnrolled()
+{
+    // A class of its own: D02 is already enrolled in 2027/2028.
+    execSql("insert into tmkelas (kodesekolah, kelas) values (1, 'XD')");
+    const qint64 classXD = scalar("insert into tskelas (kodesekolah, kodekelas) select 1, kode "
+                                  "from tmkelas where kelas='XD' returning kode")
+                               .toLongLong();
+    for (const char *n : {"D01", "D02", "D03"})
+        execSql("update tperiode set ispilih=true where kode=:p",
+                {{"p", enrol(n, QString("Siswa ") + n, classXD)}});
+    execSql("insert into tperiode (kodethnpelajaran, kodesekolah, kodesiswa, kodeskelas) select "
+            "2, 1, kode, :k from tsiswa where noinduk='D02'",
+            {{"k", m_classXI}});
+    execSql("insert into tmthnpelajaran (thnpelajaran) values ('2025/2026')");
+    const qint64 pastYear
+        = scalar("select kode from tmthnpelajaran where thnpelajaran='2025/2026'").toLongLong();
+
+    Tfnaikkelas *window = openPromotion();
+    chooseClass(window->classBox(), classXD);
+    button(window, "btnNaikKelas")->click();
+    QCOMPARE(window->list()->recordCount(), 3);
+    LookupCombo *year = window->yearBox(Tfnaikkelas::Promotion);
+    const qint64 before = count("select count(*) from tperiode");
+    const struct
+    {
+        qint64 year;
+        qint64 kelas;
+        QString error;
+    } refused[]
+        = {{0, m_classXI, "Pilih Dahulu Thn Pelajaran"},
+           {pastYear, m_classXI, "Tahun pelajaran tujuan harus sesudah tahun pelajaran sekarang"},
+           {2, 0, "Pilih Dahulu Kelas Baru"}};
+    for (const auto &r : refused) {
+        m_client.prompt().clear();
+        year->choose(rowOf(year->list(), "kode", r.year));
+        chooseClass(window->newClassBox(), r.kelas);
+        m_client.prompt().answerConfirm(true);
+        m_client.prompt().expectError(r.error);
+        button(window, "btnPost")->click();
+        QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error), QStringList {r.error});
+        QCOMPARE(count("select count(*) from tperiode"), before);
+        QCOMPARE(
+            count("select count(*) from tperiode where kodeskelas=:k and ispost", {{"k", classXD}}),
+            0);
+    }
+
+    // Into 2027/2028: D01 and D03 move; D02 is reported, and stays in the list unmarked.
+    m_client.prompt().clear();
+    year->choose(rowOf(year->list(), "kode", 2));
+    chooseClass(window->newClassBox(), m_classXI);
+    m_client.prompt().answerConfirm(true);
+    button(window, "btnPost")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning),
+             QStringList {"1 siswa sudah terdaftar di Thn Pelajaran tujuan dan tidak "
+                          "diproses:\nD02 Siswa D02"});
+    QCOMPARE(m_client.prompt().last(), QString("Periode Sip"));
+    QCOMPARE(count("select count(*) from tperiode"), before + 2);
+    chooseClass(window->classBox(), classXD);
+    button(window, "btnOk")->click();
+    QCOMPARE(column(window->list(), "noinduk"), QStringList {"D02"});
+    QCOMPARE(count("select count(*) from tperiode p join tsiswa s on s.kode=p.kodesiswa where "
+                   "p.kodeskelas=:k and p.ispost",
+                   {{"k", classXD}}),
+             2);
+    execSql("update tperiode set ispilih=false where kodeskelas=:k", {{"k", classXD}});
 }
 
 void TestStudentYear::chooseText(LookupCombo *box, const QString &field, const QString &text)
