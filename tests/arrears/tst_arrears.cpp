@@ -287,8 +287,8 @@ void TestArrears::itemListsFollowTheType()
 
 void TestArrears::monthlyRecapOfAYearSplitsAcross()
 {
-    // One student pays the rest of the year: twelve months across, more than a landscape page
-    // holds beside the row headings.
+    // One student pays towards every month still open: twelve months across, more than a landscape
+    // page holds beside the row headings.
     const QString kelas = scalar("select skelas from qrkelas where kode=3").toString();
     const qint64 periode
         = scalar("select min(kodeperiode) from qrrekapbulanan where kodesekolah=1 and "
@@ -298,9 +298,10 @@ void TestArrears::monthlyRecapOfAYearSplitsAcross()
     QVERIFY(periode > 0);
     QSqlQuery q;
     runStatement(q,
-                 "select func_input_pembayaran_bulanan(1, 2, :p, h.kode, 0, 1, b.kode, 1000) "
-                 "from func_ensure_payment_header(1, 2, :p, current_date, 1, 1) h, tmbulan b "
-                 "where b.kode between 1 and 12",
+                 "select func_input_pembayaran_bulanan(1, 2, :p, h.kode, 0, 1, s.kodebulan, "
+                 "1000) from func_ensure_payment_header(1, 2, :p, current_date, 1, 1) h, "
+                 "qrsisapembayaranbulanan s where s.kodeperiode=:p and "
+                 "s.kodejenispembayaran=1 and s.kodebulan between 1 and 12 and s.sisa>=1000",
                  {{"p", periode}});
 
     auto *w = open<Tfrekappembayaran>("AdvToolBar38");
