@@ -113,17 +113,16 @@ struct Open
     qint64 bulan;
 };
 
-// With nothing left open, any month with an obligation: paying more than the remainder is
-// accepted, as at the remainder window.
-QVector<Open> openMonths(qint64 periode, bool anyMonth = false)
+// The months the student still owes something for.
+QVector<Open> openMonths(qint64 periode)
 {
     QSqlQuery q;
     runStatement(q,
                  QStringLiteral("select r.kodejenispembayaran, j.koderoot, j.isdapur, r.kodebulan "
                                 "from qrsisapembayaranbulanan r join tmjenispembayaran j on "
                                 "j.kode=r.kodejenispembayaran where r.kodeperiode=:p and "
-                                "j.isbulanan and (r.sisa > 0 or :any) order by 1, 4"),
-                 {{QStringLiteral("p"), periode}, {QStringLiteral("any"), anyMonth}});
+                                "j.isbulanan and r.sisa > 0 order by 1, 4"),
+                 {{QStringLiteral("p"), periode}});
     QVector<Open> out;
     while (q.next())
         out.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toBool(),
@@ -146,12 +145,13 @@ QVector<OpenPart> openParts(qint64 periode, PartKind kind)
                      ? QStringLiteral("select r.kodejenispembayaran, j.koderoot, 0, r.sisa from "
                                       "qrsisapembayaranbulanan r join tmjenispembayaran j on "
                                       "j.kode=r.kodejenispembayaran where r.kodeperiode=:p and "
-                                      "j.isangsuran and r.kodebulan=0 order by 1")
+                                      "j.isangsuran and r.kodebulan=0 and r.sisa > 0 order by 1")
                      : QStringLiteral("select r.kodejenispembayaran, j.koderoot, "
                                       "r.kodeuraianpembayaran, r.sisa from "
                                       "qrsisapembayaranperitem r join tmjenispembayaran j on "
                                       "j.kode=r.kodejenispembayaran where r.kodeperiode=:p and "
-                                      "j.isperitem and r.kodebulan=0 order by 1, 3"),
+                                      "j.isperitem and r.kodebulan=0 and r.sisa > 0 "
+                                      "order by 1, 3"),
                  {{QStringLiteral("p"), periode}});
     QVector<OpenPart> out;
     while (q.next())
@@ -160,8 +160,9 @@ QVector<OpenPart> openParts(qint64 periode, PartKind kind)
     return out;
 }
 
-// One cashier: prints "OK header line periode type month amount item" per payment and
-// "ERR text" per error.
+// One cashier: prints "OK header line periode type month amount item" per payment, "REF text"
+// when the server refused a payment because another desk paid that bill meanwhile, "NONE"
+// when the student chosen owed nothing any more, and "ERR text" per error.
 int worker(int desk, int payments, const QList<qint64> &students)
 {
     if (!connectDb())
@@ -179,8 +180,8 @@ int worker(int desk, int payments, const QList<qint64> &students)
         const qint64 periode = students.at(int(random.bounded(students.size())));
         try {
             cashier.scan(periode);
-            // One in four an installment, one in four a per-item fee: the whole remainder, a
-            // third of it, or (nothing left) a little more.
+            // One in four an installment, one in four a per-item fee: the whole remainder or a
+            // third of it, as the cashier read it (another desk may pay it first).
             const int kind = int(random.bounded(4));
             if (kind >= 2) {
                 const PartKind part = kind == 2 ? PartKind::Installment : PartKind::PerItem;
@@ -189,7 +190,7 @@ int worker(int desk, int payments, const QList<qint64> &students)
                     const OpenPart &o = parts.at(int(random.bounded(parts.size())));
                     double amount = random.bounded(2) ? o.sisa : std::floor(o.sisa / 3);
                     if (amount <= 0)
-                        amount = 1000;
+                        amount = o.sisa;
                     const PostedPart posted = postPartPayment(
                         session, cashier, {part, kSchool, o.jenis, o.root, o.uraian, amount});
                     mine.insert(posted.posted.kodedtransaksi);
@@ -199,11 +200,12 @@ int worker(int desk, int payments, const QList<qint64> &students)
                     continue;
                 }
             }
-            QVector<Open> open = openMonths(periode);
-            if (open.isEmpty())
-                open = openMonths(periode, true);
-            if (open.isEmpty())
+            const QVector<Open> open = openMonths(periode);
+            if (open.isEmpty()) {
+                std::printf("NONE\n");
+                ++done;
                 continue;
+            }
             // One or two months under one receipt, the whole remainder or a part of it.
             const int months = 1 + int(random.bounded(2));
             for (int m = 0; m < months && done < payments; ++m) {
@@ -212,7 +214,9 @@ int worker(int desk, int payments, const QList<qint64> &students)
                     = monthRemainder(kSchool, kYear, periode, o.jenis, o.bulan);
                 double amount = random.bounded(2) ? left.sisa : std::floor(left.sisa / 3);
                 if (amount <= 0)
-                    amount = 1000;
+                    amount = left.sisa;
+                if (amount <= 0)
+                    break; // paid meanwhile by another desk (the second month of a receipt)
                 MonthlyPosting posting {o.jenis, o.root, o.dapur,
                                         o.bulan, amount, random.bounded(2) == 1};
                 const PostedPayment posted = postMonthlyPayment(session, cashier, posting);
@@ -226,7 +230,10 @@ int worker(int desk, int payments, const QList<qint64> &students)
             // is a lost connection, whatever the driver said.
             QSqlQuery probe;
             if (!e.connectionLost() && probe.exec(QStringLiteral("select 1"))) {
-                std::printf("ERR %s\n", qPrintable(e.text()));
+                // What another desk paid meanwhile is refused by the server, not overpaid.
+                const bool refused = e.text().contains(QLatin1String("sudah lunas"))
+                    || e.text().contains(QLatin1String("melebihi sisa tagihan"));
+                std::printf("%s %s\n", refused ? "REF" : "ERR", qPrintable(e.text()));
                 ++done;
                 continue;
             }
@@ -373,6 +380,8 @@ int run(int desks, int payments, bool kill)
         }
     }
     int errors = 0;
+    int refused = 0;
+    int nothingOwed = 0;
     int lost = 0;
     int inDoubt = 0;
     QHash<qint64, double> perHeader;
@@ -387,6 +396,10 @@ int run(int desks, int payments, bool kill)
                 ++lost;
                 if (lost == 1)
                     std::printf("a desk said: %s\n", line.mid(5).constData());
+            } else if (line.startsWith("REF")) {
+                ++refused;
+            } else if (line.startsWith("NONE")) {
+                ++nothingOwed;
             } else if (line.startsWith("ERR")) {
                 ++errors;
                 std::fprintf(stderr, "%s\n", line.constData());
@@ -438,6 +451,26 @@ int run(int desks, int payments, bool kill)
             ++faults;
         }
     }
+    // Nothing overpaid: no remainder of the desks' students below zero.
+    {
+        QStringList periodes;
+        for (qint64 p : all)
+            periodes << QString::number(p);
+        const qint64 overpaid
+            = scalar(QStringLiteral(
+                         "select (select count(*) from qrsisapembayaranbulanan where sisa < 0 "
+                         "and kodeperiode = any(string_to_array(:p, ',')::bigint[])) + "
+                         "(select count(*) from qrsisapembayaranperitem r join "
+                         "tmjenispembayaran j on j.kode=r.kodejenispembayaran where j.isperitem "
+                         "and r.sisa < 0 and r.kodeperiode = "
+                         "any(string_to_array(:p, ',')::bigint[]))"),
+                     {{QStringLiteral("p"), periodes.join(',')}})
+                  .toLongLong();
+        if (overpaid != 0) {
+            std::printf("FAULT %lld bills paid beyond what was owed\n", overpaid);
+            ++faults;
+        }
+    }
     // No half payment: every header the cashiers made holds its line.
     const qint64 empty
         = scalar(QStringLiteral("select count(*) from tmtransaksi m join tuser u on "
@@ -480,9 +513,10 @@ int run(int desks, int payments, bool kill)
     std::printf("desks %d, payments %d (installments and per-item %lld), receipts %lld, "
                 "seconds %.1f, payments/s %.0f, "
                 "connections lost %d (payments committed as the server went, shown after "
-                "reconnecting: %d), cashier errors %d, faults %d\n",
+                "reconnecting: %d), refused as paid meanwhile %d, nothing owed %d, cashier "
+                "errors %d, faults %d\n",
                 desks, ok, parts, qint64(perHeader.size()), seconds, ok / seconds, lost, inDoubt,
-                errors, faults);
+                refused, nothingOwed, errors, faults);
     return errors + faults == 0 ? 0 : 1;
 }
 
