@@ -143,6 +143,14 @@ Reading readAmount(QStringView text, bool strictGroups, bool allowNegative)
     return r;
 }
 
+QString unreadable(const QString &text)
+{
+    QString shown = text.simplified();
+    if (shown.size() > 40)
+        shown = shown.left(40) + QChar(0x2026);
+    return QStringLiteral("Besar tidak dapat dibaca: %1").arg(shown);
+}
+
 QString reason(const Reading &r, const QString &text)
 {
     switch (r.outcome) {
@@ -153,12 +161,8 @@ QString reason(const Reading &r, const QString &text)
     case Reading::TooLong:
         return QStringLiteral("Besar tidak boleh lebih dari %1 angka").arg(MoneyEdit::maxDigits);
     default:
-        break;
+        return unreadable(text);
     }
-    QString shown = text.simplified();
-    if (shown.size() > 40)
-        shown = shown.left(40) + QChar(0x2026);
-    return QStringLiteral("Besar tidak dapat dibaca: %1").arg(shown);
 }
 
 QString format(double value)
@@ -262,7 +266,7 @@ void MoneyEdit::edited(const QString &text)
             cursor = qBound(qsizetype(0), cursor - start, source.size());
         } else if (keptDigits) {
             if (!std::all_of(inserted.cbegin(), inserted.cend(), isDigit))
-                return refuse(reason(Reading(), inserted));
+                return refuse(unreadable(inserted));
             lenient = true;
         }
     }
@@ -276,7 +280,7 @@ void MoneyEdit::edited(const QString &text)
             // A comma typed among the digits would turn those behind it into decimals.
             for (qsizetype k = newComma + 1; k < text.size(); ++k)
                 if (isDigit(text[k]))
-                    return refuse(reason(Reading(), text));
+                    return refuse(unreadable(text));
         }
     }
 

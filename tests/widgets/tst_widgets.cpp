@@ -523,6 +523,9 @@ void TestWidgets::moneyEditPaste_data()
     refused("sixteen digits", "1234567890123456", false,
             QStringLiteral("Besar tidak boleh lebih dari 15 angka"));
     refused("text", "lima ribu", false, unreadable + "lima ribu");
+    // A whole paragraph on the clipboard: the reason quotes its start, on one line.
+    refused("paragraph", "Pembayaran SPP bulan Juli\nsebesar Rp 1.250.000,00 lunas", false,
+            unreadable + QStringLiteral("Pembayaran SPP bulan Juli sebesar Rp 1.2\u2026"));
 }
 
 void TestWidgets::moneyEditPaste()
