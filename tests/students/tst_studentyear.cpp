@@ -222,6 +222,7 @@ void TestStudentYear::transferWritesBothOrNeither()
     button(picker, "btnOk")->click();
     entry->activeBox()->setChecked(false);
     entry->noteBox()->setPlainText("Pindah");
+    m_client.prompt().expectError(QStringLiteral("catatan ditolak"));
     button(entry, "btnSimpan")->click();
 
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error).size(), 1);
@@ -334,6 +335,7 @@ void TestStudentYear::failedRunLeavesNothing()
     LookupCombo *year = window->yearBox(Tfnaikkelas::Promotion);
     year->choose(rowOf(year->list(), "kode", 2));
     chooseClass(window->newClassBox(), m_classXI);
+    m_client.prompt().expectError(QStringLiteral("kelas penuh"));
     button(window, "btnPost")->click();
 
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error).size(), 1);
