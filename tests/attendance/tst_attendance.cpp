@@ -367,6 +367,8 @@ void TestAttendance::importIsOneTransactionOfThisSession()
     QVERIFY(window->openFile(
         book("xlsx", teacherBook({{"1990201", "", "Joko"}, {"G1", "", "Kartika"}}))));
     QCOMPARE(window->staged()->recordCount(), 2);
+    m_client.prompt().expectError(
+        QStringLiteral("Baris 5: Kode Kartu \"G1\" sudah digunakan guru lain"));
     button(window, "btnImport")->click();
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error).size(), 1);
     QVERIFY2(

@@ -235,6 +235,7 @@ void TestCashbook::failedSaveLeavesNoHeader()
     fill(d, 5299, "Belanja", 5000);
     execSql("delete from tmroot3 where kode=5299");
     const QString was = books();
+    m_client.prompt().expectError(QStringLiteral("5299"));
     button(d, "btnSimpan")->click();
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error).size(), 1);
     QVERIFY(m_client.prompt().texts(ScriptedPrompt::Error).first().contains("5299"));

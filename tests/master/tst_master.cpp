@@ -364,6 +364,7 @@ void TestMaster::everyMemberThroughItsStates()
     execSql(QString::fromUtf8(c->inUse), {{"kode", kode}});
     QVERIFY(w->list()->locate("kode", kode));
     m_prompt->answerConfirm(true);
+    m_prompt->expectError(QStringLiteral("foreign key"));
     w->buttons()->hapus()->click();
     QCOMPARE(m_prompt->texts(ScriptedPrompt::Confirm), QStringList {"Anda Ingin Hapus Data?"});
     QCOMPARE(m_prompt->texts(ScriptedPrompt::Error).size(), 1);
@@ -487,6 +488,7 @@ void TestMaster::paymentTypeOptions()
         QVERIFY(!option(w, i)->isChecked());
     QCOMPARE(qobject_cast<LookupCombo *>(w->input("koderoot"))->currentText(), QString("SPP"));
     m_prompt->clear();
+    m_prompt->expectError(QStringLiteral("tmjenispembayaran_satu_jenis"));
     w->buttons()->simpan()->click();
     QCOMPARE(m_prompt->texts(ScriptedPrompt::Error).size(), 1);
     QVERIFY(m_prompt->last().contains("tmjenispembayaran_satu_jenis"));

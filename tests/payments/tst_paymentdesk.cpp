@@ -644,6 +644,8 @@ void TestPaymentDesk::serverGoneMidPaymentLeavesNothing()
         return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
     };
     m_client.prompt().clear();
+    m_client.prompt().expectError(
+        QRegularExpression(QStringLiteral("^Koneksi ke server Terputus!")));
     w->monthBox(3)->click();
     const QStringList errors = m_client.prompt().texts(ScriptedPrompt::Error);
     QCOMPARE(errors.size(), 1);

@@ -364,6 +364,7 @@ void TestOtoritasUser::failedNewUserShowsServerMessageAndList()
     type(w->nameBox(), "Tidak Jadi");
     type(w->passwordBox(), "rahasia");
     m_client.prompt().clear();
+    m_client.prompt().expectError(QStringLiteral("uji_tolak"));
     press(w, "btnSimpan");
     execSql("alter table tmenu drop constraint uji_tolak");
 

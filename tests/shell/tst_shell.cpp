@@ -864,6 +864,7 @@ void TestShell::commandsOpenRegisteredWindowsOnly()
     QCOMPARE(lastOpened()->objectName(), QStringLiteral("fmthnpelajaran"));
 
     const int opened = int(m_opened.size());
+    m_prompt->expectError(QStringLiteral("relation \"tmjurusan\" does not exist"));
     click(QStringLiteral("AdvToolBar6"));
     QCOMPARE(int(m_opened.size()), opened);
     QCOMPARE(m_prompt->texts(ScriptedPrompt::Error),
@@ -1409,6 +1410,7 @@ void TestShell::smsMessagesSpeakIndonesian()
     else
         start();
     m_prompt->clear();
+    m_prompt->expectError(message);
     m_main->smsCheck()->click();
     QTRY_COMPARE(m_prompt->texts(ScriptedPrompt::Error), QStringList {message});
 }
@@ -1461,6 +1463,8 @@ void TestShell::smsConnectFailureShowsErrorBox()
             {{QStringLiteral("p"), port}});
     startConnected();
     m_prompt->clear();
+    // Whatever the socket layer says, in one box.
+    m_prompt->expectError(QRegularExpression(QStringLiteral(".")));
     m_main->smsCheck()->click();
     QTRY_COMPARE(m_prompt->texts(ScriptedPrompt::Error).size(), 1);
     QVERIFY(!m_prompt->last().isEmpty());
@@ -1471,6 +1475,7 @@ void TestShell::smsConnectFailureShowsErrorBox()
 void TestShell::smsBeforeConnectionReportsClosedQuery()
 {
     start(); // no configuration: not connected, the SMS-server query closed
+    m_prompt->expectError(QStringLiteral("tertutup"));
     m_main->smsCheck()->click();
     QCOMPARE(m_prompt->texts(ScriptedPrompt::Error).size(), 1);
     QVERIFY(m_prompt->last().contains(QStringLiteral("tertutup")));

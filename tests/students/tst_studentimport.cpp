@@ -251,6 +251,7 @@ void TestStudentImport::rowThatCannotBePlacedLeavesNothing()
         book("xlsx", studentBook({{"25101", "", "Dwi", "", "", "", "X IPA"}, row5}))));
     QCOMPARE(window->staged()->recordCount(), 2);
     QPushButton *import = window->findChild<QPushButton *>("btnImport");
+    m_client.prompt().expectError(error);
     import->click();
 
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error).size(), 1);

@@ -322,6 +322,7 @@ void TestStudents::failedEnrolmentLeavesNoStudentNorPhoto()
     Tfinputdatasiswa2 *entry = openEntry(openInput(), "btnTambah");
     fill(entry, "K777", "25.0777", "Dewi Lestari", "X");
     QVERIFY(entry->loadPhoto(0, writeTempPicture("jpg", Qt::yellow)));
+    m_client.prompt().expectError(QStringLiteral("pendaftaran ditolak"));
     button(entry, "btnSimpan")->click();
 
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error).size(), 1);

@@ -223,6 +223,7 @@ void TestStudentYear::transferWritesBothOrNeither()
     button(picker, "btnOk")->click();
     entry->activeBox()->setChecked(false);
     entry->noteBox()->setPlainText("Pindah");
+    m_client.prompt().expectError(QStringLiteral("catatan ditolak"));
     button(entry, "btnSimpan")->click();
 
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error).size(), 1);
@@ -344,7 +345,7 @@ void TestStudentYear::failedRunLeavesNothing()
     year->choose(rowOf(year->list(), "kode", 2));
     chooseClass(window->newClassBox(), m_classXI);
     m_client.prompt().answerConfirm(true);
-    m_client.prompt().expectError("kelas penuh");
+    m_client.prompt().expectError(QStringLiteral("kelas penuh"));
     button(window, "btnPost")->click();
 
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error).size(), 1);

@@ -13,6 +13,7 @@
 #include "widgets/windowframe.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QDialog>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -41,6 +43,7 @@ private slots:
     void cleanupTestCase();
 
     void scriptedPromptRecordsAndAnswers();
+    void scriptedPromptHoldsTheTestToAccount();
     void errorsOfHandlersReachTheErrorBox();
     void editorStateTable_data();
     void editorStateTable();
@@ -51,6 +54,13 @@ private slots:
     void moneyEditTyping_data();
     void moneyEditTyping();
     void moneyEditKeepsCursorAmongDigits();
+    void moneyEditPaste_data();
+    void moneyEditPaste();
+    void moneyEditRefusalKeepsWhatWasThere();
+    void moneyEditPasteJoinsOnlyWhereItReads();
+    void moneyEditEditingInTheMiddle_data();
+    void moneyEditEditingInTheMiddle();
+    void moneyEditFollowsTextSetElsewhere();
     void lookupComboMovesList();
     void lookupComboBoundToKey();
     void fieldLinkShowsAndWritesField();
@@ -107,10 +117,66 @@ void TestWidgets::scriptedPromptRecordsAndAnswers()
     QCOMPARE(p->count(), 5);
 }
 
+void TestWidgets::scriptedPromptHoldsTheTestToAccount()
+{
+    ScopedScriptedPrompt p;
+    p->answerConfirm(true);
+    p->answerPassword(QStringLiteral("rahasia"));
+    prompt().error(QStringLiteral("Koneksi gagal"));
+    prompt().error(QStringLiteral("Data sudah ada"));
+    prompt().error(QStringLiteral("Data sudah ada"));
+    p->expectError(QStringLiteral("sudah ada")); // one declaration answers for one box
+    p->expectError(QRegularExpression(QStringLiteral("^Server")));
+    QCOMPARE(p->problems(),
+             QStringList({QStringLiteral("error box not expected: \"Koneksi gagal\""),
+                          QStringLiteral("error box not expected: \"Data sudah ada\""),
+                          QStringLiteral("expected error box not shown: /^Server/"),
+                          QStringLiteral("scripted answer not used: Ya"),
+                          QStringLiteral("scripted answer not used: password \"rahasia\"")}));
+    // check() fails the running test with them and starts afresh; were it to pass, the
+    // verification below would be an unexpected pass.
+    QEXPECT_FAIL("", "the prompt reports what the test left unaccounted for", Continue);
+    p->check();
+    QVERIFY(p->problems().isEmpty());
+
+    // Errors shown before clear() still count, and so do answers it dropped unused; an error
+    // the test takes over is its own affair.
+    p->answerConfirm(false);
+    prompt().error(QStringLiteral("Gagal simpan"));
+    p->clear();
+    QCOMPARE(p->count(), 0);
+    QCOMPARE(p->problems(),
+             QStringList({QStringLiteral("error box not expected: \"Gagal simpan\""),
+                          QStringLiteral("scripted answer not used: Tidak")}));
+    QCOMPARE(p->takeErrors(), QStringList {QStringLiteral("Gagal simpan")});
+    QCOMPARE(p->problems(), QStringList {QStringLiteral("scripted answer not used: Tidak")});
+    QVERIFY(!prompt().confirm(QStringLiteral("Lanjut?"))); // the dropped answer stays dropped
+    QEXPECT_FAIL("", "the dropped answer is still reported", Continue);
+    p->check();
+    QVERIFY(p->problems().isEmpty());
+
+    // Declarations met, whatever the order of boxes and declarations, leave nothing to
+    // report: the broad one must not use up the box that only the narrow one matches.
+    p->expectError(QStringLiteral("terkunci"));
+    prompt().error(QStringLiteral("Tabel terkunci"));
+    prompt().error(QStringLiteral("Baris terkunci"));
+    p->expectError(QRegularExpression(QStringLiteral("^Tabel")));
+    QVERIFY(p->problems().isEmpty());
+
+    // The scoped prompt checks on its way out and puts the previous prompt back.
+    {
+        ScopedScriptedPrompt inner;
+        prompt().error(QStringLiteral("Tidak terduga"));
+        QEXPECT_FAIL("", "the scoped prompt reports when it ends", Continue);
+    }
+    QCOMPARE(&prompt(), &*p);
+}
+
 void TestWidgets::errorsOfHandlersReachTheErrorBox()
 {
     ScopedScriptedPrompt p;
     installStandardErrorBox();
+    p->expectError(QStringLiteral("tmkelas"));
     // A statement the server rejects, in a handler: the server's message, in the error box.
     const bool ok = guarded([] { execSql(QStringLiteral("delete from tmkelas where kode=1")); });
     QVERIFY(!ok);
@@ -300,32 +366,64 @@ void TestWidgets::gridBlanksRepeatsAndSumsFooter()
 void TestWidgets::moneyEditTyping_data()
 {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("negatives");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<double>("value");
-    QTest::newRow("millions") << "1200000"
-                              << "1.200.000" << 1200000.0;
-    QTest::newRow("small") << "750"
-                           << "750" << 750.0;
-    QTest::newRow("leading zeros") << "0001500"
-                                   << "1.500" << 1500.0;
-    QTest::newRow("letters dropped") << "12a3b4"
-                                     << "1.234" << 1234.0;
-    QTest::newRow("typed separators") << "2.500.000"
-                                      << "2.500.000" << 2500000.0;
-    QTest::newRow("zero") << "0"
-                          << "0" << 0.0;
+    // Keys the box refused on the way (each one left the text as it was).
+    QTest::addColumn<int>("refusals");
+    // The text once editing finishes (Enter).
+    QTest::addColumn<QString>("finished");
+    QTest::newRow("millions") << "1200000" << false << "1.200.000" << 1200000.0 << 0 << "1.200.000";
+    QTest::newRow("small") << "750" << false << "750" << 750.0 << 0 << "750";
+    QTest::newRow("leading zeros") << "0001500" << false << "1.500" << 1500.0 << 0 << "1.500";
+    QTest::newRow("letters refused") << "12a3b4" << false << "1.234" << 1234.0 << 2 << "1.234";
+    QTest::newRow("typed separators")
+        << "2.500.000" << false << "2.500.000" << 2500000.0 << 0 << "2.500.000";
+    // Typed one key at a time a dot is only a separator: the box regroups at once.
+    QTest::newRow("dot out of place") << "1.5" << false << "15" << 15.0 << 0 << "15";
+    QTest::newRow("zero") << "0" << false << "0" << 0.0 << 0 << "0";
+    QTest::newRow("minus where not allowed")
+        << "-5000" << false << "5.000" << 5000.0 << 1 << "5.000";
+    QTest::newRow("minus allowed") << "-5000" << true << "-5.000" << -5000.0 << 0 << "-5.000";
+    QTest::newRow("lone minus") << "-" << true << "-" << 0.0 << 0 << "0";
+    QTest::newRow("minus then zero") << "-05" << true << "-5" << -5.0 << 0 << "-5";
+    QTest::newRow("minus after digits") << "50-" << true << "50" << 50.0 << 1 << "50";
+    // Zero decimals stay while typing and never become digits; they go when editing ends.
+    QTest::newRow("zero decimals") << "1000,00" << false << "1.000,00" << 1000.0 << 0 << "1.000";
+    QTest::newRow("Indonesian no-cents mark")
+        << "1000,-" << false << "1.000,-" << 1000.0 << 0 << "1.000";
+    QTest::newRow("decimals that are not zero")
+        << "1000,05" << false << "1.000,0" << 1000.0 << 1 << "1.000";
+    QTest::newRow("second comma") << "1000,0,0" << false << "1.000,00" << 1000.0 << 1 << "1.000";
+    QTest::newRow("digit after no-cents mark")
+        << "1000,-5" << false << "1.000,-" << 1000.0 << 1 << "1.000";
+    QTest::newRow("comma with nothing before") << ",5" << false << "5" << 5.0 << 1 << "5";
+    QTest::newRow("fifteen digits") << "123456789012345" << false << "123.456.789.012.345"
+                                    << 123456789012345.0 << 0 << "123.456.789.012.345";
+    QTest::newRow("sixteenth digit refused") << "1234567890123456" << false << "123.456.789.012.345"
+                                             << 123456789012345.0 << 1 << "123.456.789.012.345";
+    QTest::newRow("blank typed at the end") << "12 3" << false << "123" << 123.0 << 0 << "123";
 }
 
 void TestWidgets::moneyEditTyping()
 {
     QFETCH(QString, typed);
+    QFETCH(bool, negatives);
     QFETCH(QString, shown);
     QFETCH(double, value);
+    QFETCH(int, refusals);
+    QFETCH(QString, finished);
     MoneyEdit edit;
+    edit.setAllowNegative(negatives);
+    QSignalSpy refused(&edit, &MoneyEdit::refused);
     edit.show();
     edit.selectAll();
     QTest::keyClicks(&edit, typed);
     QCOMPARE(edit.text(), shown);
+    QCOMPARE(edit.value(), value);
+    QCOMPARE(refused.size(), refusals);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QCOMPARE(edit.text(), finished);
     QCOMPARE(edit.value(), value);
 }
 
@@ -350,6 +448,282 @@ void TestWidgets::moneyEditKeepsCursorAmongDigits()
     QCOMPARE(edit.text(), QStringLiteral("12.300.000"));
     QCOMPARE(edit.value(), 12300000.0);
     QCOMPARE(edited.last().first().toDouble(), 12300000.0);
+}
+
+namespace {
+// Pastes through the clipboard and Ctrl+V, as a cashier does.
+void paste(MoneyEdit &edit, const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+    QTest::keySequence(&edit, QKeySequence::Paste);
+}
+} // namespace
+
+void TestWidgets::moneyEditPaste_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("negatives");
+    // Empty when the paste is refused.
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("value");
+    // Refused: the reason given.
+    QTest::addColumn<QString>("reason");
+    const QString unreadable = QStringLiteral("Besar tidak dapat dibaca: ");
+    const QString whole = QStringLiteral("Besar harus rupiah utuh");
+    const QString negative = QStringLiteral("Besar tidak boleh negatif");
+    auto read = [](const char *name, const QString &pasted, bool negatives, const char *shown,
+                   double value) {
+        QTest::newRow(name) << pasted << negatives << QString::fromUtf8(shown) << value
+                            << QString();
+    };
+    auto refused
+        = [](const char *name, const QString &pasted, bool negatives, const QString &reason) {
+              QTest::newRow(name) << pasted << negatives << QString() << 0.0 << reason;
+          };
+    read("plain digits", "1250000", false, "1.250.000", 1250000);
+    read("grouped", "1.250.000", false, "1.250.000", 1250000);
+    read("small grouped", "2.500", false, "2.500", 2500);
+    read("prefix and zero decimals", "Rp 1.250.000,00", false, "1.250.000", 1250000);
+    read("prefix without blank", "Rp1.250.000", false, "1.250.000", 1250000);
+    read("prefix with dot, lower case", "rp. 1.250.000", false, "1.250.000", 1250000);
+    read("prefix upper case with dot", "RP.1.250.000", false, "1.250.000", 1250000);
+    read("no-cents mark", "Rp 1.250.000,-", false, "1.250.000", 1250000);
+    read("one zero decimal", "750,0", false, "750", 750);
+    read("no-break blanks", QStringLiteral("Rp\u00a01.250.000\u202f"), false, "1.250.000", 1250000);
+    read("blanks and line end around", "  1.250.000\r\n", false, "1.250.000", 1250000);
+    read("zero", "0", false, "0", 0);
+    read("leading zeros without dots", "007500", false, "7.500", 7500);
+    read("fifteen digits", "123.456.789.012.345", false, "123.456.789.012.345", 123456789012345.0);
+    read("minus allowed", "-5.000", true, "-5.000", -5000);
+    read("minus before prefix", "-Rp 5.000", true, "-5.000", -5000);
+    read("minus after prefix", "Rp -5.000", true, "-5.000", -5000);
+    read("minus zero", "-0", true, "0", 0);
+
+    refused("decimals not zero", "Rp 1.250.000,50", false, whole);
+    refused("decimal comma", "1,5", false, whole);
+    refused("English grouping", "1,250,000.50", false, unreadable + "1,250,000.50");
+    refused("English grouping, whole", "1,250,000", false, unreadable + "1,250,000");
+    refused("exponent", "1.5e6", false, unreadable + "1.5e6");
+    refused("dot as decimal", "1.5", false, unreadable + "1.5");
+    refused("groups not of three", "12.34.567", false, unreadable + "12.34.567");
+    refused("group of four", "1.2500.000", false, unreadable + "1.2500.000");
+    refused("zero before a group", "0.250", false, unreadable + "0.250");
+    refused("leading dot", ".250", false, unreadable + ".250");
+    refused("trailing dot", "1.250.", false, unreadable + "1.250.");
+    refused("minus not allowed", "-5.000", false, negative);
+    refused("minus not allowed, with prefix", "Rp -5.000", false, negative);
+    refused("minus at the end", "5.000-", true, unreadable + "5.000-");
+    refused("two minus signs", "--5.000", true, unreadable + "--5.000");
+    refused("plus sign", "+5.000", false, unreadable + "+5.000");
+    refused("prefix alone", "Rp", false, unreadable + "Rp");
+    refused("other currency", "IDR 5.000", false, unreadable + "IDR 5.000");
+    refused("blank among digits", "1 250 000", false, unreadable + "1 250 000");
+    refused("other script's digits", QStringLiteral("\u0665\u0660\u0660"), false,
+            unreadable + QStringLiteral("\u0665\u0660\u0660"));
+    refused("sixteen digits", "1234567890123456", false,
+            QStringLiteral("Besar tidak boleh lebih dari 15 angka"));
+    refused("text", "lima ribu", false, unreadable + "lima ribu");
+    // A whole paragraph on the clipboard: the reason quotes its start, on one line.
+    refused("paragraph", "Pembayaran SPP bulan Juli\nsebesar Rp 1.250.000,00 lunas", false,
+            unreadable + QStringLiteral("Pembayaran SPP bulan Juli sebesar Rp 1.2\u2026"));
+}
+
+void TestWidgets::moneyEditPaste()
+{
+    QFETCH(QString, pasted);
+    QFETCH(bool, negatives);
+    QFETCH(QString, shown);
+    QFETCH(double, value);
+    QFETCH(QString, reason);
+    MoneyEdit edit;
+    edit.setAllowNegative(negatives);
+    edit.setValue(777);
+    edit.show();
+    QSignalSpy edited(&edit, &MoneyEdit::valueEdited);
+    QSignalSpy refused(&edit, &MoneyEdit::refused);
+    edit.selectAll();
+    paste(edit, pasted);
+    if (reason.isEmpty()) {
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.value(0).value(0).toString()));
+        QCOMPARE(edit.text(), shown);
+        QCOMPARE(edit.value(), value);
+        QCOMPARE(edited.size(), 1);
+        QCOMPARE(edit.cursorPosition(), edit.text().size());
+    } else {
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().first().toString(), reason);
+        QCOMPARE(edit.text(), QStringLiteral("777"));
+        QCOMPARE(edit.value(), 777.0);
+        QCOMPARE(edited.size(), 0);
+    }
+}
+
+void TestWidgets::moneyEditRefusalKeepsWhatWasThere()
+{
+    MoneyEdit edit;
+    edit.setValue(1250000);
+    edit.show();
+    QSignalSpy edited(&edit, &MoneyEdit::valueEdited);
+    QSignalSpy refused(&edit, &MoneyEdit::refused);
+
+    // A selection pasted over with nonsense: text, selection and value stay, the reason shows
+    // at the box.
+    edit.setSelection(6, 3);
+    paste(edit, QStringLiteral("1.5e6"));
+    QCOMPARE(edit.text(), QStringLiteral("1.250.000"));
+    QCOMPARE(edit.selectionStart(), 6);
+    QCOMPARE(edit.selectedText(), QStringLiteral("000"));
+    QCOMPARE(edit.value(), 1250000.0);
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(QToolTip::text(), refused.last().first().toString());
+
+    // The cursor without a selection stays where it was.
+    edit.setCursorPosition(3);
+    paste(edit, QStringLiteral("x"));
+    QCOMPARE(edit.text(), QStringLiteral("1.250.000"));
+    QCOMPARE(edit.cursorPosition(), 3);
+    QCOMPARE(edit.selectedText(), QString());
+    QCOMPARE(refused.size(), 2);
+
+    // A refused key as well; the box then goes on as before.
+    edit.setCursorPosition(0);
+    QTest::keyClick(&edit, Qt::Key_Minus);
+    QCOMPARE(edit.text(), QStringLiteral("1.250.000"));
+    QCOMPARE(edit.cursorPosition(), 0);
+    QCOMPARE(refused.last().first().toString(), QStringLiteral("Besar tidak boleh negatif"));
+    QCOMPARE(edited.size(), 0);
+    QTest::keyClick(&edit, Qt::Key_9);
+    QCOMPARE(edit.text(), QStringLiteral("91.250.000"));
+    QCOMPARE(edit.value(), 91250000.0);
+    QCOMPARE(edited.size(), 1);
+}
+
+void TestWidgets::moneyEditEditingInTheMiddle_data()
+{
+    // The box is typed to `start`; then the cursor (or the selection start..start+length) is
+    // set and `keys` typed, "<" standing for Backspace and ">" for Delete.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<bool>("negatives");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<bool>("refused");
+    auto row = [](const char *name, const char *start, bool negatives, int from, int length,
+                  const char *keys, const char *shown, double value, int cursor, bool refused) {
+        QTest::newRow(name) << QString::fromLatin1(start) << negatives << from << length
+                            << QString::fromLatin1(keys) << QString::fromLatin1(shown) << value
+                            << cursor << refused;
+    };
+    row("digit deleted, regrouped", "1250000", false, 3, 0, "<", "150.000", 150000, 1, false);
+    row("backspace over a separator", "1250000", false, 2, 0, "<", "1.250.000", 1250000, 1, false);
+    row("delete at the start", "1250000", false, 0, 0, ">", "250.000", 250000, 0, false);
+    row("digit typed in the middle", "1250000", false, 5, 0, "9", "12.509.000", 12509000, 6, false);
+    row("group of two for a moment", "1250000", false, 5, 0, "<9", "1.259.000", 1259000, 5, false);
+    row("selection replaced by a key", "1250000", false, 2, 3, "9", "19.000", 19000, 2, false);
+    row("selection deleted", "1250000", false, 2, 3, "<", "1.000", 1000, 1, false);
+    row("every digit deleted", "750", false, 3, 0, "<<<", "", 0, 0, false);
+    row("decimal comma deleted: zeros go", "1000,00", false, 6, 0, "<", "1.000", 1000, 5, false);
+    row("zeros deleted one by one", "1000,00", false, 8, 0, "<<<", "1.000", 1000, 5, false);
+    row("comma deleted forward", "1000,00", false, 5, 0, ">", "1.000", 1000, 5, false);
+    row("digit typed before the decimals", "1000,00", false, 1, 0, "2", "12.000,00", 12000, 2,
+        false);
+    row("comma typed among digits", "1000", false, 3, 0, ",", "1.000", 1000, 3, true);
+    row("minus typed in front", "5000", true, 0, 0, "-", "-5.000", -5000, 1, false);
+    row("minus typed in front, not allowed", "5000", false, 0, 0, "-", "5.000", 5000, 0, true);
+    row("minus typed in the middle", "5000", true, 2, 0, "-", "5.000", 5000, 2, true);
+    row("minus deleted", "-5000", true, 1, 0, "<", "5.000", 5000, 0, false);
+}
+
+void TestWidgets::moneyEditEditingInTheMiddle()
+{
+    QFETCH(QString, start);
+    QFETCH(bool, negatives);
+    QFETCH(int, from);
+    QFETCH(int, length);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(double, value);
+    QFETCH(int, cursor);
+    QFETCH(bool, refused);
+    MoneyEdit edit;
+    edit.setAllowNegative(negatives);
+    edit.show();
+    edit.selectAll();
+    QTest::keyClicks(&edit, start);
+    QSignalSpy refusals(&edit, &MoneyEdit::refused);
+    if (length > 0)
+        edit.setSelection(from, length);
+    else
+        edit.setCursorPosition(from);
+    for (QChar k : keys) {
+        if (k == u'<')
+            QTest::keyClick(&edit, Qt::Key_Backspace);
+        else if (k == u'>')
+            QTest::keyClick(&edit, Qt::Key_Delete);
+        else
+            QTest::keyClicks(&edit, QString(k));
+    }
+    QCOMPARE(edit.text(), shown);
+    QCOMPARE(edit.value(), value);
+    QCOMPARE(edit.cursorPosition(), cursor);
+    QCOMPARE(refusals.size(), refused ? 1 : 0);
+}
+
+void TestWidgets::moneyEditFollowsTextSetElsewhere()
+{
+    MoneyEdit edit;
+    edit.setValue(1250000);
+    edit.clear();
+    QCOMPARE(edit.value(), 0.0);
+    edit.setText(QStringLiteral("2.500"));
+    QCOMPARE(edit.value(), 2500.0);
+    edit.show();
+    edit.setCursorPosition(edit.text().size());
+    QTest::keyClick(&edit, Qt::Key_0);
+    QCOMPARE(edit.text(), QStringLiteral("25.000"));
+    QCOMPARE(edit.value(), 25000.0);
+}
+
+void TestWidgets::moneyEditPasteJoinsOnlyWhereItReads()
+{
+    MoneyEdit edit;
+    edit.show();
+    QSignalSpy refused(&edit, &MoneyEdit::refused);
+    // A box showing only its zero takes the pasted amount, wherever the cursor stood.
+    for (int cursor : {0, 1}) {
+        edit.setValue(0);
+        edit.setCursorPosition(cursor);
+        paste(edit, QStringLiteral("Rp 1.250.000,00"));
+        QCOMPARE(edit.text(), QStringLiteral("1.250.000"));
+        QCOMPARE(edit.value(), 1250000.0);
+    }
+    // Into an amount a paste may bring digits only.
+    edit.setValue(1000);
+    edit.setCursorPosition(edit.text().size());
+    paste(edit, QStringLiteral(",00"));
+    QCOMPARE(edit.text(), QStringLiteral("1.000"));
+    QCOMPARE(refused.size(), 1);
+    edit.setCursorPosition(0);
+    paste(edit, QStringLiteral("25."));
+    QCOMPARE(edit.text(), QStringLiteral("1.000"));
+    QCOMPARE(refused.size(), 2);
+    QCOMPARE(refused.last().first().toString(), QStringLiteral("Besar tidak dapat dibaca: 25."));
+    // Digits alone join the digits around them.
+    edit.setCursorPosition(edit.text().size());
+    paste(edit, QStringLiteral("500"));
+    QCOMPARE(edit.text(), QStringLiteral("1.000.500"));
+    QCOMPARE(edit.value(), 1000500.0);
+    QCOMPARE(edit.cursorPosition(), edit.text().size());
+    // The box's own paste slot (the context menu) goes the same way.
+    edit.selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("1.5"));
+    edit.paste();
+    QCOMPARE(edit.text(), QStringLiteral("1.000.500"));
+    QCOMPARE(edit.value(), 1000500.0);
+    QCOMPARE(refused.last().first().toString(), QStringLiteral("Besar tidak dapat dibaca: 1.5"));
 }
 
 void TestWidgets::lookupComboMovesList()
@@ -568,6 +942,7 @@ void TestWidgets::guardedConnectEndsInErrorBox()
 {
     ScopedScriptedPrompt p;
     installStandardErrorBox();
+    p->expectError(QStringLiteral("tmkelas"));
     Handlers h;
     QPushButton failing, working;
     connectGuarded(&failing, &h, &Handlers::failing);
