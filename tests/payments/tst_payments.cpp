@@ -703,6 +703,7 @@ void TestPayments::classSettingsCheckPickersAndTakeFreshKeys()
 
 int runDeskSuites(int argc, char **argv);
 int runPartPaymentSuites(int argc, char **argv);
+int runDeskMoneySuites(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
@@ -714,6 +715,7 @@ int main(int argc, char **argv)
     }
     failed += runDeskSuites(argc, argv);
     failed += runPartPaymentSuites(argc, argv);
+    failed += runDeskMoneySuites(argc, argv);
     return failed;
 }
 
