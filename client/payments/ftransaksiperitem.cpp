@@ -245,16 +245,17 @@ void Tftransaksiperitem::bayar()
     posting.koderoot = types->value(QStringLiteral("koderoot")).toLongLong();
     posting.kodeuraianpembayaran = currentItem();
     posting.amount = amount;
+    // A voluntary amount stays as typed, for the "Bayar" button to pay the same again.
+    const auto showLeft
+        = [this, amount] { m_amount->showLeft(m_voluntary ? amount : remainder()); };
     postOrReload([&] { postPartPayment(m_context.session(), m_desk, posting); },
-                 [this] {
+                 [&] {
                      loadObligations();
                      loadPaid();
-                     if (!m_voluntary)
-                         m_amount->showLeft(remainder());
+                     showLeft();
                  });
     loadPaid();
-    // A voluntary amount stays as typed, for the "Bayar" button to pay the same again.
-    m_amount->showLeft(m_voluntary ? amount : remainder());
+    showLeft();
 }
 
 void Tftransaksiperitem::potongan()

@@ -15,6 +15,7 @@
 #include "payments/ftransaksibulanan.h"
 #include "payments/ftransaksipembayaran.h"
 #include "payments/ftransaksiperitem.h"
+#include "payments/ftransaksisukarela.h"
 #include "payments/paymentdesk.h"
 #include "printing/reportpreview.h"
 #include "shell/fmain.h"
@@ -131,6 +132,7 @@ private slots:
     void oneLoginAtTwoDesksKeepsTwoReceipts();
     void secondEnterPaysNothing_data();
     void secondEnterPaysNothing();
+    void voluntaryAmountStaysForTheButtonNotForEnter();
     void refusalReachesTheCashier_data();
     void refusalReachesTheCashier();
     void perItemDashIsNoItemToPay();
@@ -380,6 +382,28 @@ void TestDeskMoney::secondEnterPaysNothing()
                  QStringList({QString::number(qint64(paid)), "1000"}));
         QCOMPARE(box->value(), bill - paid - 1000);
     }
+}
+
+void TestDeskMoney::voluntaryAmountStaysForTheButtonNotForEnter()
+{
+    const Student s = nextStudent();
+    QVERIFY(s.periode != 0);
+    Tftransaksipembayaran *desk = deskFor(s.barcode);
+    QVERIFY(desk);
+    button(desk, "btnTransaksiSukarela")->click();
+    auto *w = qobject_cast<Tftransaksisukarela *>(m_client.lastOpened());
+    QVERIFY(w);
+    choose(w->typeBox(), "kode", 4);
+    choose(w->itemBox(), "kodeuraianpembayaran", 3);
+    typeAmount(w->amountBox(), "50000");
+    QTest::keyClick(w->amountBox(), Qt::Key_Return);
+    QTest::keyClick(w->amountBox(), Qt::Key_Return);
+    QCOMPARE(postedToday(s.periode, 4), QStringList {"50000"});
+    QCOMPARE(w->amountBox()->value(), 50000.0);
+    // The same again is one deliberate press of the button.
+    button(w, "btnBayar")->click();
+    QCOMPARE(postedToday(s.periode, 4), QStringList({"50000", "50000"}));
+    QCOMPARE(m_client.prompt().count(), 0);
 }
 
 void TestDeskMoney::refusalReachesTheCashier_data()
