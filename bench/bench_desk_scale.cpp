@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 #include <benchmark/benchmark.h>
 
@@ -109,6 +110,8 @@ public:
     QDate transactionDate() const override { return kToday; }
     qint64 transactionNumber() const override { return m_ke; }
     QString receiptNumber() const override { return m_nokwitansi; }
+    // A token of its own, as the desk window makes one when it opens.
+    QString sessionToken() const override { return m_sesi; }
     void headerUsed(qint64 ke, const QString &nokwitansi) override
     {
         m_ke = ke;
@@ -153,6 +156,8 @@ public:
     }
 
 private:
+    const QString m_sesi
+        = QStringLiteral("meja:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     Dataset m_student;
     Dataset m_lines;
     qint64 m_ke = 1;

@@ -27,6 +27,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QThread>
+#include <QUuid>
 
 #include <cmath>
 #include <cstdio>
@@ -67,6 +68,8 @@ public:
     QDate transactionDate() const override { return m_date; }
     qint64 transactionNumber() const override { return m_ke; }
     QString receiptNumber() const override { return {}; }
+    // A token of its own, as the desk window makes one when it opens.
+    QString sessionToken() const override { return m_sesi; }
     void headerUsed(qint64 ke, const QString &) override { m_ke = ke; }
     void refreshLines() override
     {
@@ -100,6 +103,8 @@ public:
     QDate m_date = QDate::currentDate();
 
 private:
+    const QString m_sesi
+        = QStringLiteral("meja:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     Dataset m_student;
     Dataset m_lines;
     qint64 m_ke = 1;

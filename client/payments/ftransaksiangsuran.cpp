@@ -5,6 +5,7 @@
 #include "data/dberror.h"
 #include "data/statements.h"
 #include "payments/obligationgrid.h"
+#include "payments/paymentamount.h"
 #include "payments/paymentdesk.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
@@ -69,8 +70,8 @@ Tftransaksiangsuran::Tftransaksiangsuran(WindowContext &context, PaymentDeskCont
     connectGuarded(btnPotongan, this, &Tftransaksiangsuran::potongan);
     connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
     connect(m_type, &LookupCombo::chosen, this, [this] { guarded([this] { typeChosen(); }); });
-    // Enter on the amount pays it.
-    connectGuarded(m_besar, &QLineEdit::returnPressed, this, &Tftransaksiangsuran::bayar);
+    // Enter on the amount pays what was proposed or typed, not again what is left after that.
+    m_amount = new PaymentAmount(m_besar, [this] { bayar(); });
 
     guarded([this] {
         openQuery(*m_context.lists().adojenispembayaran,
@@ -124,18 +125,18 @@ void Tftransaksiangsuran::loadPaid()
                {QStringLiteral("jenis"), currentType()}});
 }
 
-void Tftransaksiangsuran::loadRemainder()
+double Tftransaksiangsuran::remainder()
 {
-    const MonthRemainder left = monthRemainder(m_context.session().kodesekolah, year(),
-                                               m_desk.kodeperiode(), currentType(), 0);
-    m_besar->setValue(left.sisa);
+    return monthRemainder(m_context.session().kodesekolah, year(), m_desk.kodeperiode(),
+                          currentType(), 0)
+        .sisa;
 }
 
 void Tftransaksiangsuran::typeChosen()
 {
     loadObligations();
     loadPaid();
-    loadRemainder();
+    m_amount->propose(remainder());
 }
 
 void Tftransaksiangsuran::bayar()
@@ -156,11 +157,14 @@ void Tftransaksiangsuran::bayar()
     posting.kodejenispembayaran = currentType();
     posting.koderoot = types->value(QStringLiteral("koderoot")).toLongLong();
     posting.amount = amount;
-    postPartPayment(m_context.session(), m_desk, posting);
+    postOrReload([&] { postPartPayment(m_context.session(), m_desk, posting); },
+                 [this] {
+                     loadObligations();
+                     loadPaid();
+                     m_amount->showLeft(remainder());
+                 });
     loadPaid();
-    loadRemainder();
-    m_besar->setFocus();
-    m_besar->selectAll();
+    m_amount->showLeft(remainder());
 }
 
 void Tftransaksiangsuran::potongan()
@@ -172,7 +176,7 @@ void Tftransaksiangsuran::potongan()
     // A discount changes the bill: what is proposed follows it.
     openDiscounts(m_context, m_desk, this, [this] {
         loadObligations();
-        loadRemainder();
+        m_amount->follow(remainder());
     });
 }
 

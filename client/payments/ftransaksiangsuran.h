@@ -7,12 +7,14 @@ namespace lumbara {
 class Dataset;
 class LookupCombo;
 class MoneyEdit;
+class PaymentAmount;
 class PaymentDeskContext;
 class WindowContext;
 
 // "Transaksi Angsuran": an installment fee of the desk's student, paid whole or in parts. The
 // remainder is proposed; the whole bill after discount paid at once is a cash payment, any other
-// amount a numbered installment.
+// amount a numbered installment. What the server refuses (more than is owed now, nothing owed)
+// is said, and the proposal is read again.
 class Tftransaksiangsuran : public QDialog
 {
     Q_OBJECT
@@ -35,7 +37,8 @@ private:
     qint64 year();
     void loadObligations();
     void loadPaid();
-    void loadRemainder();
+    // What is still owed on the chosen type, as the server computes it now.
+    double remainder();
 
     WindowContext &m_context;
     PaymentDeskContext &m_desk;
@@ -43,6 +46,7 @@ private:
     Dataset *m_paid;
     LookupCombo *m_type = nullptr;
     MoneyEdit *m_besar = nullptr;
+    PaymentAmount *m_amount = nullptr;
 };
 
 } // namespace lumbara

@@ -5,6 +5,7 @@
 #include "data/dberror.h"
 #include "data/statements.h"
 #include "payments/obligationgrid.h"
+#include "payments/paymentamount.h"
 #include "payments/paymentdesk.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
@@ -317,8 +318,8 @@ Tftransaksisisabulanan::Tftransaksisisabulanan(WindowContext &context, PaymentDe
     connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
     connect(m_type, &LookupCombo::chosen, this, [this] { guarded([this] { typeChosen(); }); });
     connect(m_month, &LookupCombo::chosen, this, [this] { guarded([this] { monthChosen(); }); });
-    // Enter on the amount pays it.
-    connectGuarded(m_besar, &QLineEdit::returnPressed, this, &Tftransaksisisabulanan::bayar);
+    // Enter on the amount pays what was proposed or typed, not again what is left after that.
+    m_amount = new PaymentAmount(m_besar, [this] { bayar(); });
 
     guarded([this] {
         reloadLists(m_context);
@@ -355,27 +356,26 @@ void Tftransaksisisabulanan::loadPaid()
              currentType());
 }
 
-void Tftransaksisisabulanan::loadRemainder()
+double Tftransaksisisabulanan::remainder()
 {
     Dataset &s = m_desk.student();
-    const MonthRemainder left
-        = monthRemainder(s.value(QStringLiteral("kodesekolah")).toLongLong(),
-                         s.value(QStringLiteral("kodethnpelajaran")).toLongLong(),
-                         m_desk.kodeperiode(), currentType(), currentMonth());
-    m_besar->setValue(left.sisa);
+    return monthRemainder(s.value(QStringLiteral("kodesekolah")).toLongLong(),
+                          s.value(QStringLiteral("kodethnpelajaran")).toLongLong(),
+                          m_desk.kodeperiode(), currentType(), currentMonth())
+        .sisa;
 }
 
 void Tftransaksisisabulanan::typeChosen()
 {
     loadObligations();
     loadPaid();
-    loadRemainder();
+    m_amount->propose(remainder());
 }
 
 void Tftransaksisisabulanan::monthChosen()
 {
     loadObligations();
-    loadRemainder();
+    m_amount->propose(remainder());
 }
 
 void Tftransaksisisabulanan::bayar()
@@ -396,11 +396,14 @@ void Tftransaksisisabulanan::bayar()
     MonthlyPosting posting
         = postingOf(*m_context.lists().adojenispembayaran, currentMonth(), amount);
     posting.lineKey = true;
-    postMonthlyPayment(m_context.session(), m_desk, posting);
+    postOrReload([&] { postMonthlyPayment(m_context.session(), m_desk, posting); },
+                 [this] {
+                     loadObligations();
+                     loadPaid();
+                     m_amount->showLeft(remainder());
+                 });
     loadPaid();
-    loadRemainder();
-    m_besar->setFocus();
-    m_besar->selectAll();
+    m_amount->showLeft(remainder());
 }
 
 } // namespace lumbara

@@ -14,6 +14,7 @@ class Dataset;
 class DataGrid;
 class LookupCombo;
 class MoneyEdit;
+class PaymentAmount;
 class PaymentDeskContext;
 class WindowContext;
 
@@ -53,8 +54,9 @@ private:
     QHash<qint64, qint64> m_postedHere;
 };
 
-// "Transaksi Bulanan": any amount, by default the remainder, on one month of one monthly type
-// of the desk's student.
+// "Transaksi Bulanan": any amount up to the remainder, by default the remainder, on one month of
+// one monthly type of the desk's student. What the server refuses (more than is owed now,
+// nothing owed) is said, and the proposal is read again.
 class Tftransaksisisabulanan : public QDialog
 {
     Q_OBJECT
@@ -77,7 +79,8 @@ private:
     qint64 currentMonth() const;
     void loadObligations();
     void loadPaid();
-    void loadRemainder();
+    // What is still owed on the chosen type and month, as the server computes it now.
+    double remainder();
 
     WindowContext &m_context;
     PaymentDeskContext &m_desk;
@@ -86,6 +89,7 @@ private:
     LookupCombo *m_type = nullptr;
     LookupCombo *m_month = nullptr;
     MoneyEdit *m_besar = nullptr;
+    PaymentAmount *m_amount = nullptr;
 };
 
 } // namespace lumbara

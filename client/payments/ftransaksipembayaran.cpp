@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace lumbara {
@@ -34,6 +35,7 @@ using namespace printing;
 Tftransaksipembayaran::Tftransaksipembayaran(WindowContext &context, QWidget *parent)
     : QDialog(parent)
     , m_context(context)
+    , m_sesi(QStringLiteral("meja:") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , m_siswa(new Dataset(this))
     , m_lines(new Dataset(this))
 {
@@ -418,6 +420,12 @@ void Tftransaksipembayaran::print()
 
 void Tftransaksipembayaran::printSms()
 {
+    // Without a student the notice has no guardian to go to: nothing is sent.
+    if (!hasStudent()) {
+        prompt().warning(QStringLiteral("Pilih Dahulu Siswa"));
+        m_card->edit()->setFocus();
+        return;
+    }
     const QString text = notice();
     try {
         m_context.sendSms(text);

@@ -57,6 +57,7 @@ public:
     QDate transactionDate() const override;
     qint64 transactionNumber() const override;
     QString receiptNumber() const override;
+    QString sessionToken() const override { return m_sesi; }
     void headerUsed(qint64 ke, const QString &nokwitansi) override;
     void refreshLines() override;
 
@@ -67,6 +68,9 @@ private:
     bool hasStudent();
 
     WindowContext &m_context;
+    // Made when the desk opens and kept for its life ("Baru" included): the headers this desk
+    // adds to are its own, even under a login that is open at another desk too.
+    const QString m_sesi;
     Dataset *m_siswa;
     Dataset *m_lines;
     StudentCardBox *m_card = nullptr;

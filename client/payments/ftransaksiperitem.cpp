@@ -5,12 +5,14 @@
 #include "data/dberror.h"
 #include "data/statements.h"
 #include "payments/obligationgrid.h"
+#include "payments/paymentamount.h"
 #include "payments/paymentdesk.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/icons.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/moneyedit.h"
+#include "widgets/prompt.h"
 #include "widgets/windowframe.h"
 
 #include <QFormLayout>
@@ -100,8 +102,8 @@ Tftransaksiperitem::Tftransaksiperitem(WindowContext &context, PaymentDeskContex
     connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
     connect(m_type, &LookupCombo::chosen, this, [this] { guarded([this] { typeChosen(); }); });
     connect(m_item, &LookupCombo::chosen, this, [this] { guarded([this] { itemChosen(); }); });
-    // Enter on the amount pays it.
-    connectGuarded(m_besar, &QLineEdit::returnPressed, this, &Tftransaksiperitem::bayar);
+    // Enter on the amount pays what was proposed or typed, not again what is left after that.
+    m_amount = new PaymentAmount(m_besar, [this] { bayar(); });
 
     guarded([this] {
         openQuery(*m_context.lists().adojenispembayaran,
@@ -189,11 +191,11 @@ void Tftransaksiperitem::loadPaid()
                {QStringLiteral("uraian"), currentItem()}});
 }
 
-void Tftransaksiperitem::loadRemainder()
+double Tftransaksiperitem::remainder()
 {
-    const MonthRemainder left = itemRemainder(studentSchool(), year(), m_desk.kodeperiode(),
-                                              currentType(), currentItem());
-    m_besar->setValue(left.sisa);
+    return itemRemainder(studentSchool(), year(), m_desk.kodeperiode(), currentType(),
+                         currentItem())
+        .sisa;
 }
 
 void Tftransaksiperitem::typeChosen()
@@ -201,7 +203,7 @@ void Tftransaksiperitem::typeChosen()
     // The voluntary window reads the items of the session's school here.
     loadItems(m_voluntary ? m_context.session().kodesekolah : studentSchool());
     loadObligations();
-    loadRemainder();
+    m_amount->propose(remainder());
     if (!m_voluntary)
         loadPaid();
 }
@@ -209,7 +211,7 @@ void Tftransaksiperitem::typeChosen()
 void Tftransaksiperitem::itemChosen()
 {
     loadObligations();
-    loadRemainder();
+    m_amount->propose(remainder());
     if (!m_voluntary)
         loadPaid();
 }
@@ -221,6 +223,12 @@ void Tftransaksiperitem::bayar()
         return;
     }
     if (currentItem() < 0) {
+        m_item->setFocus();
+        return;
+    }
+    // "-" is shown before an item is chosen; a fee is owed per item.
+    if (!m_voluntary && currentItem() == 0) {
+        prompt().warning(QStringLiteral("Pilih Dahulu Uraian Pembayaran"));
         m_item->setFocus();
         return;
     }
@@ -237,12 +245,17 @@ void Tftransaksiperitem::bayar()
     posting.koderoot = types->value(QStringLiteral("koderoot")).toLongLong();
     posting.kodeuraianpembayaran = currentItem();
     posting.amount = amount;
-    postPartPayment(m_context.session(), m_desk, posting);
+    // A voluntary amount stays as typed, for the "Bayar" button to pay the same again.
+    const auto showLeft
+        = [this, amount] { m_amount->showLeft(m_voluntary ? amount : remainder()); };
+    postOrReload([&] { postPartPayment(m_context.session(), m_desk, posting); },
+                 [&] {
+                     loadObligations();
+                     loadPaid();
+                     showLeft();
+                 });
     loadPaid();
-    if (!m_voluntary)
-        loadRemainder();
-    m_besar->setFocus();
-    m_besar->selectAll();
+    showLeft();
 }
 
 void Tftransaksiperitem::potongan()
@@ -254,7 +267,7 @@ void Tftransaksiperitem::potongan()
     // A discount changes the bill: what is proposed follows it.
     openDiscounts(m_context, m_desk, this, [this] {
         loadObligations();
-        loadRemainder();
+        m_amount->follow(remainder());
     });
 }
 

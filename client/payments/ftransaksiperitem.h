@@ -7,12 +7,15 @@ namespace lumbara {
 class Dataset;
 class LookupCombo;
 class MoneyEdit;
+class PaymentAmount;
 class PaymentDeskContext;
 class WindowContext;
 
 // "Transaksi Per Item": a per-item fee (uniforms, books) of the desk's student, item by item.
 // The remainder of the item is proposed; the whole bill after discount paid at once is a cash
-// payment, any other amount a numbered part payment.
+// payment, any other amount a numbered part payment. The item "-" shown first is no item to pay
+// for. What the server refuses (more than is owed now, nothing owed) is said, and the proposal
+// is read again.
 class Tftransaksiperitem : public QDialog
 {
     Q_OBJECT
@@ -45,7 +48,8 @@ private:
     void loadItems(qint64 kodesekolah);
     void loadObligations();
     void loadPaid();
-    void loadRemainder();
+    // What is still owed on the chosen type and item, as the server computes it now.
+    double remainder();
 
     WindowContext &m_context;
     PaymentDeskContext &m_desk;
@@ -56,6 +60,7 @@ private:
     LookupCombo *m_type = nullptr;
     LookupCombo *m_item = nullptr;
     MoneyEdit *m_besar = nullptr;
+    PaymentAmount *m_amount = nullptr;
 };
 
 } // namespace lumbara

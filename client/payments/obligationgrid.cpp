@@ -36,8 +36,13 @@ void postDiscountsAsTyped(Dataset *obligations, QObject *owner)
                         - obligations->value(QStringLiteral("potongan")).toDouble());
                 obligations->post();
             } catch (...) {
-                // What the server refused is not shown as stored.
+                // What the server refused is not shown as stored: the rows are read again, as
+                // stored now (another desk may have changed them meanwhile). The refusal is what
+                // the cashier is told; a failing read adds no second box.
                 obligations->cancel();
+                try {
+                    obligations->refresh();
+                } catch (const std::exception &) { }
                 throw;
             }
         });
@@ -87,6 +92,20 @@ void openDiscounts(WindowContext &context, PaymentDeskContext &desk, QWidget *pa
         QObject::connect(dialog, &QDialog::finished, parent,
                          [changed = std::move(changed)] { guarded(changed); });
     openModal(dialog);
+}
+
+void postOrReload(const std::function<void()> &post, const std::function<void()> &reload)
+{
+    try {
+        post();
+    } catch (...) {
+        try {
+            reload();
+        } catch (const std::exception &) {
+            // The refusal below is what the cashier is told.
+        }
+        throw;
+    }
 }
 
 bool isPayableAmount(MoneyEdit *besar)

@@ -26,13 +26,17 @@ PaymentHeader ensurePaymentHeader(const SessionContext &session, PaymentDeskCont
     QSqlQuery q;
     runStatement(q,
                  QStringLiteral("select kode, ke, nokwitansi from func_ensure_payment_header("
-                                ":sekolah, :thn, :periode, :tgl, :ke, :user)"),
+                                "cast(:sekolah as bigint), cast(:thn as bigint), "
+                                "cast(:periode as bigint), cast(:tgl as date), "
+                                "cast(:ke as bigint), cast(:user as bigint), "
+                                "cast(:sesi as text))"),
                  {{QStringLiteral("sekolah"), session.kodesekolah},
                   {QStringLiteral("thn"), s.value(QStringLiteral("kodethnpelajaran"))},
                   {QStringLiteral("periode"), desk.kodeperiode()},
                   {QStringLiteral("tgl"), desk.transactionDate()},
                   {QStringLiteral("ke"), desk.transactionNumber()},
-                  {QStringLiteral("user"), session.kodeuser}});
+                  {QStringLiteral("user"), session.kodeuser},
+                  {QStringLiteral("sesi"), desk.sessionToken()}});
     if (!q.next())
         throw DbError(QStringLiteral("Transaksi tidak dapat dibuat"));
     return {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString()};
@@ -210,18 +214,33 @@ bool isCancelPassword(const QString &typed)
     return verifyPasswordHash(stored, typed);
 }
 
+namespace {
+
+// A text of the data as one field of one line of the notice.
+QString noticeField(QString text)
+{
+    text.replace(u'|', u'/');
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+} // namespace
+
 QString paymentNotice(const QString &noinduk, const QString &nama, const QString &nohpwali,
                       const QStringList &lines, double total)
 {
     const QString crlf = QStringLiteral("\r\n");
-    const QString body = (QStringList {QStringLiteral("|Telah Melakukan Pembayaran:")} + lines)
-                             .join(crlf)
-                             .trimmed();
+    QStringList body {QStringLiteral("|Telah Melakukan Pembayaran:")};
+    for (const QString &line : lines)
+        body << noticeField(line);
+    const QString text = body.join(crlf).trimmed();
     // "#,###": whole rupiah grouped in thousands; nothing at all for 0.
     const qint64 whole = qint64(std::llround(total));
     const QString amount = whole == 0 ? QString() : QLocale().toString(whole);
-    return QStringLiteral("|") + noinduk + QStringLiteral("| |") + nama + QStringLiteral("| |")
-        + nohpwali + QStringLiteral("|") + crlf + body + crlf
+    return QStringLiteral("|") + noticeField(noinduk) + QStringLiteral("| |") + noticeField(nama)
+        + QStringLiteral("| |") + noticeField(nohpwali) + QStringLiteral("|") + crlf + text + crlf
         + QStringLiteral("Total Pembayaran : ") + amount + QStringLiteral("|") + crlf;
 }
 

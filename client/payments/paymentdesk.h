@@ -23,6 +23,9 @@ public:
     virtual QDate transactionDate() const = 0;
     virtual qint64 transactionNumber() const = 0;
     virtual QString receiptNumber() const = 0;
+    // The desk session's own token: the server adds to a header only for the session that made
+    // it, so one login at two desks never shares a receipt.
+    virtual QString sessionToken() const = 0;
     // The header a posting went under: the desk shows its Ke and receipt number, which differ
     // from what it proposed when another desk took that number for the student meanwhile.
     virtual void headerUsed(qint64 ke, const QString &nokwitansi) = 0;
@@ -41,8 +44,8 @@ struct PaymentHeader
 };
 
 // Finds or creates the header of the desk's transaction through the server's header function
-// (under a lock on the enrolment). Call it inside the transaction that posts the line, so a
-// failed posting leaves no header behind.
+// (under a lock on the enrolment), for the desk's session only. Call it inside the transaction
+// that posts the line, so a failed posting leaves no header behind.
 PaymentHeader ensurePaymentHeader(const SessionContext &session, PaymentDeskContext &desk);
 
 // A monthly posting as the windows make it: the type and month, and the amount. With lineKey
@@ -124,6 +127,9 @@ bool isCancelPassword(const QString &typed);
 
 // The payment notice sent to the guardian, CR LF line ends: "|noinduk| |nama| |nohpwali|",
 // "|Telah Melakukan Pembayaran:", one ket1 per line, "Total Pembayaran : " total "|".
+// The gateway takes its fields (the phone number among them) between the "|", so no text
+// taken from the data carries one: it becomes "/". A line end in it becomes a blank, so each
+// line stays what the format says it is.
 QString paymentNotice(const QString &noinduk, const QString &nama, const QString &nohpwali,
                       const QStringList &lines, double total);
 

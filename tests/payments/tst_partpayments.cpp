@@ -188,19 +188,21 @@ void TestPartPayments::installmentsAreCashOrNumbered_data()
     QTest::addColumn<QList<double>>("payments");
     QTest::addColumn<QList<double>>("proposedAfter");
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("refusal"); // the server's message, at the head of the error box
 
     QTest::newRow("1,200 whole is cash number 1")
         << 0.0 << 1200.0 << QList<double> {1200} << QList<double> {0}
-        << QStringList {kGedung + " Lunas (Pembayaran Ke-1)|1200"};
+        << QStringList {kGedung + " Lunas (Pembayaran Ke-1)|1200"} << QString();
     QTest::newRow("500 then the exact rest 700 are installments 1 and 2")
         << 0.0 << 1200.0 << QList<double> {500, 700} << QList<double> {700, 0}
-        << QStringList {kGedung + " Angsuran Ke-1|500", kGedung + " Angsuran Ke-2|700"};
+        << QStringList {kGedung + " Angsuran Ke-1|500", kGedung + " Angsuran Ke-2|700"}
+        << QString();
     QTest::newRow("a discount of 200, then 1,000 in one go is cash")
         << 200.0 << 1000.0 << QList<double> {1000} << QList<double> {0}
-        << QStringList {kGedung + " Lunas (Pembayaran Ke-1)|1000"};
-    QTest::newRow("more than owed is taken as an installment")
-        << 0.0 << 1200.0 << QList<double> {1500} << QList<double> {-300}
-        << QStringList {kGedung + " Angsuran Ke-1|1500"};
+        << QStringList {kGedung + " Lunas (Pembayaran Ke-1)|1000"} << QString();
+    QTest::newRow("more than owed is refused, the bill proposed again")
+        << 0.0 << 1200.0 << QList<double> {1500} << QList<double> {1200} << QStringList()
+        << QString("Pembayaran Uang Gedung sebesar Rp1.500 melebihi sisa tagihan Rp1.200");
 }
 
 void TestPartPayments::installmentsAreCashOrNumbered()
@@ -210,6 +212,7 @@ void TestPartPayments::installmentsAreCashOrNumbered()
     QFETCH(QList<double>, payments);
     QFETCH(QList<double>, proposedAfter);
     QFETCH(QStringList, lines);
+    QFETCH(QString, refusal);
 
     QString barcode;
     const qint64 p = freshStudent(&barcode);
@@ -239,9 +242,13 @@ void TestPartPayments::installmentsAreCashOrNumbered()
         w->amountBox()->setValue(payments[i]);
         button(w, "btnBayar")->click();
         QCOMPARE(w->amountBox()->value(), proposedAfter[i]);
-        QCOMPARE(w->paid()->recordCount(), i + 1);
+        QCOMPARE(w->paid()->recordCount(), refusal.isEmpty() ? i + 1 : 0);
     }
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning), QStringList());
+    const QStringList errors = m_client.prompt().texts(ScriptedPrompt::Error);
+    QCOMPARE(errors.size(), refusal.isEmpty() ? 0 : 1);
+    if (!refusal.isEmpty())
+        QVERIFY2(errors.first().startsWith(refusal), qPrintable(errors.first()));
     QCOMPARE(rows("select d.ket1 || '|' || d.total from tdtransaksi d join tmtransaksi m on "
                   "m.kode=d.kodemtransaksi where m.kodeperiode=:p and d.kodejenispembayaran=2 "
                   "order by d.kode",
@@ -249,6 +256,15 @@ void TestPartPayments::installmentsAreCashOrNumbered()
              lines);
     // Every line at once on the desk's list and on its receipt, under one receipt number.
     QCOMPARE(deskLines(desk), lines);
+    if (lines.isEmpty()) {
+        // Nothing was paid: no header was kept, and there is no receipt to print.
+        QCOMPARE(rows("select count(*) from tmtransaksi where kodeperiode=:p and "
+                      "tgl=current_date",
+                      {{"p", p}}),
+                 QStringList {"0"});
+        QCOMPARE(receiptTexts(desk), QStringList());
+        return;
+    }
     const QStringList texts = receiptTexts(desk);
     for (const QString &line : lines)
         QVERIFY2(texts.contains(line.section('|', 0, 0)), qPrintable(texts.join(" / ")));

@@ -112,7 +112,7 @@ private slots:
     void numbersTheDaysTransactions();
     void checklistPaysWholeMonths();
     void kitchenFeesSkipMayAndJune();
-    void remainderWindowTakesAnyPositiveAmount();
+    void remainderWindowTakesAnyAmountUpToTheRest();
     void cancelsTheSelectedLineOnly();
     void paymentNoticeOnTheWire();
     void failedPostingLeavesNoHeader();
@@ -393,7 +393,7 @@ void TestPaymentDesk::kitchenFeesSkipMayAndJune()
              {{"p", s.periode}, {"dapur", dapur}}));
 }
 
-void TestPaymentDesk::remainderWindowTakesAnyPositiveAmount()
+void TestPaymentDesk::remainderWindowTakesAnyAmountUpToTheRest()
 {
     const qint64 p = m_spp.periode;
     // March owed 150 in one row.
@@ -419,12 +419,15 @@ void TestPaymentDesk::remainderWindowTakesAnyPositiveAmount()
         double left;
         int lines;
         QStringList warnings;
+        QString refusal; // the server's message, at the head of the error box
     };
     const QList<Step> steps {
-        {50, 100, 1, {}},
-        {0, 0, 1, {"Besar Pembayaran Harus Lebih Dari 0"}},
-        {-5, -5, 1, {"Besar Pembayaran Harus Lebih Dari 0"}},
-        {130, -30, 2, {}}, // more than the remainder is accepted
+        {50, 100, 1, {}, {}},
+        {0, 0, 1, {"Besar Pembayaran Harus Lebih Dari 0"}, {}},
+        {-5, -5, 1, {"Besar Pembayaran Harus Lebih Dari 0"}, {}},
+        // More than the remainder: the server refuses it, the rest is proposed again.
+        {130, 100, 1, {}, "Pembayaran SPP bulan Maret sebesar Rp130 melebihi sisa tagihan Rp100"},
+        {100, 0, 2, {}, {}},
     };
     for (const Step &s : steps) {
         m_client.prompt().clear();
@@ -432,6 +435,10 @@ void TestPaymentDesk::remainderWindowTakesAnyPositiveAmount()
         w->amountBox()->setValue(s.pay);
         button(w, "btnBayar")->click();
         QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning), s.warnings);
+        const QStringList errors = m_client.prompt().texts(ScriptedPrompt::Error);
+        QCOMPARE(errors.size(), s.refusal.isEmpty() ? 0 : 1);
+        if (!s.refusal.isEmpty())
+            QVERIFY2(errors.first().startsWith(s.refusal), qPrintable(errors.first()));
         if (s.warnings.isEmpty())
             QCOMPARE(w->amountBox()->value(), s.left);
         QCOMPARE(desk->lines()->recordCount(), s.lines);
@@ -439,7 +446,7 @@ void TestPaymentDesk::remainderWindowTakesAnyPositiveAmount()
     QCOMPARE(rows("select total from qrviewbulanan where kodeperiode=:p and kodejenispembayaran=1 "
                   "and kodebulan=9 order by total",
                   {{"p", p}}),
-             QStringList({"50", "130"}));
+             QStringList({"50", "100"}));
 }
 
 void TestPaymentDesk::cancelsTheSelectedLineOnly()
@@ -542,13 +549,14 @@ void TestPaymentDesk::paymentNoticeOnTheWire()
     for (qint64 month : {7, 8}) {
         QVERIFY(w->monthBox()->list()->locate("kode", month));
         w->monthBox()->choose(w->monthBox()->list()->currentRow());
-        w->amountBox()->setValue(month == 7 ? 1250000 : 2500);
+        w->amountBox()->setValue(month == 7 ? 250000 : 2500);
         button(w, "btnBayar")->click();
     }
     w->close();
+    QCOMPARE(m_client.prompt().count(), 0);
     const QString full = head
         + "|Telah Melakukan Pembayaran:\r\nSPP Bulan Januari 2027\r\n"
-          "SPP Bulan Februari 2027\r\nTotal Pembayaran : 1.252.500|\r\n";
+          "SPP Bulan Februari 2027\r\nTotal Pembayaran : 252.500|\r\n";
     // Sent in full on each press, then the receipt.
     for (int press = 1; press <= 2; ++press) {
         opened = int(m_client.opened().size());

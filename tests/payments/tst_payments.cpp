@@ -802,6 +802,7 @@ void TestPayments::classSettingsCheckPickersAndTakeFreshKeys()
 
 int runDeskSuites(int argc, char **argv);
 int runPartPaymentSuites(int argc, char **argv);
+int runDeskMoneySuites(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
@@ -813,6 +814,7 @@ int main(int argc, char **argv)
     }
     failed += runDeskSuites(argc, argv);
     failed += runPartPaymentSuites(argc, argv);
+    failed += runDeskMoneySuites(argc, argv);
     return failed;
 }
 

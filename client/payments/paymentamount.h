@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+namespace lumbara {
+
+class MoneyEdit;
+
+// The amount box of a payment window, keyboard first: what the window proposes when the
+// cashier chooses what to pay goes in with Enter. After a posting (or a refusal) the box shows
+// what is left now, focused and selected, but Enter pays again only once the cashier has typed
+// an amount or chosen again: the Enter that follows the one that paid never pays the rest of a
+// bill nobody paid. The "Bayar" button pays what is shown, as it always does.
+class PaymentAmount : public QObject
+{
+    Q_OBJECT
+public:
+    // pay runs on an Enter that may pay, inside guarded().
+    PaymentAmount(MoneyEdit *box, std::function<void()> pay);
+
+    // A proposal for what the cashier has just chosen: Enter pays it.
+    void propose(double amount);
+    // What is left after a posting or a refusal: Enter waits until the cashier types.
+    void showLeft(double amount);
+    // The bill changed under the same choice (a discount): Enter stays as it was.
+    void follow(double amount);
+
+    bool enterPays() const { return m_enterPays; }
+
+private:
+    MoneyEdit *m_box;
+    std::function<void()> m_pay;
+    bool m_enterPays = false;
+};
+
+} // namespace lumbara
