@@ -481,6 +481,7 @@ void TestDeskMoney::refusalReachesTheCashier()
         = message.contains("%1") ? message.arg(money(proposed), money(left)) : message;
     QVERIFY2(errors.first().startsWith(expected), qPrintable(errors.first()));
     QCOMPARE(m_client.prompt().count(), 1);
+    m_client.prompt().takeErrors(); // the refusal checked above
     // Nothing of the window's: no line, no header; only the other desk's payment is there.
     QCOMPARE(count("select count(*) from tmtransaksi where kodeperiode=:p and tgl=current_date",
                    {{"p", s.periode}}),
@@ -653,6 +654,7 @@ void TestDeskMoney::refusedDiscountShowsTheStoredOne()
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(message), qPrintable(errors.first()));
         QCOMPARE(m_client.prompt().count(), 1);
+        m_client.prompt().takeErrors(); // the refusal checked above
     }
     const double total = 350000 - stored;
     QCOMPARE(rows("select potongan::bigint, total::bigint from tspembayaranpersiswa where kode=:k",

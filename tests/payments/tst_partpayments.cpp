@@ -249,6 +249,7 @@ void TestPartPayments::installmentsAreCashOrNumbered()
     QCOMPARE(errors.size(), refusal.isEmpty() ? 0 : 1);
     if (!refusal.isEmpty())
         QVERIFY2(errors.first().startsWith(refusal), qPrintable(errors.first()));
+    m_client.prompt().takeErrors(); // the refusal checked above
     QCOMPARE(rows("select d.ket1 || '|' || d.total from tdtransaksi d join tmtransaksi m on "
                   "m.kode=d.kodemtransaksi where m.kodeperiode=:p and d.kodejenispembayaran=2 "
                   "order by d.kode",

@@ -439,6 +439,7 @@ void TestPaymentDesk::remainderWindowTakesAnyAmountUpToTheRest()
         QCOMPARE(errors.size(), s.refusal.isEmpty() ? 0 : 1);
         if (!s.refusal.isEmpty())
             QVERIFY2(errors.first().startsWith(s.refusal), qPrintable(errors.first()));
+        m_client.prompt().takeErrors(); // the refusal checked above
         if (s.warnings.isEmpty())
             QCOMPARE(w->amountBox()->value(), s.left);
         QCOMPARE(desk->lines()->recordCount(), s.lines);
