@@ -443,6 +443,8 @@ private slots:
     void variablesAndComputedSums();
     void cancelStopsPreparation();
     void saveThenOpenGivesSamePages();
+    void damagedFilesAreNeverMisread_data();
+    void damagedFilesAreNeverMisread();
     void pdfReadByPdftotext();
     void pdfWriterDrawsAsThePainter();
     void pdfWriterLeavesOutlineFontsToThePainter();
@@ -676,13 +678,69 @@ void TestPrinting::saveThenOpenGivesSamePages()
     QVERIFY(*loaded == doc);
     QCOMPARE(loaded->dump(), doc.dump());
 
-    // Something else, or a damaged file, is refused rather than drawn.
+    // Something else, or a damaged file, is refused rather than drawn. (Refusing the cut file,
+    // Qt's decompressor warns "unexpected zlib error (-5)": the stream ends before its end.)
     QFile broken(path);
     QVERIFY(broken.open(QIODevice::ReadWrite));
     QByteArray bytes = broken.readAll();
     bytes.truncate(bytes.size() / 2);
     QVERIFY(PreparedDocument::fromBytes(bytes, &error) == std::nullopt);
     QVERIFY(PreparedDocument::fromBytes("not a report", &error) == std::nullopt);
+}
+
+// A saved report that was damaged is refused or, where the damage touched nothing it holds,
+// read back as it was: never opened as some other document. The compressed stream carries a
+// checksum of what it holds, and the reader checks every count and reference.
+void TestPrinting::damagedFilesAreNeverMisread_data()
+{
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<bool>("readable"); // whether a damaged copy may still be read at all
+    QTest::newRow("cut short at every length") << 0 << false;
+    QTest::newRow("a bit flipped in every byte") << 1 << true;
+    QTest::newRow("bytes appended") << 2 << true;
+}
+
+void TestPrinting::damagedFilesAreNeverMisread()
+{
+    QFETCH(int, damage);
+    QFETCH(bool, readable);
+    Report report = listReport(8);
+    report.setSource(QStringLiteral("kop"), letterhead(jpegLogo()));
+    report.layout().bands.front().image(80, 0, 30, 6, QStringList {QStringLiteral("kop.logo")});
+    const PreparedDocument doc = report.prepare();
+    const QByteArray good = doc.toBytes();
+    QVERIFY(PreparedDocument::fromBytes(good) == doc);
+
+    std::vector<QByteArray> copies;
+    for (qsizetype i = 0; i < good.size(); ++i) {
+        if (damage == 0) {
+            copies.push_back(good.left(i));
+        } else if (damage == 1) {
+            QByteArray b = good;
+            b[i] = char(b[i] ^ (1 << (i % 8)));
+            copies.push_back(b);
+        } else if (i < 16) {
+            copies.push_back(good + QByteArray(i + 1, char(i)));
+        }
+    }
+    // Each refusal makes Qt's decompressor say why; thousands of those would bury the log.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (!message.startsWith(QLatin1String("qUncompress")))
+                previous(type, context, message);
+        });
+    auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
+    for (const QByteArray &copy : copies) {
+        QString error;
+        const std::optional<PreparedDocument> read = PreparedDocument::fromBytes(copy, &error);
+        if (!read) {
+            QVERIFY(!error.isEmpty());
+            continue;
+        }
+        QVERIFY2(readable, "a damaged copy was opened");
+        QVERIFY2(*read == doc, "a damaged copy was opened as another document");
+    }
 }
 
 void TestPrinting::pdfReadByPdftotext()
