@@ -1,5 +1,7 @@
 #include "printing/prepareddocument.h"
 
+#include "widgets/fonts.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
@@ -84,7 +86,8 @@ QString alignCode(quint16 flags)
 
 QFont FontSpec::toFont() const
 {
-    QFont f(family);
+    // The file keeps the family the report named; what draws it is the face installed for it.
+    QFont f(drawingFamily(family));
     f.setPointSizeF(pointSize);
     f.setBold(bold);
     f.setItalic(italic);

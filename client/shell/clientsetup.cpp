@@ -1,6 +1,7 @@
 #include "shell/clientsetup.h"
 
 #include "shell/qtindonesian.h"
+#include "widgets/fonts.h"
 #include "widgets/prompt.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ void setUpClient()
     // Without a desktop session Qt finds no theme; the project installs Adwaita.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
+    // The interface's own face rather than the one fontconfig finds on this machine.
+    QApplication::setFont(interfaceFont());
     installStandardErrorBox();
 }
 

@@ -31,6 +31,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -145,6 +146,36 @@ QStringList procList(qint64 pid, const char *what)
     return parts;
 }
 
+// Waits until a session of `db`'s database waits for a lock on `table` (the tool, held up by
+// the test), or until the process `pid` has ended; true in the first case. A process is
+// reported started as soon as its exec begins, before the kernel has set up the new program's
+// arguments and environment: until then /proc shows them empty. A tool at the server has got
+// past that.
+bool waitUntilWaitingForLock(const QSqlDatabase &db, const QString &table, qint64 pid)
+{
+    QSqlQuery q(db);
+    for (;;) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        // The state follows the parenthesised command name: Z or X once it has ended.
+        const QByteArray fields = stat.readAll();
+        const qsizetype close = fields.lastIndexOf(')');
+        if (close < 0 || close + 2 >= fields.size() || fields[close + 2] == 'Z'
+            || fields[close + 2] == 'X')
+            return false;
+        if (!q.exec(QStringLiteral("select count(*) from pg_locks where not granted and "
+                                   "relation = to_regclass('%1') and database = "
+                                   "(select oid from pg_database where datname = "
+                                   "current_database())")
+                        .arg(table)))
+            qFatal("%s", qPrintable(q.lastError().text()));
+        if (q.next() && q.value(0).toInt() > 0)
+            return true;
+        QThread::msleep(10);
+    }
+}
+
 // Files under a folder whose bytes hold the text.
 QStringList filesHolding(const QString &folder, const QByteArray &text)
 {
@@ -255,8 +286,9 @@ private slots:
         QVERIFY(holder.transaction());
         QVERIFY(lock.exec(QStringLiteral("lock table tsiswa in access exclusive mode")));
         QStringList cmdline, environ;
-        bool buttonsEnabled = true;
+        bool buttonsEnabled = true, waited = false;
         connect(&w->runner(), &ToolRunner::started, this, [&](qint64 pid) {
+            waited = waitUntilWaitingForLock(m_client.db().db(), QStringLiteral("tsiswa"), pid);
             cmdline = procList(pid, "cmdline");
             environ = procList(pid, "environ");
             buttonsEnabled = w->actionButton()->isEnabled() || w->exitButton()->isEnabled()
@@ -264,6 +296,7 @@ private slots:
             holder.rollback();
         });
         w->actionButton()->click();
+        QVERIFY(waited);
         QVERIFY(!cmdline.isEmpty());
         QVERIFY2(w->output()->toPlainText().endsWith(QStringLiteral("\nBackup Sukses ......!")),
                  qPrintable(w->output()->toPlainText()));

@@ -13,6 +13,7 @@
 #include "printing/reportpreview.h"
 #include "printing/reportrenderer.h"
 #include "reporting/standardpieces.h"
+#include "widgets/fonts.h"
 #include "widgets/modal.h"
 #include "widgets/scriptedprompt.h"
 
@@ -442,9 +443,14 @@ private slots:
     void variablesAndComputedSums();
     void cancelStopsPreparation();
     void saveThenOpenGivesSamePages();
+    void damagedFilesAreNeverMisread_data();
+    void damagedFilesAreNeverMisread();
     void pdfReadByPdftotext();
     void pdfWriterDrawsAsThePainter();
     void pdfWriterLeavesOutlineFontsToThePainter();
+    void facesAreInstalledTrueType_data();
+    void facesAreInstalledTrueType();
+    void facesIgnoreTheMachinesPreferences();
     void rtfReadByUnrtf();
     void xlsxReadByXlsx2csv();
     void xlsxListIsOneFramedTable();
@@ -672,13 +678,69 @@ void TestPrinting::saveThenOpenGivesSamePages()
     QVERIFY(*loaded == doc);
     QCOMPARE(loaded->dump(), doc.dump());
 
-    // Something else, or a damaged file, is refused rather than drawn.
+    // Something else, or a damaged file, is refused rather than drawn. (Refusing the cut file,
+    // Qt's decompressor warns "unexpected zlib error (-5)": the stream ends before its end.)
     QFile broken(path);
     QVERIFY(broken.open(QIODevice::ReadWrite));
     QByteArray bytes = broken.readAll();
     bytes.truncate(bytes.size() / 2);
     QVERIFY(PreparedDocument::fromBytes(bytes, &error) == std::nullopt);
     QVERIFY(PreparedDocument::fromBytes("not a report", &error) == std::nullopt);
+}
+
+// A saved report that was damaged is refused or, where the damage touched nothing it holds,
+// read back as it was: never opened as some other document. The compressed stream carries a
+// checksum of what it holds, and the reader checks every count and reference.
+void TestPrinting::damagedFilesAreNeverMisread_data()
+{
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<bool>("readable"); // whether a damaged copy may still be read at all
+    QTest::newRow("cut short at every length") << 0 << false;
+    QTest::newRow("a bit flipped in every byte") << 1 << true;
+    QTest::newRow("bytes appended") << 2 << true;
+}
+
+void TestPrinting::damagedFilesAreNeverMisread()
+{
+    QFETCH(int, damage);
+    QFETCH(bool, readable);
+    Report report = listReport(8);
+    report.setSource(QStringLiteral("kop"), letterhead(jpegLogo()));
+    report.layout().bands.front().image(80, 0, 30, 6, QStringList {QStringLiteral("kop.logo")});
+    const PreparedDocument doc = report.prepare();
+    const QByteArray good = doc.toBytes();
+    QVERIFY(PreparedDocument::fromBytes(good) == doc);
+
+    std::vector<QByteArray> copies;
+    for (qsizetype i = 0; i < good.size(); ++i) {
+        if (damage == 0) {
+            copies.push_back(good.left(i));
+        } else if (damage == 1) {
+            QByteArray b = good;
+            b[i] = char(b[i] ^ (1 << (i % 8)));
+            copies.push_back(b);
+        } else if (i < 16) {
+            copies.push_back(good + QByteArray(i + 1, char(i)));
+        }
+    }
+    // Each refusal makes Qt's decompressor say why; thousands of those would bury the log.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (!message.startsWith(QLatin1String("qUncompress")))
+                previous(type, context, message);
+        });
+    auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
+    for (const QByteArray &copy : copies) {
+        QString error;
+        const std::optional<PreparedDocument> read = PreparedDocument::fromBytes(copy, &error);
+        if (!read) {
+            QVERIFY(!error.isEmpty());
+            continue;
+        }
+        QVERIFY2(readable, "a damaged copy was opened");
+        QVERIFY2(*read == doc, "a damaged copy was opened as another document");
+    }
 }
 
 void TestPrinting::pdfReadByPdftotext()
@@ -825,6 +887,116 @@ void TestPrinting::pdfWriterLeavesOutlineFontsToThePainter()
     QVERIFY2(exportPdf(doc, pdf, &error), qPrintable(error));
     QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
                 .contains(QStringLiteral("Kwitansi Pembayaran")));
+}
+
+// Every family a report names, in each style, and the interface's font are drawn with a
+// TrueType face the project installs: its own bold and italic, not whatever fontconfig would
+// find on this machine.
+void TestPrinting::facesAreInstalledTrueType_data()
+{
+    QTest::addColumn<QString>("named"); // as a QFont would take it without our table
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    const struct
+    {
+        const char *named;
+        const char *face;
+    } families[] = {
+        {"Tahoma", "Liberation Sans"},
+        {"Arial", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"Lumbara Tanpa Huruf", "Liberation Sans"}, // a family no machine has
+    };
+    for (const auto &f : families) {
+        for (const bool bold : {false, true}) {
+            for (const bool italic : {false, true}) {
+                FontSpec spec;
+                spec.family = QString::fromLatin1(f.named);
+                spec.bold = bold;
+                spec.italic = italic;
+                QTest::addRow("%s%s%s", f.named, bold ? " bold" : "", italic ? " italic" : "")
+                    << spec.family << spec.toFont() << QString::fromLatin1(f.face) << bold
+                    << italic;
+            }
+        }
+    }
+    QTest::addRow("report default") << FontSpec().family << FontSpec().toFont()
+                                    << QStringLiteral("Liberation Sans") << false << false;
+    QTest::addRow("interface") << QStringLiteral("Sans Serif") << lumbara::interfaceFont()
+                               << QStringLiteral("DejaVu Sans") << false << false;
+}
+
+void TestPrinting::facesAreInstalledTrueType()
+{
+    QFETCH(QString, named);
+    QFETCH(QFont, font);
+    QFETCH(QString, face);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    // Under the preferences of facesIgnoreTheMachinesPreferences the plain name gives another
+    // face, so what follows is not luck.
+    const QString preferred = qEnvironmentVariable("LUMBARA_PREFERRED_FACE");
+    if (!preferred.isEmpty())
+        QCOMPARE(QRawFont::fromFont(QFont(named)).familyName(), preferred);
+    const QRawFont raw = QRawFont::fromFont(font);
+    QCOMPARE(raw.familyName(), face);
+    // TrueType outlines: our PDF writer embeds them, and takes no other kind.
+    QVERIFY2(!raw.fontTable("glyf").isEmpty(), qPrintable(raw.familyName()));
+    QCOMPARE(raw.weight() >= QFont::DemiBold, bold);
+    QCOMPARE(raw.style() != QFont::StyleNormal, italic);
+}
+
+// The same faces where fontconfig prefers an outline-only (CFF) face for every family, as a
+// workstation without DejaVu did for Tahoma and sans-serif: what a report or the interface is
+// drawn with does not depend on the machine's font preferences. Fontconfig reads its
+// configuration once per process, so the faces are checked by a second run of this suite.
+void TestPrinting::facesIgnoreTheMachinesPreferences()
+{
+    const QString outlineOnly = QStringLiteral("Nimbus Sans");
+    const QRawFont unwanted = QRawFont::fromFont(QFont(outlineOnly));
+    if (unwanted.familyName() != outlineOnly || !unwanted.fontTable("glyf").isEmpty())
+        QSKIP("the URW base fonts are not installed");
+    QTemporaryDir dir;
+    const QString conf = dir.filePath(QStringLiteral("fonts.conf"));
+    {
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            QStringLiteral("<?xml version=\"1.0\"?>\n"
+                           "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                           "<fontconfig>\n"
+                           "  <include>%1</include>\n"
+                           "  <match target=\"pattern\">\n"
+                           "    <edit name=\"family\" mode=\"prepend_first\" binding=\"strong\">\n"
+                           "      <string>%2</string>\n"
+                           "    </edit>\n"
+                           "  </match>\n"
+                           "</fontconfig>\n")
+                .arg(qEnvironmentVariable("FONTCONFIG_FILE",
+                                          QStringLiteral("/etc/fonts/fonts.conf")),
+                     outlineOnly)
+                .toUtf8());
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
+    env.insert(QStringLiteral("LUMBARA_PREFERRED_FACE"), outlineOnly);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("facesAreInstalledTrueType")});
+    QVERIFY(child.waitForFinished(-1));
+    const QString output = QString::fromUtf8(child.readAll());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(output));
+    // The rows ran there, none skipped (the run's own start and end count as two passes).
+    const QRegularExpressionMatch totals
+        = QRegularExpression(QStringLiteral("Totals: (\\d+) passed, 0 failed, 0 skipped"))
+              .match(output);
+    QVERIFY2(totals.hasMatch() && totals.captured(1).toInt() > 2, qPrintable(output));
 }
 
 void TestPrinting::rtfReadByUnrtf()
@@ -983,8 +1155,7 @@ void TestPrinting::textCutAtTheCellEdge()
     QImage device(1, 1, QImage::Format_Mono);
     device.setDotsPerMeterX(int(std::lround(1200 / 0.0254)));
     device.setDotsPerMeterY(int(std::lround(1200 / 0.0254)));
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(8);
+    const QFont font = FontSpec().toFont(); // the cells' default, Arial 8
     const double width = QFontMetricsF(font, &device).horizontalAdvance(text) * 25.4 / 1200;
     ReportTemplate t;
     t.page = PageSetup::a4Portrait();

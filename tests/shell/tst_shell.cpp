@@ -15,6 +15,7 @@
 #include "shell/fmodul.h"
 #include "shell/inifile.h"
 #include "shell/passwordhash.h"
+#include "widgets/fonts.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/modal.h"
 #include "widgets/scriptedprompt.h"
@@ -24,12 +25,14 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -132,6 +135,7 @@ private slots:
     void iniWriterRefusesLineBreaks();
 
     void ribbonPagesAndToolbars();
+    void windowsUseTheInterfaceFont();
     void ribbonMatchesRightsRowsOfTheDemo();
     void hideAndShowCommandPages();
     void commandsOpenRegisteredWindowsOnly();
@@ -726,6 +730,16 @@ void TestShell::iniWriterRefusesLineBreaks()
     QFile::remove(configPath());
     QVERIFY(!writeIniValue(configPath(), section, key, value, &error));
     QVERIFY(!QFileInfo::exists(configPath()));
+}
+
+// The client's windows are drawn with the interface font it sets up (DejaVu Sans), not with
+// the desktop's or fontconfig's choice.
+void TestShell::windowsUseTheInterfaceFont()
+{
+    start();
+    QCOMPARE(QApplication::font(), interfaceFont());
+    QCOMPARE(QFontInfo(m_main->ribbon()->font()).family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(QRawFont::fromFont(m_main->font()).familyName(), QStringLiteral("DejaVu Sans"));
 }
 
 void TestShell::ribbonPagesAndToolbars()
