@@ -2,7 +2,7 @@
 // (user and super-user accounts), or of the text exactly as given with --exact. It runs the
 // client's own code, so a password set here logs in exactly as one set in "Otoritas User".
 // The password is read from standard input so that it never shows in a process list.
-#include "shell/passwordhash.h"
+#include "data/passwordhash.h"
 
 #include <cstdio>
 #include <cstring>

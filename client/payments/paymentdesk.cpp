@@ -2,9 +2,9 @@
 
 #include "data/dataset.h"
 #include "data/dberror.h"
+#include "data/passwordhash.h"
 #include "data/statements.h"
 #include "data/unitofwork.h"
-#include "shell/passwordhash.h"
 #include "widgets/prompt.h"
 
 #include <QLocale>

@@ -2,11 +2,11 @@
 
 #include "data/casefold.h"
 #include "data/dberror.h"
+#include "data/passwordhash.h"
 #include "data/statements.h"
 #include "shell/commandmap.h"
 #include "shell/fmain.h"
 #include "shell/fmodul.h"
-#include "shell/passwordhash.h"
 #include "widgets/connectguarded.h"
 #include "widgets/icons.h"
 #include "widgets/lookupcombo.h"

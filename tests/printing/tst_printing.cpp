@@ -913,12 +913,12 @@ void TestPrinting::facesAreInstalledTrueType_data()
     for (const auto &f : families) {
         for (const bool bold : {false, true}) {
             for (const bool italic : {false, true}) {
-                FontSpec spec;
-                spec.family = QString::fromLatin1(f.named);
-                spec.bold = bold;
-                spec.italic = italic;
+                FontSpec wanted;
+                wanted.family = QString::fromLatin1(f.named);
+                wanted.bold = bold;
+                wanted.italic = italic;
                 QTest::addRow("%s%s%s", f.named, bold ? " bold" : "", italic ? " italic" : "")
-                    << spec.family << spec.toFont() << QString::fromLatin1(f.face) << bold
+                    << wanted.family << wanted.toFont() << QString::fromLatin1(f.face) << bold
                     << italic;
             }
         }

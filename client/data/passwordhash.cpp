@@ -1,4 +1,4 @@
-#include "shell/passwordhash.h"
+#include "data/passwordhash.h"
 
 #include "data/casefold.h"
 #include "data/dberror.h"
