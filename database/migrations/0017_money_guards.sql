@@ -417,24 +417,37 @@ select func_tambah_aturan('tdtabungan', 'tdtabungan_rupiah_check',
     'debet <= 999999999999 and debet = trunc(debet) '
     'and kredit <= 999999999999 and kredit = trunc(kredit)');
 
--- The two posting functions name a wrong amount before they look anything up.
-create or replace function debettabungan(p_kodemtabungan bigint, p_kode bigint,
-                                         p_besar double precision)
+-- What both savings postings do first: name a wrong amount before anything is looked up, find
+-- the header's student and take the lock on him that every posting to his savings takes.
+create or replace function func_mulai_tabungan(p_kodemtabungan bigint, p_besar double precision,
+                                               p_nama text)
 returns bigint
 language plpgsql as $$
 declare
     v_siswa bigint;
-    v_kode bigint;
 begin
-    perform func_cek_rupiah(p_besar, 'Besar setoran');
+    perform func_cek_rupiah(p_besar, p_nama);
     if p_besar is null or p_besar <= 0 then
-        raise exception 'Besar setoran harus lebih dari 0';
+        raise exception '% harus lebih dari 0', p_nama;
     end if;
     select kodesiswa into v_siswa from tmtabungan where kode = p_kodemtabungan;
     if not found then
         raise exception 'Transaksi tabungan % tidak ditemukan', p_kodemtabungan;
     end if;
     perform 1 from tsiswa where kode = v_siswa for no key update;
+    return v_siswa;
+end;
+$$;
+
+-- A deposit line on a header. The second argument is kept for the callers' form and unused.
+create or replace function debettabungan(p_kodemtabungan bigint, p_kode bigint,
+                                         p_besar double precision)
+returns bigint
+language plpgsql as $$
+declare
+    v_kode bigint;
+begin
+    perform func_mulai_tabungan(p_kodemtabungan, p_besar, 'Besar setoran');
     insert into tdtabungan (kodemtabungan, sandi, ket, debet)
     values (p_kodemtabungan, 'SETOR', 'Setoran Tabungan', p_besar)
     returning kode into v_kode;
@@ -451,15 +464,7 @@ declare
     v_saldo numeric;
     v_kode bigint;
 begin
-    perform func_cek_rupiah(p_besar, 'Besar penarikan');
-    if p_besar is null or p_besar <= 0 then
-        raise exception 'Besar penarikan harus lebih dari 0';
-    end if;
-    select kodesiswa into v_siswa from tmtabungan where kode = p_kodemtabungan;
-    if not found then
-        raise exception 'Transaksi tabungan % tidak ditemukan', p_kodemtabungan;
-    end if;
-    perform 1 from tsiswa where kode = v_siswa for no key update;
+    v_siswa := func_mulai_tabungan(p_kodemtabungan, p_besar, 'Besar penarikan');
     v_saldo := func_saldo_tabungan(v_siswa);
     if p_besar::numeric > v_saldo then
         raise exception 'Saldo tabungan tidak mencukupi: saldo %, penarikan %',
