@@ -16,8 +16,8 @@ struct UpdaterConfig
     QString port = QStringLiteral("5432");
     QString dbfile;
     QString pwd;
-    // The client's own setting; the system's user when the file names none.
-    QString user = QStringLiteral("postgres");
+    // The client's own setting; the gate login when the file names none.
+    QString user = QStringLiteral("lumbara_gate");
 };
 
 // The updater's window "Update": connects with the client's configuration, reads the update

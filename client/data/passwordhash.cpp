@@ -103,6 +103,121 @@ void verifyWithoutAccount(const QString &typed)
     verifyLoginPassword(QString(), typed);
 }
 
+namespace {
+QByteArray base64(const unsigned char *data, size_t size, int variant)
+{
+    QByteArray out(qsizetype(sodium_base64_encoded_len(size, variant)), '\0');
+    sodium_bin2base64(out.data(), size_t(out.size()), data, size, variant);
+    out.chop(1); // the terminating zero
+    return out;
+}
+
+QByteArray hmacSha256(const QByteArray &key, const QByteArray &message)
+{
+    unsigned char out[crypto_auth_hmacsha256_BYTES];
+    crypto_auth_hmacsha256_state state;
+    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char *>(key.constData()),
+                                size_t(key.size()));
+    crypto_auth_hmacsha256_update(&state,
+                                  reinterpret_cast<const unsigned char *>(message.constData()),
+                                  quint64(message.size()));
+    crypto_auth_hmacsha256_final(&state, out);
+    return QByteArray(reinterpret_cast<const char *>(out), sizeof out);
+}
+
+QList<QByteArray> hashParts(const QString &storedHash)
+{
+    const QByteArray hash = storedHash.toLatin1();
+    if (!isUsableHash(hash))
+        return {};
+    return hash.split('$');
+}
+} // namespace
+
+QString newLoginSetting()
+{
+    ensureSodium();
+    unsigned char salt[crypto_pwhash_SALTBYTES];
+    randombytes_buf(salt, sizeof salt);
+    return QStringLiteral("$argon2id$v=19$m=%1,t=%2,p=1$%3")
+        .arg(OwnMemLimit / 1024)
+        .arg(OwnOpsLimit)
+        .arg(QString::fromLatin1(
+            base64(salt, sizeof salt, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)));
+}
+
+QString settingOfHash(const QString &storedHash)
+{
+    const QList<QByteArray> parts = hashParts(storedHash);
+    return parts.isEmpty() ? QString() : QString::fromLatin1(parts.mid(0, 5).join('$'));
+}
+
+QString keyOfHash(const QString &storedHash)
+{
+    const QList<QByteArray> parts = hashParts(storedHash);
+    return parts.isEmpty() ? QString() : QString::fromLatin1(parts[5]);
+}
+
+QString loginKey(const QString &setting, const QString &typed)
+{
+    ensureSodium();
+    // A setting is a hash without its key: checked as one with a key of the right length.
+    const QByteArray asHash = setting.toLatin1() + "$" + QByteArray(43, 'A');
+    const QList<QByteArray> parts = asHash.split('$');
+    const QString refused = QStringLiteral("Data login pengguna ini rusak");
+    if (!isUsableHash(asHash))
+        throw DbError(refused);
+    const QList<QByteArray> costs = parts[3].split(',');
+    const qulonglong memory = costs[0].mid(2).toULongLong() * 1024;
+    const qulonglong passes = costs[1].mid(2).toULongLong();
+    unsigned char salt[crypto_pwhash_SALTBYTES];
+    size_t saltSize = 0;
+    if (sodium_base642bin(salt, sizeof salt, parts[4].constData(), size_t(parts[4].size()), nullptr,
+                          &saltSize, nullptr, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)
+            != 0
+        || saltSize != sizeof salt)
+        throw DbError(refused);
+    const QByteArray pwd = loginPasswordForm(typed).toUtf8();
+    unsigned char key[32];
+    ++s_verifications;
+    if (crypto_pwhash(key, sizeof key, pwd.constData(), quint64(pwd.size()), salt, passes,
+                      size_t(memory), crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
+        throw DbError(QStringLiteral("Password tidak dapat diperiksa (memori tidak cukup)"));
+    return QString::fromLatin1(base64(key, sizeof key, sodium_base64_VARIANT_ORIGINAL_NO_PADDING));
+}
+
+QString scramVerifier(const QString &password)
+{
+    ensureSodium();
+    constexpr int Iterations = 4096;
+    unsigned char salt[16];
+    randombytes_buf(salt, sizeof salt);
+    // PBKDF2-HMAC-SHA-256 of the password (our role passwords are plain ASCII, which
+    // SASLprep leaves as it is).
+    const QByteArray pwd = password.toUtf8();
+    QByteArray u = hmacSha256(pwd,
+                              QByteArray(reinterpret_cast<const char *>(salt), sizeof salt)
+                                  + QByteArray("\0\0\0\1", 4));
+    QByteArray salted = u;
+    for (int i = 1; i < Iterations; ++i) {
+        u = hmacSha256(pwd, u);
+        for (qsizetype b = 0; b < salted.size(); ++b)
+            salted[b] = char(salted[b] ^ u[b]);
+    }
+    const QByteArray clientKey = hmacSha256(salted, QByteArrayLiteral("Client Key"));
+    unsigned char storedKey[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(storedKey, reinterpret_cast<const unsigned char *>(clientKey.constData()),
+                       quint64(clientKey.size()));
+    const QByteArray serverKey = hmacSha256(salted, QByteArrayLiteral("Server Key"));
+    const int v = sodium_base64_VARIANT_ORIGINAL;
+    return QString::fromLatin1(
+        "SCRAM-SHA-256$" + QByteArray::number(Iterations) + ":" + base64(salt, sizeof salt, v) + "$"
+        + base64(storedKey, sizeof storedKey, v) + ":"
+        + base64(reinterpret_cast<const unsigned char *>(serverKey.constData()),
+                 size_t(serverKey.size()), v));
+}
+
 int passwordVerifications()
 {
     return s_verifications.load();

@@ -25,6 +25,27 @@ bool verifyLoginPassword(const QString &storedHash, const QString &typed);
 // takes as long as a known one with a wrong password.
 void verifyWithoutAccount(const QString &typed);
 
+// Database logins. Each person logs in to the server as a role of their own, through the
+// server's SCRAM authentication. The role's password is not the typed text but a key derived
+// from it: Argon2id of the login form with the person's own salt and costs, the "setting"
+// ("$argon2id$v=19$m=...,t=...,p=1$<salt>"), which the server hands out before login. So the
+// hash that an older release stored ("<setting>$<key>") already holds each person's key, and
+// an upgrade turns it into a login without anyone typing their password again.
+
+// A new setting with a random salt and the client's own costs.
+QString newLoginSetting();
+// The setting part of a stored hash (everything before its last "$"); empty when the text is
+// not one of our hashes.
+QString settingOfHash(const QString &storedHash);
+// The key part of a stored hash; empty when the text is not one of our hashes.
+QString keyOfHash(const QString &storedHash);
+// The login key for what was typed under a setting. Throws DbError for a malformed setting or
+// one dearer than the client's own costs.
+QString loginKey(const QString &setting, const QString &typed);
+// The server's stored form of a role password (a SCRAM-SHA-256 verifier, with a random salt),
+// so that a new or changed password reaches the server as a verifier, never in the clear.
+QString scramVerifier(const QString &password);
+
 // How many Argon2id verifications this process ran (for tests).
 int passwordVerifications();
 

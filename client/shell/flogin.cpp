@@ -1,8 +1,6 @@
 #include "shell/flogin.h"
 
-#include "data/casefold.h"
 #include "data/dberror.h"
-#include "data/passwordhash.h"
 #include "data/statements.h"
 #include "shell/commandmap.h"
 #include "shell/fmain.h"
@@ -100,10 +98,15 @@ void Tflogin::login()
         reject();
         return;
     }
-    const QString user = foldLogin(m_user->text());
-    const QString password = m_password->text();
-    if (loginAsUser(user, password) || loginAsSuperUser(user, password)) {
-        // The audit trail that the database writes names this user and workstation.
+    // Logging in is the server's own authentication, as the person's database login.
+    const Tfmodul::Person person = m_main.modul().logIn(
+        m_main.modul().adosekolah->value("kode").toLongLong(), m_user->text(), m_password->text());
+    if (person.found) {
+        if (person.superUser)
+            loginAsSuperUser();
+        else
+            loginAsUser(person.key);
+        // The audit trail names the person's login; the workstation is the client's word.
         m_main.modul().identify(m_main.session().kodeuser, QSysInfo::machineHostName());
         accept();
         return;
@@ -123,28 +126,9 @@ void Tflogin::takeSchoolAndYear()
                         modul.adothnpelajaran1->value("thnpelajaran").toString());
 }
 
-bool Tflogin::loginAsUser(const QString &user, const QString &password)
+void Tflogin::loginAsUser(qint64 key)
 {
-    Tfmodul &modul = m_main.modul();
-    // Candidates by school and name; the password is checked against each stored hash here,
-    // so it never reaches the server.
-    Dataset candidates;
-    openQuery(candidates,
-              QStringLiteral("select * from tuser where kodesekolah=:sekolah and "
-                             "func_fold(usr)=:usr order by kode"),
-              {{QStringLiteral("sekolah"), modul.adosekolah->value("kode")},
-               {QStringLiteral("usr"), user}});
-    int found = -1;
-    for (int r = 0; r < candidates.recordCount() && found < 0; ++r)
-        if (verifyLoginPassword(candidates.valueAt(r, "pwd").toString(), password))
-            found = r;
-    // An unknown name costs what a known one does: the time of a refusal tells nothing.
-    if (candidates.recordCount() == 0)
-        verifyWithoutAccount(password);
-    if (found < 0)
-        return false;
-    const QVariant userKey = candidates.valueAt(found, "kode");
-
+    const QVariant userKey = key;
     Dataset rights;
     openQuery(rights, QStringLiteral("select * from tmenu where kodeuser=:kode order by kode"),
               {{QStringLiteral("kode"), userKey}});
@@ -163,23 +147,11 @@ bool Tflogin::loginAsUser(const QString &user, const QString &password)
     takeSchoolAndYear();
     openQuery(*m_main.frxkop, QStringLiteral("select * from qrkop where sekolah=:sekolah"),
               {{QStringLiteral("sekolah"), m_school->currentText()}});
-    return true;
 }
 
-bool Tflogin::loginAsSuperUser(const QString &user, const QString &password)
+void Tflogin::loginAsSuperUser()
 {
     m_main.session().kodeuser = 0;
-    Dataset candidates;
-    openQuery(candidates,
-              QStringLiteral("select * from tsuperuser where func_fold(usr)=:usr order by kode"),
-              {{QStringLiteral("usr"), user}});
-    bool found = false;
-    for (int r = 0; r < candidates.recordCount() && !found; ++r)
-        found = verifyLoginPassword(candidates.valueAt(r, "pwd").toString(), password);
-    if (candidates.recordCount() == 0)
-        verifyWithoutAccount(password);
-    if (!found)
-        return false;
     takeSchoolAndYear();
     m_main.showCommandPages();
     // Reports of a super-user session print the chosen school's letterhead and the
@@ -187,7 +159,6 @@ bool Tflogin::loginAsSuperUser(const QString &user, const QString &password)
     openQuery(*m_main.frxuser, QStringLiteral("select * from tuser where kode=0"));
     openQuery(*m_main.frxkop, QStringLiteral("select * from qrkop where sekolah=:sekolah"),
               {{QStringLiteral("sekolah"), m_school->currentText()}});
-    return true;
 }
 
 } // namespace lumbara

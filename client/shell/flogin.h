@@ -26,8 +26,9 @@ public:
     void login();
 
 private:
-    bool loginAsUser(const QString &user, const QString &password);
-    bool loginAsSuperUser(const QString &user, const QString &password);
+    // The session of a user (their rights, clerk and letterhead) or of a super-user.
+    void loginAsUser(qint64 key);
+    void loginAsSuperUser();
     void takeSchoolAndYear();
 
     Tfmain &m_main;

@@ -504,6 +504,8 @@ void Tfmain::logout()
     if (!prompt().confirm(QStringLiteral("Anda Ingin Ganti Pengguna?")))
         return;
     hideCommandPages();
+    // Back to the gate login: nothing of the person's rights stays with the workstation.
+    m_modul.logOut();
     setWindowTitle(TitleBase + QStringLiteral("Client] - Thn Pelajaran : ")
                    + m_modul.adothnpelajaran1->value("thnpelajaran").toString());
     m_workspace->setSession(QString(), QString());

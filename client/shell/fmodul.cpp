@@ -1,5 +1,7 @@
 #include "shell/fmodul.h"
 
+#include "data/dataset.h"
+#include "data/passwordhash.h"
 #include "data/statements.h"
 #include "shell/inifile.h"
 #include "widgets/prompt.h"
@@ -222,6 +224,7 @@ bool Tfmodul::connectDatabase(const QString &name)
     if (db.isOpen())
         db.close();
     m_identity = {};
+    m_person = {};
     m_established = false;
     if (name.trimmed().isEmpty()) {
         prompt().warning(warningText(emptyNameMessage()));
@@ -296,6 +299,76 @@ void Tfmodul::identify(qint64 userKey, const QString &workstation)
 {
     identifySession(userKey, workstation, connection());
     m_identity = {true, userKey, workstation};
+}
+
+bool Tfmodul::reopenAs(const QString &role, const QString &password)
+{
+    QSqlDatabase db = connection();
+    db.close();
+    db.setUserName(role);
+    db.setPassword(password);
+    return db.open();
+}
+
+Tfmodul::Person Tfmodul::logIn(qint64 schoolKey, const QString &user, const QString &password)
+{
+    // Whoever worked here before is logged out first: the names are asked as the gate.
+    logOut();
+    Dataset candidates;
+    openQuery(candidates, QStringLiteral("select * from func_calon_login(:sekolah, :usr)"),
+              {{QStringLiteral("sekolah"), schoolKey}, {QStringLiteral("usr"), user}});
+    // An unknown name costs what a known one does: the time of a refusal tells nothing.
+    if (candidates.recordCount() == 0)
+        verifyWithoutAccount(password);
+    const QSqlDatabase db = connection();
+    const QString trial = QStringLiteral("lumbara_login_trial");
+    Person found;
+    for (int r = 0; r < candidates.recordCount() && !found.found; ++r) {
+        const QString role = candidates.valueAt(r, "peran").toString();
+        const QString key = loginKey(candidates.valueAt(r, "garam").toString(), password);
+        {
+            // A second connection tries the password, so that a refusal leaves this one as
+            // it is.
+            QSqlDatabase t = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), trial);
+            t.setHostName(db.hostName());
+            t.setPort(db.port());
+            t.setDatabaseName(db.databaseName());
+            t.setConnectOptions(db.connectOptions());
+            t.setUserName(role);
+            t.setPassword(key);
+            if (t.open()) {
+                found.found = true;
+                found.superUser
+                    = candidates.valueAt(r, "jenis").toString() == QStringLiteral("super");
+                found.key = candidates.valueAt(r, "kode").toLongLong();
+                found.role = role;
+                found.role.detach();
+                t.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(trial);
+        if (found.found && !reopenAs(role, key)) {
+            // Refused between the two opens (a password changed that instant): still the
+            // gate.
+            reopenAs(m_settings.user, m_settings.password);
+            return {};
+        }
+    }
+    if (found.found) {
+        m_person = found;
+        if (m_identity.known)
+            identifySession(m_identity.userKey, m_identity.workstation, connection());
+    }
+    return found;
+}
+
+void Tfmodul::logOut()
+{
+    if (!m_person.found)
+        return;
+    m_person = {};
+    m_identity = {};
+    reopenAs(m_settings.user, m_settings.password);
 }
 
 bool Tfmodul::answers(const QSqlDatabase &db)

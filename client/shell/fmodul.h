@@ -16,7 +16,8 @@ struct ConnectionSettings
 {
     QString host = QStringLiteral("localhost");
     QString port = QStringLiteral("5432");
-    QString user = QStringLiteral("postgres");
+    // The gate login (the only login a workstation holds; each person logs in as their own).
+    QString user = QStringLiteral("lumbara_gate");
     QString password;
     // The database "Restore Database" loads a backup into (key "dbrestore").
     QString restoreDatabase = QStringLiteral("dbtes");
@@ -69,6 +70,24 @@ public:
     // after every reopen of the connection; a new connection forgets it.
     void identify(qint64 userKey, const QString &workstation);
 
+    // Logging in. The connection of the settings is the gate login: before anyone logs in
+    // it reads only what the Login window needs. logIn() asks the server which logins the
+    // typed name could be (users of the school, then super-users), derives each one's
+    // password from what was typed and lets the server's own authentication decide; on
+    // success the connection works as that person from then on, else it stays as it was.
+    struct Person
+    {
+        bool found = false;
+        bool superUser = false;
+        qint64 key = 0; // tuser.kode, or tsuperuser.kode
+        QString role;
+    };
+    Person logIn(qint64 schoolKey, const QString &user, const QString &password);
+    // Back to the gate login (logout).
+    void logOut();
+    // The person the connection works as (found is false before a login).
+    const Person &person() const { return m_person; }
+
     // The shared lookup lists are the members of SharedLists.
     SharedLists &lists() { return *this; }
 
@@ -88,7 +107,12 @@ private:
     static bool answers(const QSqlDatabase &db);
     static QString driverText(const QSqlError &e);
 
+    // Opens the connection again as role with password; false (and the connection closed)
+    // when the server refuses.
+    bool reopenAs(const QString &role, const QString &password);
+
     ConnectionSettings m_settings;
+    Person m_person;
     // connectDatabase succeeded and the connection was not given up since.
     bool m_established = false;
     struct Identity

@@ -183,35 +183,39 @@ void Tfotoritasuser::simpan()
         m_pwd->setFocus();
         return;
     }
-    if (!m_pwd->text().trimmed().isEmpty())
-        m_users->setValue(QStringLiteral("pwd"), hashLoginPassword(m_pwd->text()));
-
-    if (m_isNew) {
-        // The user and his rights rows are one piece of work. It may run again after a conflict
-        // with another workstation, so it writes from the values taken here.
-        const Params row = {{QStringLiteral("usr"), m_users->value("usr")},
-                            {QStringLiteral("nama"), m_users->value("nama")},
-                            {QStringLiteral("pwd"), m_users->value("pwd")},
-                            {QStringLiteral("sekolah"), m_context.session().kodesekolah}};
-        runInTransaction(
-            [&] {
-                Params p = row;
-                const qint64 key = nextKey(QStringLiteral("tuser"));
-                p.insert(QStringLiteral("kode"), key);
-                execSql(QStringLiteral("insert into tuser (kode, usr, nama, pwd, kodesekolah) "
-                                       "values (:kode, :usr, :nama, :pwd, :sekolah)"),
-                        p);
-                createRights(key);
-            },
-            [this] {
-                // Nothing of it stayed: show the list as the server has it.
-                m_pwd->clear();
-                m_pages->setCurrentIndex(0);
-                loadUsers();
-            });
-    } else {
-        m_users->post();
+    // The person's database login gets the new password as the server's verifier of the key
+    // derived from it: the password itself never leaves this workstation.
+    QVariant setting, verifier;
+    if (!m_pwd->text().trimmed().isEmpty()) {
+        setting = newLoginSetting();
+        verifier = scramVerifier(loginKey(setting.toString(), m_pwd->text()));
     }
+    // A new user and his rights rows are one piece of work. It may run again after a conflict
+    // with another workstation, so it writes from the values taken here.
+    const Params row = {{QStringLiteral("kode"), m_isNew ? QVariant() : m_users->value("kode")},
+                        {QStringLiteral("usr"), m_users->value("usr")},
+                        {QStringLiteral("nama"), m_users->value("nama")},
+                        {QStringLiteral("sekolah"), m_context.session().kodesekolah},
+                        {QStringLiteral("garam"), setting},
+                        {QStringLiteral("verifier"), verifier}};
+    const bool isNew = m_isNew;
+    runInTransaction(
+        [&] {
+            const qint64 key
+                = scalar(QStringLiteral("select func_simpan_user(:kode, :usr, :nama, :sekolah, "
+                                        ":garam, :verifier)"),
+                         row)
+                      .toLongLong();
+            if (isNew)
+                createRights(key);
+        },
+        [this] {
+            // Nothing of it stayed: show the list as the server has it.
+            m_pwd->clear();
+            m_pages->setCurrentIndex(0);
+            loadUsers();
+        });
+    m_users->cancel();
     m_pwd->clear();
     m_pages->setCurrentIndex(0);
     loadUsers();
@@ -277,8 +281,8 @@ void Tfotoritasuser::statusToggled(int row, bool checked)
     runInTransaction(
         [&] {
             for (const auto &c : changes)
-                execSql(QStringLiteral("update tmenu set isstatus=:status where kode=:kode"),
-                        {{QStringLiteral("status"), c.second}, {QStringLiteral("kode"), c.first}});
+                scalar(QStringLiteral("select func_ubah_hak(:kode, :status)"),
+                       {{QStringLiteral("kode"), c.first}, {QStringLiteral("status"), c.second}});
         },
         [this] { m_rights->refresh(); });
     m_rights->refresh();

@@ -49,7 +49,9 @@ update tspembayaranpersiswa set potongan = 100000 where kode = 2;
 select is((select total from tspembayaranpersiswa where kode = 2), 200000::float8, 'on an update of the discount');
 
 -- Discount changes are in the audit trail with who, where and the amounts.
-select set_config('lumbara.kodeuser', '2', true), set_config('lumbara.komputer', 'KASIR-02', true);
+-- The suite's login works as user 2 (the audit trail names the session's person).
+update tuser set peran = session_user where kode = 2;
+select set_config('lumbara.komputer', 'KASIR-02', true);
 update tspembayaranpersiswa set potongan = 75000 where kode = 1;
 update tspembayaranpersiswa set besar = 360000 where kode = 1;
 select results_eq($$select kodeuser, aksi::text, kodedata, sebelum, sesudah from taudit

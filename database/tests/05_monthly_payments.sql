@@ -22,7 +22,9 @@ insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, ko
     (1, 1, 1, 2, 1, 1, 200000, 0), (1, 1, 1, 1, 2, 0, 300000, 0),
     (1, 1, 2, 1, 1, 1, 150000, 0);
 
-select set_config('lumbara.kodeuser', '1', true), set_config('lumbara.komputer', 'KASIR-01', true);
+-- The suite's login works as user 1 (the audit trail names the session's person).
+update tuser set peran = session_user where kode = 1;
+select set_config('lumbara.komputer', 'KASIR-01', true);
 create temporary table h as
 select * from func_ensure_payment_header(1, 1, 1, date '2026-07-10', 1, 1);
 select is((select nokwitansi from h), '125.00110072026-1', 'the receipt number of Ke 1');

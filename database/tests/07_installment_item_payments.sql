@@ -24,7 +24,9 @@ insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, ko
     (1, 1, 1, 0, 4, 1, 300, 0), (1, 1, 1, 0, 4, 2, 250, 0), (1, 1, 2, 0, 4, 1, 300, 0),
     (1, 1, 1, 0, 5, 3, 0, 0);
 
-select set_config('lumbara.kodeuser', '1', true), set_config('lumbara.komputer', 'KASIR-02', true);
+-- The suite's login works as user 1 (the audit trail names the session's person).
+update tuser set peran = session_user where kode = 1;
+select set_config('lumbara.komputer', 'KASIR-02', true);
 create temporary table h as
 select p.kode as periode, e.kode
 from tperiode p cross join lateral func_ensure_payment_header(1, 1, p.kode, date '2026-07-20', 1, 1) e

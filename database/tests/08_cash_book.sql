@@ -23,7 +23,9 @@ insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, ko
     (1, 1, 1, 1, 1, 0, 200000, 0), (1, 1, 1, 2, 1, 0, 200000, 0), (1, 1, 1, 1, 2, 0, 300000, 0),
     (1, 1, 1, 0, 3, 0, 2500000, 0), (1, 1, 1, 0, 4, 1, 150000, 0);
 
-select set_config('lumbara.kodeuser', '1', true), set_config('lumbara.komputer', 'TU-01', true);
+-- The suite's login works as user 1 (the audit trail names the session's person).
+update tuser set peran = session_user where kode = 1;
+select set_config('lumbara.komputer', 'TU-01', true);
 create temporary table h as
 select 1 as n, kode from func_ensure_payment_header(1, 1, 1, date '2026-07-10', 1, 1)
 union all

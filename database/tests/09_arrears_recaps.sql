@@ -41,7 +41,9 @@ insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, ko
     (1, 1, 1, 0, 4, 1, 200000, 0), (1, 1, 1, 0, 4, 2, 150000, 0), (1, 1, 2, 0, 4, 1, 200000, 0),
     (1, 1, 1, 0, 5, 3, 50000, 0), (1, 1, 2, 0, 5, 3, 50000, 0), (1, 1, 5, 0, 5, 3, 0, 0);
 
-select set_config('lumbara.kodeuser', '1', true), set_config('lumbara.komputer', 'KASIR-01', true);
+-- The suite's login works as user 1 (the audit trail names the session's person).
+update tuser set peran = session_user where kode = 1;
+select set_config('lumbara.komputer', 'KASIR-01', true);
 create temporary table h as
 select 'ani1'::text as nama, kode from func_ensure_payment_header(1, 1, 1, date '2026-07-10', 1, 1)
 union all select 'ani2', kode from func_ensure_payment_header(1, 1, 1, date '2026-08-10', 1, 1)

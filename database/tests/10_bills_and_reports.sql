@@ -34,7 +34,9 @@ select 1, 1, p, 0, t, i, a, 0
 from generate_series(1, 4) p,
      (values (3, 0, 1000000), (4, 1, 300000), (4, 2, 100000), (5, 0, 50000)) o(t, i, a);
 
-select set_config('lumbara.kodeuser', '1', true), set_config('lumbara.komputer', 'TU-01', true);
+-- The suite's login works as user 1 (the audit trail names the session's person).
+update tuser set peran = session_user where kode = 1;
+select set_config('lumbara.komputer', 'TU-01', true);
 create temporary table h as
 select 1 as periode, kode from func_ensure_payment_header(1, 1, 1, date '2026-09-05', 1, 1)
 union all select 2, kode from func_ensure_payment_header(1, 1, 2, date '2026-09-06', 1, 1)

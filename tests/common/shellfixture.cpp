@@ -26,8 +26,8 @@ void ShellFixture::pointDefaultsAtTestServer()
     ConnectionSettings s;
     s.host = TestDatabase::host();
     s.port = QString::number(TestDatabase::port());
-    s.user = TestDatabase::user();
-    s.password = TestDatabase::password();
+    s.user = TestDatabase::gateUser();
+    s.password = TestDatabase::gatePassword();
     Tfmodul::setDefaultSettings(s);
 }
 
@@ -66,6 +66,9 @@ void ShellFixture::startClient()
     m_main->start();
     if (!m_modul->connection().isOpen())
         throw std::runtime_error("the client did not connect to the test database");
+    // The windows work as a person, never as the gate: the test super-user.
+    if (!m_modul->logIn(1, TestDatabase::superUser(), TestDatabase::superPassword()).found)
+        throw std::runtime_error("the test super-user could not log in");
     m_prompt->clear();
     m_opened.clear();
 }

@@ -34,7 +34,8 @@ public:
     void setUpSuite(TestDatabase::Content content);
     void tearDownSuite();
     // Per test: a fresh folder with config/config.ini, the scripted prompt (questions answered
-    // No unless scripted), the data module and the main window, started and connected.
+    // No unless scripted), the data module and the main window, started, connected and
+    // logged in to the server as the test super-user (the session itself is the test's).
     void startClient();
     void stopClient();
 

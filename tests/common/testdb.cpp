@@ -1,5 +1,7 @@
 #include "common/testdb.h"
 
+#include "data/passwordhash.h"
+
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -50,11 +52,27 @@ int TestDatabase::port()
 }
 QString TestDatabase::user()
 {
-    return env("PGUSER", QStringLiteral("postgres"));
+    return QStringLiteral("lumbara_fixture");
 }
 QString TestDatabase::password()
 {
-    return qEnvironmentVariable("PGPASSWORD");
+    return qEnvironmentVariable("LUMBARA_TEST_PASSWORD");
+}
+QString TestDatabase::gateUser()
+{
+    return QStringLiteral("lumbara_gate");
+}
+QString TestDatabase::gatePassword()
+{
+    return password();
+}
+QString TestDatabase::superUser()
+{
+    return QStringLiteral("penguji");
+}
+QString TestDatabase::superPassword()
+{
+    return password();
 }
 
 TestDatabase::TestDatabase(Content content)
@@ -93,6 +111,25 @@ TestDatabase::~TestDatabase()
 QSqlDatabase TestDatabase::db() const
 {
     return QSqlDatabase::database();
+}
+
+QSqlDatabase TestDatabase::fixture() const
+{
+    const QString name = QStringLiteral("lumbara_fixture_") + m_name;
+    return QSqlDatabase::contains(name) ? QSqlDatabase::database(name) : openConnection(name);
+}
+
+void TestDatabase::giveLogin(const QString &table, qint64 kode, const QString &password) const
+{
+    const QString setting = newLoginSetting();
+    QSqlQuery q(fixture());
+    q.prepare(QStringLiteral("select func_pasang_login(:t, :k, :s, :v)"));
+    q.bindValue(QStringLiteral(":t"), table);
+    q.bindValue(QStringLiteral(":k"), kode);
+    q.bindValue(QStringLiteral(":s"), setting);
+    q.bindValue(QStringLiteral(":v"), scramVerifier(loginKey(setting, password)));
+    if (!q.exec())
+        throw std::runtime_error("cannot give the login: " + q.lastError().text().toStdString());
 }
 
 QSqlDatabase TestDatabase::openConnection(const QString &connectionName) const

@@ -18,14 +18,30 @@ public:
 
     QString name() const { return m_name; }
     QSqlDatabase db() const;
+    // The suites' own connection to the copy, as lumbara_fixture: for what only the owner's
+    // tools may write (users, rights, settings, money rows made as they stand) while the
+    // default connection is the client's, logged in as a person.
+    QSqlDatabase fixture() const;
+    // Gives the row kode of tuser or tsuperuser its database login with password, as
+    // "Otoritas User" and scripts/dbinit do.
+    void giveLogin(const QString &table, qint64 kode, const QString &password) const;
     // Opens a further connection to the same database (a second workstation).
     QSqlDatabase openConnection(const QString &connectionName) const;
 
     static QString host();
     static int port();
+    // The suites' own login: a member of the tables' owner (it makes the fixtures and reads
+    // what the windows wrote), not a superuser.
     static QString user();
     static QString password();
-    // A connection to the test server's maintenance database (roles, databases).
+    // The gate login, which the client's config.ini names.
+    static QString gateUser();
+    static QString gatePassword();
+    // The test super-user that every template holds (the client logs in as it).
+    static QString superUser();
+    static QString superPassword();
+    // A connection to the test server's maintenance database (databases, roles), as the
+    // suites' own login.
     static QSqlDatabase server();
 
 private:

@@ -414,23 +414,28 @@ void TestData::errorBoxLeadsWithIndonesian()
 
 void TestData::sessionIdentityReachesTheAuditTrail()
 {
-    execSql("insert into tuser (kode, usr, kodesekolah) values (77, 'audit', 1)");
+    // The audit trail names the person whose login the session is (here the suite's own
+    // login stands for user 77); what a client sets about the user is not believed.
+    execSql("insert into tuser (kode, usr, kodesekolah, peran) values (77, 'audit', 1, "
+            "session_user)");
     execSql("insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl) values "
             "(770, 77, 'AdvPage2', 'MASTER', 0)");
     identifySession(5, QStringLiteral("MEJA-KASIR-3"));
+    execSql("select set_config('lumbara.kodeuser', '1', false)");
     execSql("update tmenu set isstatus=true where kode=770");
-    QSqlQuery q("select kodeuser, komputer, aksi, sebelum, sesudah from taudit where "
-                "tabel='tmenu' and kodedata=770");
+    QSqlQuery q("select kodeuser, komputer, aksi, sebelum, sesudah, pengguna = session_user "
+                "from taudit where tabel='tmenu' and kodedata=770");
     QVERIFY(q.next());
-    QCOMPARE(q.value(0).toLongLong(), 5);
+    QCOMPARE(q.value(0).toLongLong(), 77);
     QCOMPARE(q.value(1).toString(), QString("MEJA-KASIR-3"));
     QCOMPARE(q.value(2).toString(), QString("ubah hak akses"));
     QCOMPARE(q.value(3).toDouble(), 0.0);
     QCOMPARE(q.value(4).toDouble(), 1.0);
-    // Another workstation is not affected by this one's identity.
+    QVERIFY(q.value(5).toBool());
+    // Another workstation is not affected by this one's workstation name.
     QSqlDatabase other = m_db->openConnection("other-desk");
     QVERIFY(
-        scalar("select current_setting('lumbara.kodeuser', true)", {}, other).toString().isEmpty());
+        scalar("select current_setting('lumbara.komputer', true)", {}, other).toString().isEmpty());
 }
 
 void TestData::searchTextReachesServerAsData_data()

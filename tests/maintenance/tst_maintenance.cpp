@@ -494,7 +494,8 @@ void TestMaintenance::auditTrailFilters()
     // Each case writes its own rows, told apart by their note.
     const QString tag
         = QStringLiteral("jejak-%1-").arg(QString::fromLatin1(QTest::currentDataTag()));
-    execSql(QString::fromLatin1(AuditFixture), {{QStringLiteral("tag"), tag}});
+    execSql(QString::fromLatin1(AuditFixture), {{QStringLiteral("tag"), tag}},
+            m_client.db().fixture());
     auto *w = qobject_cast<Tfjejakaudit *>(
         m_client.main().runCommand(QStringLiteral("AdvToolBar53")) ? m_client.lastOpened()
                                                                    : nullptr);
@@ -531,7 +532,8 @@ void TestMaintenance::auditTrailFilters()
 // see it, and "Otoritas User" gives him the row, cleared, so that it can be granted.
 void TestMaintenance::auditRightForOlderUsers()
 {
-    execSql(QStringLiteral("delete from tmenu where kodeuser=2 and namamenu='AdvToolBar53'"));
+    execSql(QStringLiteral("delete from tmenu where kodeuser=2 and namamenu='AdvToolBar53'"), {},
+            m_client.db().fixture());
     auto *login = qobject_cast<Tflogin *>(m_client.runCommand(QStringLiteral("AdvToolBar3")));
     QVERIFY(login);
     auto *school = login->findChild<LookupCombo *>(QStringLiteral("cbSekolah"));

@@ -825,7 +825,8 @@ void TestMaster::newLogoReachesNextLoginsLetterhead()
 {
     execSql("insert into tuser (kode, usr, nama, pwd, kodesekolah) values (30, 'tu', 'Tata Usaha', "
             ":p, 1)",
-            {{"p", hashLoginPassword("rahasia")}});
+            {{"p", hashLoginPassword("rahasia")}}, m_client.db().fixture());
+    m_client.db().giveLogin("tuser", 30, "rahasia");
     Tfidentitas *w = openIdentity("AdvToolBar50");
     const QString file = QDir(m_client.folder()).filePath("sekolah.jpg");
     const QByteArray green = jpegBytes(Qt::green);

@@ -208,20 +208,26 @@ void TestShell::initTestCase()
                            "(90, :u, 'Pak O''Brien', :p, 1), (91, 'sebagian', 'Sebagian', :p2, 1)"),
             {{QStringLiteral("u"), QStringLiteral("o'brien")},
              {QStringLiteral("p"), hashLoginPassword(QStringLiteral("pa'ss"))},
-             {QStringLiteral("p2"), hashLoginPassword(QStringLiteral("sebagian"))}});
+             {QStringLiteral("p2"), hashLoginPassword(QStringLiteral("sebagian"))}},
+            m_db->fixture());
+    m_db->giveLogin(QStringLiteral("tuser"), 90, QStringLiteral("pa'ss"));
+    m_db->giveLogin(QStringLiteral("tuser"), 91, QStringLiteral("sebagian"));
     // The password of a role is DDL; the text is the test's own. The role reads this
     // database only.
     execSql(QStringLiteral("create role %1 login password 'r\u00e9sum\u00e9'").arg(latinRole()));
     execSql(QStringLiteral("grant select on all tables in schema public to %1").arg(latinRole()));
     execSql(QStringLiteral(
-        "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
-        "select coalesce(max(kode),0)+1, 91, 'AdvPage9', 'INFO', 0, false from tmenu"));
+                "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
+                "select coalesce(max(kode),0)+1, 91, 'AdvPage9', 'INFO', 0, false from tmenu"),
+            {}, m_db->fixture());
     execSql(QStringLiteral(
-        "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
-        "select coalesce(max(kode),0)+1, 91, 'AdvToolBar5', 'Kelas', 1, false from tmenu"));
+                "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
+                "select coalesce(max(kode),0)+1, 91, 'AdvToolBar5', 'Kelas', 1, false from tmenu"),
+            {}, m_db->fixture());
     execSql(QStringLiteral(
-        "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
-        "select coalesce(max(kode),0)+1, 91, 'AdvPage2', 'MASTER', 0, true from tmenu"));
+                "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
+                "select coalesce(max(kode),0)+1, 91, 'AdvPage2', 'MASTER', 0, true from tmenu"),
+            {}, m_db->fixture());
 }
 
 void TestShell::cleanupTestCase()
@@ -1249,12 +1255,18 @@ void TestShell::nonAsciiLogins()
     if (super) {
         const QString hash = hashByTool(password);
         QVERIFY2(hash.startsWith(QStringLiteral("$argon2id$")), qPrintable(hash));
-        execSql(QStringLiteral("insert into tsuperuser (usr, pwd) values (:u, :p)"),
-                {{QStringLiteral("u"), name}, {QStringLiteral("p"), hash}});
+        const qint64 key
+            = scalar(QStringLiteral("insert into tsuperuser (usr, pwd) values (:u, :p) "
+                                    "returning kode"),
+                     {{QStringLiteral("u"), name}, {QStringLiteral("p"), hash}}, m_db->fixture())
+                  .toLongLong();
+        m_db->giveLogin(QStringLiteral("tsuperuser"), key, password);
     } else {
         execSql(QStringLiteral("insert into tuser (kode, usr, nama, pwd, kodesekolah) values "
                                "(201, :u, 'Uji', :p, 1)"),
-                {{QStringLiteral("u"), name}, {QStringLiteral("p"), hashLoginPassword(password)}});
+                {{QStringLiteral("u"), name}, {QStringLiteral("p"), hashLoginPassword(password)}},
+                m_db->fixture());
+        m_db->giveLogin(QStringLiteral("tuser"), 201, password);
     }
     startConnected();
     // Typed as a keyboard with these letters would (QTest types ASCII only).
@@ -1269,7 +1281,7 @@ void TestShell::nonAsciiLogins()
     const qint32 kodeuser = m_main->session().kodeuser;
     execSql(super ? QStringLiteral("delete from tsuperuser where usr=:u")
                   : QStringLiteral("delete from tuser where kode=201"),
-            {{QStringLiteral("u"), name}});
+            {{QStringLiteral("u"), name}}, m_db->fixture());
     QVERIFY(loggedIn);
     QCOMPARE(kodeuser, super ? 0 : 201);
 }

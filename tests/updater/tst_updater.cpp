@@ -67,9 +67,10 @@ private:
     }
     QByteArray serverConfig() const
     {
-        return "host=" + TestDatabase::host().toUtf8() + "\nport="
-            + QByteArray::number(TestDatabase::port()) + "\ndbfile=" + m_db->name().toUtf8()
-            + "\npwd=" + TestDatabase::password().toUtf8() + "\n";
+        return "host=" + TestDatabase::host().toUtf8()
+            + "\nport=" + QByteArray::number(TestDatabase::port())
+            + "\ndbfile=" + m_db->name().toUtf8() + "\nuser=" + TestDatabase::gateUser().toUtf8()
+            + "\npwd=" + TestDatabase::gatePassword().toUtf8() + "\n";
     }
     // A client that records that it was started, and which one it was.
     static QByteArray client(const char *version)
@@ -126,7 +127,8 @@ private slots:
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("warning");
         const QByteArray db = "dbfile=" + m_db->name().toUtf8() + "\n";
-        const QByteArray pwd = "pwd=" + TestDatabase::password().toUtf8() + "\n";
+        const QByteArray pwd = "user=" + TestDatabase::gateUser().toUtf8()
+            + "\npwd=" + TestDatabase::gatePassword().toUtf8() + "\n";
         const QByteArray host = "host=" + TestDatabase::host().toUtf8() + "\n";
         const QByteArray port = "port=" + QByteArray::number(TestDatabase::port()) + "\n";
         QTest::newRow("complete") << host + port + db + pwd << true << TestDatabase::port()

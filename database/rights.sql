@@ -1,0 +1,93 @@
+-- Who may do what, applied by database/apply after every upgrade (so whatever a migration
+-- adds is covered without it having to say so). Runs as the server's administrator.
+--
+--   lumbara_owner  no login; owns every table, view, sequence and function here.
+--   lumbara_gate   the one login in config.ini: schools, years, the update folder, the SMS
+--                  and photo servers' addresses, and the list of logins a typed name could
+--                  be; nothing else.
+--   lumbara_staff  every person's login is a member: reads, and writes what no function
+--                  guards; money, users, rights, settings and the audit trail only through
+--                  the functions, which check the person's right themselves.
+--   lumbara_admin  the super-users' logins: also reads everything for a backup.
+-- Objects that belong to an extension (pgTAP in the test databases) are left as they are.
+
+do $$
+declare
+    r record;
+    -- Written only through functions (SECURITY DEFINER, owned by lumbara_owner).
+    v_guarded text[] := array['taudit', 'tuser', 'tsuperuser', 'tmenu', 'tpengaturan',
+                              'tversiskema'];
+    -- What the gate login may read.
+    v_gate text[] := array['tmsekolah', 'tmthnpelajaran', 'tlokasi', 'tsserver',
+                           'tserverphoto'];
+    -- Functions the gate login may call.
+    v_gate_functions text[] := array['func_calon_login'];
+    -- Functions no person calls: the owner's tools use them.
+    v_owner_functions text[] := array['func_pasang_login'];
+begin
+    for r in
+        select c.oid::regclass as obj, c.relkind, c.relname
+        from pg_class c join pg_namespace n on n.oid = c.relnamespace
+        where n.nspname = 'public' and c.relkind in ('r', 'p', 'v', 'm', 'S')
+          and not exists (select from pg_depend d
+                          where d.classid = 'pg_class'::regclass and d.objid = c.oid
+                            and d.deptype = 'e')
+    loop
+        -- A sequence that belongs to a column follows its table's owner.
+        if r.relkind = 'S' and exists (select from pg_depend d
+                                       where d.classid = 'pg_class'::regclass
+                                         and d.objid = r.obj and d.deptype in ('a', 'i')) then
+            null;
+        elsif (select relowner from pg_class where oid = r.obj) <> 'lumbara_owner'::regrole then
+            execute format('alter %s %s owner to lumbara_owner',
+                           case r.relkind when 'S' then 'sequence' when 'v' then 'view'
+                                          when 'm' then 'materialized view' else 'table' end,
+                           r.obj);
+        end if;
+        if r.relkind = 'S' then
+            execute format('revoke all on sequence %s from public, lumbara_staff, lumbara_gate',
+                           r.obj);
+            execute format('grant usage, select on sequence %s to lumbara_staff', r.obj);
+            continue;
+        end if;
+        execute format('revoke all on %s from public, lumbara_staff, lumbara_gate', r.obj);
+        execute format('grant select on %s to lumbara_staff', r.obj);
+        if r.relkind in ('r', 'p') and not r.relname = any (v_guarded) then
+            execute format('grant insert, update, delete on %s to lumbara_staff', r.obj);
+        end if;
+        if r.relname = any (v_gate) then
+            execute format('grant select on %s to lumbara_gate', r.obj);
+        end if;
+    end loop;
+    -- Super-users' stored passwords are no one's to read.
+    revoke select on tsuperuser from lumbara_staff;
+
+    for r in
+        select p.oid::regprocedure as fn, p.proname, p.prosecdef, p.proconfig, p.proowner
+        from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+        where n.nspname = 'public'
+          and not exists (select from pg_depend d
+                          where d.classid = 'pg_proc'::regclass and d.objid = p.oid
+                            and d.deptype = 'e')
+    loop
+        if r.proowner <> 'lumbara_owner'::regrole then
+            execute format('alter routine %s owner to lumbara_owner', r.fn);
+        end if;
+        -- A definer function finds only this schema's objects, whatever the caller set.
+        if r.prosecdef and not coalesce(r.proconfig, '{}') @> array['search_path=public, pg_temp'] then
+            execute format('alter routine %s set search_path = public, pg_temp', r.fn);
+        end if;
+        execute format('revoke all on routine %s from public, lumbara_staff, lumbara_gate', r.fn);
+        if r.proname = any (v_gate_functions) then
+            execute format('grant execute on routine %s to lumbara_gate', r.fn);
+        elsif not r.proname = any (v_owner_functions) then
+            execute format('grant execute on routine %s to lumbara_staff', r.fn);
+        end if;
+    end loop;
+
+    revoke all on schema public from public;
+    grant usage on schema public to lumbara_staff, lumbara_gate;
+    grant usage, create on schema public to lumbara_owner;
+    grant pg_read_all_data to lumbara_admin;
+end;
+$$;
