@@ -17,6 +17,8 @@ declare
     -- Written only through functions (SECURITY DEFINER, owned by lumbara_owner).
     v_guarded text[] := array['taudit', 'tuser', 'tsuperuser', 'tmenu', 'tpengaturan',
                               'tversiskema'];
+    -- Views the windows write through (each person's own staging rows).
+    v_writable_views text[] := array['ttagihansiswa', 'timportguru', 'timportsiswa'];
     -- What the gate login may read.
     v_gate text[] := array['tmsekolah', 'tmthnpelajaran', 'tlokasi', 'tsserver',
                            'tserverphoto'];
@@ -52,7 +54,8 @@ begin
         end if;
         execute format('revoke all on %s from public, lumbara_staff, lumbara_gate', r.obj);
         execute format('grant select on %s to lumbara_staff', r.obj);
-        if r.relkind in ('r', 'p') and not r.relname = any (v_guarded) then
+        if (r.relkind in ('r', 'p') and not r.relname = any (v_guarded))
+           or r.relname = any (v_writable_views) then
             execute format('grant insert, update, delete on %s to lumbara_staff', r.obj);
         end if;
         if r.relname = any (v_gate) then

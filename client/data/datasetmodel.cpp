@@ -174,8 +174,10 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         m_dataset->setCurrentRow(index.row());
         if (colSpec.format == DisplayFormat::Check && role == Qt::CheckStateRole) {
             const bool checked = value.toInt() == Qt::Checked;
-            m_dataset->setValue(colSpec.field, checked);
-            m_dataset->post();
+            if (!m_checksStoredByWindow) {
+                m_dataset->setValue(colSpec.field, checked);
+                m_dataset->post();
+            }
             emit checkToggled(index.row(), colSpec.field, checked);
         } else if (role == Qt::EditRole) {
             m_dataset->setValue(colSpec.field, value);

@@ -59,11 +59,16 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // A check column whose change is stored by the window (through a server function) rather
+    // than by posting the dataset: toggling only emits checkToggled.
+    void setChecksStoredByWindow(bool byWindow) { m_checksStoredByWindow = byWindow; }
+
 signals:
     // A check column was toggled by the user (after the dataset moved to that row).
     void checkToggled(int row, const QString &field, bool checked);
 
 private:
+    bool m_checksStoredByWindow = false;
     void defaultColumns();
     int fieldOf(int column) const;
 

@@ -97,6 +97,8 @@ Tfotoritasuser::Tfotoritasuser(WindowContext &context, QWidget *parent)
     connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
     connectGuarded(btnSimpan, this, &Tfotoritasuser::simpan);
     connectGuarded(btnBatal, this, &Tfotoritasuser::batal);
+    // Rights are stored through the server's function, which only a super-user may call.
+    m_rightsGrid->datasetModel()->setChecksStoredByWindow(true);
     connect(m_rightsGrid->datasetModel(), &DatasetModel::checkToggled, this,
             [this](int row, const QString &, bool checked) {
                 guarded([&] { statusToggled(row, checked); });
@@ -260,6 +262,7 @@ void Tfotoritasuser::statusToggled(int row, bool checked)
         if (m_rights->valueAt(r, "isstatus").toBool() != on)
             changes.push_back({m_rights->valueAt(r, "kode"), on});
     };
+    store(row, checked);
     if (level(row) == 0) {
         // A page carries its toolbars with it.
         for (int r = row + 1; r < count && level(r) != 0; ++r)
@@ -272,7 +275,7 @@ void Tfotoritasuser::statusToggled(int row, bool checked)
         if (level(page) == 0) {
             bool any = false;
             for (int r = page + 1; r < count && level(r) != 0; ++r)
-                any = any || m_rights->valueAt(r, "isstatus").toBool();
+                any = any || (r == row ? checked : m_rights->valueAt(r, "isstatus").toBool());
             store(page, any);
         }
     }

@@ -470,11 +470,15 @@ void TestMaster::paymentTypeOptions()
                                 "where conname='tmjenispembayaran_satu_jenis'")
                              .toString();
     QVERIFY(!rule.isEmpty());
-    execSql("alter table tmjenispembayaran drop constraint tmjenispembayaran_satu_jenis");
+    const QSqlDatabase owner = m_client.db().fixture();
+    execSql("alter table tmjenispembayaran drop constraint tmjenispembayaran_satu_jenis", {},
+            owner);
     execSql("insert into tmjenispembayaran (kode, koderoot, jenispembayaran, kodesekolah) values "
-            "(70, 4101, 'Tanpa Pilihan', 1)");
+            "(70, 4101, 'Tanpa Pilihan', 1)",
+            {}, owner);
     execSql("alter table tmjenispembayaran add constraint tmjenispembayaran_satu_jenis " + rule
-            + " not valid");
+                + " not valid",
+            {}, owner);
     Tfmasteredit *w = openMember("fmjenispembayaran");
     QVERIFY(w);
     // The account list was reloaded in account order and shows root3.

@@ -258,18 +258,23 @@ void TestPayments::stoppedOrFailedRunKeepsStudentsDoneAndCompletesLater()
              QStringList {"1|25"});
 
     // A failure in the middle of enrolment 2's rows: none of its rows stays, 1 keeps its own.
-    execSql("create function pg_temp.gagal() returns trigger language plpgsql as $$ begin "
+    // (The tables' owner's doing: the fixture's own connection.)
+    const QSqlDatabase owner = m_client.db().fixture();
+    execSql("create function uji_gagal() returns trigger language plpgsql as $$ begin "
             "if new.kodeperiode = 2 and new.kodebulan = 7 then raise exception 'gagal uji'; "
-            "end if; return new; end $$");
+            "end if; return new; end $$",
+            {}, owner);
     execSql("create trigger uji_gagal before insert on tspembayaranpersiswa for each row "
-            "execute function pg_temp.gagal()");
+            "execute function uji_gagal()",
+            {}, owner);
     bool failed = false;
     try {
         generateAllObligations(1, 1);
     } catch (const DbError &e) {
         failed = e.text().contains("gagal uji");
     }
-    execSql("drop trigger uji_gagal on tspembayaranpersiswa");
+    execSql("drop trigger uji_gagal on tspembayaranpersiswa", {}, owner);
+    execSql("drop function uji_gagal()", {}, owner);
     QVERIFY(failed);
     QCOMPARE(rows("select kodeperiode, count(*) from tspembayaranpersiswa group by 1 order by 1"),
              QStringList {"1|25"});

@@ -309,6 +309,9 @@ void TestSavings::changedPasswordIsHashedAndAudited()
 
     // Neither the database nor a dump of it holds the password.
     QProcess dump;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", TestDatabase::password());
+    dump.setProcessEnvironment(env);
     dump.start("pg_dump",
                {"--data-only", "-h", TestDatabase::host(), "-p",
                 QString::number(TestDatabase::port()), "-U", TestDatabase::user(),

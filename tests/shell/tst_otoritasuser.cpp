@@ -18,6 +18,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QSysInfo>
 #include <QTabWidget>
@@ -56,6 +58,8 @@ private:
     // Clicks the "Status" check of the rights row with that namamenu.
     void toggle(Tfotoritasuser *w, const QString &namamenu);
     bool status(qint64 user, const QString &namamenu);
+    // Whether the school's user usr logs in to the server with what is typed.
+    bool canLogIn(const QString &usr, const QString &typed);
 
     ShellFixture m_client;
     Tfmain *m_main = nullptr;
@@ -135,6 +139,28 @@ bool TestOtoritasUser::status(qint64 user, const QString &namamenu)
         .toBool();
 }
 
+bool TestOtoritasUser::canLogIn(const QString &usr, const QString &typed)
+{
+    QSqlQuery q(m_client.db().fixture());
+    q.prepare("select peran, garam from tuser where usr=:u and kodesekolah=1");
+    q.bindValue(":u", usr);
+    if (!q.exec() || !q.next())
+        return false;
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "login-check");
+        db.setHostName(TestDatabase::host());
+        db.setPort(TestDatabase::port());
+        db.setDatabaseName(m_client.db().name());
+        db.setUserName(q.value(0).toString());
+        db.setPassword(loginKey(q.value(1).toString(), typed));
+        opened = db.open();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("login-check");
+    return opened;
+}
+
 void TestOtoritasUser::addingUserCreatesRightsInRibbonOrder()
 {
     Tfotoritasuser *w = open();
@@ -148,9 +174,10 @@ void TestOtoritasUser::addingUserCreatesRightsInRibbonOrder()
     const qint64 key = addUser("bendahara", "Bu Bendahara", "Rahasia 1");
     QCOMPARE(key, 4);
     QCOMPARE(scalar("select kodesekolah from tuser where kode=4").toLongLong(), 1);
-    const QString stored = scalar("select pwd from tuser where kode=4").toString();
-    QVERIFY(stored.startsWith("$argon2id$"));
-    QVERIFY(verifyLoginPassword(stored, "  rahasia 1 "));
+    // The password became the user's own database login; nothing of it is stored.
+    QVERIFY(scalar("select pwd from tuser where kode=4").isNull());
+    QVERIFY(canLogIn("bendahara", "  rahasia 1 "));
+    QVERIFY(!canLogIn("bendahara", "rahasia"));
 
     // One page row per command page, followed by its toolbars, with the captions of the ribbon.
     QStringList expected;
@@ -200,7 +227,7 @@ void TestOtoritasUser::requiredBoxesAndPasswordRules()
              scalar("select count(*) from tuser where kodesekolah=1 and kode<>0").toInt());
 
     // Editing with the password box left empty keeps the password and the rights rows.
-    const QString before = scalar("select pwd from tuser where kode=1").toString();
+    const QString before = scalar("select garam from tuser where kode=1").toString();
     const qint64 rights = scalar("select count(*) from tmenu where kodeuser=1").toLongLong();
     QVERIFY(w->users()->locate("kode", 1));
     press(w, "btnEdit");
@@ -211,7 +238,8 @@ void TestOtoritasUser::requiredBoxesAndPasswordRules()
     press(w, "btnSimpan");
     QCOMPARE(scalar("select nama from tuser where kode=1").toString(),
              QString("Siti Nurjanah, S.E."));
-    QCOMPARE(scalar("select pwd from tuser where kode=1").toString(), before);
+    QCOMPARE(scalar("select garam from tuser where kode=1").toString(), before);
+    QVERIFY(canLogIn("kasir", "kasir"));
     QCOMPARE(scalar("select count(*) from tmenu where kodeuser=1").toLongLong(), rights);
 
     // A new password replaces the hash; the box never shows it.
@@ -219,9 +247,10 @@ void TestOtoritasUser::requiredBoxesAndPasswordRules()
     press(w, "btnEdit");
     type(w->passwordBox(), "ganti");
     press(w, "btnSimpan");
-    const QString after = scalar("select pwd from tuser where kode=1").toString();
+    const QString after = scalar("select garam from tuser where kode=1").toString();
     QVERIFY(after != before);
-    QVERIFY(verifyLoginPassword(after, "GANTI"));
+    QVERIFY(canLogIn("kasir", "GANTI"));
+    QVERIFY(!canLogIn("kasir", "kasir"));
     press(w, "btnEdit");
     QVERIFY(w->passwordBox()->text().isEmpty());
     press(w, "btnBatal");
@@ -290,8 +319,8 @@ void TestOtoritasUser::nextLoginShowsExactlyTheTickedCommands()
     QTest::keyClicks(login->findChild<QLineEdit *>("edPassword"), "piket");
     login->findChild<QPushButton *>("btnLogin")->click();
     QCOMPARE(m_main->session().kodeuser, qint32(key));
-    // The server knows who works at this workstation, for the audit trail.
-    QCOMPARE(scalar("select current_setting('lumbara.kodeuser', true)").toLongLong(), key);
+    // The connection works as the user's own login, which the audit trail names.
+    QCOMPARE(scalar("select kode from func_pengguna_sesi()").toLongLong(), key);
     QCOMPARE(scalar("select current_setting('lumbara.komputer', true)").toString(),
              QSysInfo::machineHostName());
 
@@ -355,7 +384,8 @@ void TestOtoritasUser::failedNewUserShowsServerMessageAndList()
 {
     // The server refuses one of the new user's rights rows.
     execSql("alter table tmenu add constraint uji_tolak check (namamenu <> 'AdvToolBar33') "
-            "not valid");
+            "not valid",
+            {}, m_client.db().fixture());
     const qint64 users = scalar("select count(*) from tuser").toLongLong();
     Tfotoritasuser *w = open();
     QVERIFY(w);
@@ -366,7 +396,7 @@ void TestOtoritasUser::failedNewUserShowsServerMessageAndList()
     m_client.prompt().clear();
     m_client.prompt().expectError(QStringLiteral("uji_tolak"));
     press(w, "btnSimpan");
-    execSql("alter table tmenu drop constraint uji_tolak");
+    execSql("alter table tmenu drop constraint uji_tolak", {}, m_client.db().fixture());
 
     // The box shows the server's refusal, not a follow-on error of the aborted transaction.
     const QStringList errors = m_client.prompt().texts(ScriptedPrompt::Error);

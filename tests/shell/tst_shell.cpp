@@ -215,6 +215,7 @@ void TestShell::initTestCase()
     // The password of a role is DDL; the text is the test's own. The role reads this
     // database only.
     execSql(QStringLiteral("create role %1 login password 'r\u00e9sum\u00e9'").arg(latinRole()));
+    execSql(QStringLiteral("grant usage on schema public to %1").arg(latinRole()));
     execSql(QStringLiteral("grant select on all tables in schema public to %1").arg(latinRole()));
     execSql(QStringLiteral(
                 "insert into tmenu (kode, kodeuser, namamenu, captionmenu, lvl, isstatus) "
@@ -233,6 +234,7 @@ void TestShell::initTestCase()
 void TestShell::cleanupTestCase()
 {
     execSql(QStringLiteral("revoke all on all tables in schema public from %1").arg(latinRole()));
+    execSql(QStringLiteral("revoke all on schema public from %1").arg(latinRole()));
     execSql(QStringLiteral("drop role if exists %1").arg(latinRole()), {}, TestDatabase::server());
     setModalRunner({});
     m_db.reset();
@@ -1069,10 +1071,11 @@ void TestShell::titlesSessionAndReportDatasets()
 
 void TestShell::schoolsNotShownCannotBeChosen()
 {
-    execSql(QStringLiteral("update tmsekolah set istampil=false where kode=2"));
+    execSql(QStringLiteral("update tmsekolah set istampil=false where kode=2"), {},
+            m_db->fixture());
     startConnected();
     Tflogin *dlg = openLogin();
-    execSql(QStringLiteral("update tmsekolah set istampil=true where kode=2"));
+    execSql(QStringLiteral("update tmsekolah set istampil=true where kode=2"), {}, m_db->fixture());
     QVERIFY(dlg);
     QCOMPARE(dlg->schoolBox()->count(), 1);
     QCOMPARE(dlg->schoolBox()->itemText(0), QStringLiteral("SMA Lumbara Nusantara"));

@@ -310,13 +310,17 @@ void TestStudents::refusedCardCodesStoreNothing()
 void TestStudents::failedEnrolmentLeavesNoStudentNorPhoto()
 {
     // The enrolment insert fails after the student row went in.
+    // (The tables' owner's doing: the fixture's own connection.)
+    const QSqlDatabase owner = m_client.db().fixture();
     execSql("create function test_refuse() returns trigger language plpgsql as "
-            "$$ begin raise exception 'pendaftaran ditolak'; end $$");
+            "$$ begin raise exception 'pendaftaran ditolak'; end $$",
+            {}, owner);
     execSql("create trigger test_refuse before insert on tperiode for each row "
-            "execute function test_refuse()");
-    auto undo = qScopeGuard([] {
-        execSql("drop trigger test_refuse on tperiode");
-        execSql("drop function test_refuse()");
+            "execute function test_refuse()",
+            {}, owner);
+    auto undo = qScopeGuard([owner] {
+        execSql("drop trigger test_refuse on tperiode", {}, owner);
+        execSql("drop function test_refuse()", {}, owner);
     });
     const qint64 students = count("select count(*) from tsiswa");
     Tfinputdatasiswa2 *entry = openEntry(openInput(), "btnTambah");
@@ -333,8 +337,8 @@ void TestStudents::failedEnrolmentLeavesNoStudentNorPhoto()
 
     // Once the server takes enrolments again, the same window saves him.
     undo.dismiss();
-    execSql("drop trigger test_refuse on tperiode");
-    execSql("drop function test_refuse()");
+    execSql("drop trigger test_refuse on tperiode", {}, owner);
+    execSql("drop function test_refuse()", {}, owner);
     button(entry, "btnSimpan")->click();
     QVERIFY(!entry->isVisible());
     QCOMPARE(count("select count(*) from qrdaftarsiswa where barcode='K777'"), 1);

@@ -206,13 +206,17 @@ void TestStudentYear::transferSwitchesTheEnrolmentOffWithItsNote()
 void TestStudentYear::transferWritesBothOrNeither()
 {
     // The note cannot be written: the enrolment must not be switched off either.
+    // (The tables' owner's doing: the fixture's own connection.)
+    const QSqlDatabase owner = m_client.db().fixture();
     execSql("create function test_refuse() returns trigger language plpgsql as "
-            "$$ begin raise exception 'catatan ditolak'; end $$");
+            "$$ begin raise exception 'catatan ditolak'; end $$",
+            {}, owner);
     execSql("create trigger test_refuse before update of ketmutasi on tsiswa for each row "
-            "execute function test_refuse()");
-    auto undo = qScopeGuard([] {
-        execSql("drop trigger test_refuse on tsiswa");
-        execSql("drop function test_refuse()");
+            "execute function test_refuse()",
+            {}, owner);
+    auto undo = qScopeGuard([owner] {
+        execSql("drop trigger test_refuse on tsiswa", {}, owner);
+        execSql("drop function test_refuse()", {}, owner);
     });
     auto *list = qobject_cast<Tfdaftarsiswamutasi *>(m_client.runCommand("AdvToolBar11"));
     button(list, "btnTambah")->click();
