@@ -3,6 +3,7 @@
 // the server reaches the cashier and leaves nothing posted, a discount the server refuses is not
 // shown as stored, and the payment notice keeps its fields.
 #include "clientwindows.h"
+#include "common/queries.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
@@ -38,34 +39,13 @@
 #include <QtTest>
 
 using namespace lumbara;
+using lumbara::test::button;
+using lumbara::test::count;
+using lumbara::test::rows;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-QStringList rows(const QString &sql, const Params &params = {})
-{
-    QSqlQuery q;
-    runStatement(q, sql, params);
-    QStringList out;
-    while (q.next()) {
-        QStringList fields;
-        for (int i = 0; i < q.record().count(); ++i)
-            fields << q.value(i).toString();
-        out << fields.join('|');
-    }
-    return out;
-}
-
-qint64 count(const QString &sql, const Params &params = {})
-{
-    return scalar(sql, params).toLongLong();
-}
-
-QPushButton *button(QWidget *w, const char *name)
-{
-    return w->findChild<QPushButton *>(QLatin1String(name));
-}
 
 void choose(LookupCombo *box, const char *key, qint64 value)
 {
@@ -167,12 +147,7 @@ void TestDeskMoney::cleanupTestCase()
 
 void TestDeskMoney::init()
 {
-    m_client.startClient();
-    Tfmain &main = m_client.main();
-    main.session() = {1, 2, 1};
-    identifySession(1, QStringLiteral("KASIR-TES"));
-    openQuery(*main.frxuser, "select * from tuser where kode=1");
-    openQuery(*main.frxkop, "select * from qrkop where kode=1");
+    m_client.startSession({1, 2, 1}, QStringLiteral("kasir"), QStringLiteral("KASIR-TES"));
 }
 
 void TestDeskMoney::cleanup()

@@ -1,6 +1,7 @@
 // Installment, per-item and voluntary payments from the cashier's desk, driven offscreen against
 // a copy of the demo database: cash or part payment, the numbers, the desk's list and receipt,
 // amounts refused, and two desks paying one student's installment at the same moment.
+#include "common/queries.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
@@ -29,29 +30,12 @@
 #include <QtTest>
 
 using namespace lumbara;
+using lumbara::test::button;
+using lumbara::test::rows;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-QStringList rows(const QString &sql, const Params &params = {})
-{
-    QSqlQuery q;
-    runStatement(q, sql, params);
-    QStringList out;
-    while (q.next()) {
-        QStringList fields;
-        for (int i = 0; i < q.record().count(); ++i)
-            fields << q.value(i).toString();
-        out << fields.join('|');
-    }
-    return out;
-}
-
-QPushButton *button(QWidget *w, const char *name)
-{
-    return w->findChild<QPushButton *>(QLatin1String(name));
-}
 
 void choose(LookupCombo *box, const char *key, qint64 value)
 {
@@ -110,12 +94,7 @@ void TestPartPayments::cleanupTestCase()
 
 void TestPartPayments::init()
 {
-    m_client.startClient();
-    Tfmain &main = m_client.main();
-    main.session() = {1, 2, 1};
-    identifySession(1, QStringLiteral("KASIR-TES"));
-    openQuery(*main.frxuser, "select * from tuser where kode=1");
-    openQuery(*main.frxkop, "select * from qrkop where kode=1");
+    m_client.startSession({1, 2, 1}, QStringLiteral("kasir"), QStringLiteral("KASIR-TES"));
 }
 
 void TestPartPayments::cleanup()
