@@ -456,11 +456,12 @@ int run(int desks, int payments, bool kill)
             ++faults;
         }
     }
+    // The desks' students, as the checks below hand them to the server.
+    QStringList periodes;
+    for (qint64 p : all)
+        periodes << QString::number(p);
     // Nothing overpaid: no remainder of the desks' students below zero.
     {
-        QStringList periodes;
-        for (qint64 p : all)
-            periodes << QString::number(p);
         const qint64 overpaid
             = scalar(QStringLiteral(
                          "select (select count(*) from qrsisapembayaranbulanan where sisa < 0 "
@@ -487,9 +488,6 @@ int run(int desks, int payments, bool kill)
         ++faults;
     }
     // No installment or part-payment number twice for one student, type and item.
-    QStringList keys;
-    for (qint64 p : all)
-        keys << QString::number(p);
     const qint64 twice
         = scalar(QStringLiteral("select count(*) from (select 1 from tdtransaksi d join "
                                 "tmtransaksi m on m.kode=d.kodemtransaksi join tmjenispembayaran "
@@ -497,7 +495,7 @@ int run(int desks, int payments, bool kill)
                                 "m.kodeperiode = any(string_to_array(:p, ',')::bigint[]) group "
                                 "by m.kodeperiode, d.kodejenispembayaran, "
                                 "d.kodeuraianpembayaran, d.angsuranke having count(*) > 1) x"),
-                 {{QStringLiteral("p"), keys.join(',')}})
+                 {{QStringLiteral("p"), periodes.join(',')}})
               .toLongLong();
     if (twice != 0) {
         std::printf("FAULT %lld part-payment numbers given twice\n", twice);

@@ -89,6 +89,26 @@ select throws_ok($$insert into tspembayaran (kodesekolah, kodethnpelajaran, kode
                    values (1, 1, 1, 1, 1, -1)$$, 'P0001', 'Besar pembayaran tidak boleh negatif', 'a negative fee');
 select throws_ok($$insert into tspembayaran (kodesekolah, kodethnpelajaran, kodekelas, kodejurusan, kodejenispembayaran, besar)
                    values (1, 1, 1, 1, 1, 'NaN')$$, 'P0001', null, 'a fee that is no number');
+-- A fee changed in the grid (an update of besar by the row's key, as the grid posts it).
+insert into tspembayaran (kode, kodesekolah, kodethnpelajaran, kodekelas, kodejurusan, kodejenispembayaran, besar)
+values (901, 1, 1, 1, 1, 1, 350000);
+select throws_ok($$update tspembayaran set besar = -350000 where kode = 901$$,
+                 'P0001', 'Besar pembayaran tidak boleh negatif', 'a fee changed to a negative one');
+select throws_ok($$update tspembayaran set besar = 350000.5 where kode = 901$$,
+                 'P0001', 'Besar pembayaran harus rupiah utuh, tanpa pecahan', 'a fee with a fraction');
+select is((select besar from tspembayaran where kode = 901), 350000::float8, 'the fee stays as it was');
+
+-- One student's added obligation ("Tambah" of the per-student settings: the window's call).
+insert into tmuraianpembayaran (kode, norek, uraianpembayaran, kodesekolah) values (3, '3', 'Kalender', 1);
+select throws_ok($$select func_tambah_kewajiban(1, 1, 1, 4, 3, -15000)$$,
+                 'P0001', 'Besar tagihan tidak boleh negatif', 'an added obligation below 0');
+select throws_ok($$select func_tambah_kewajiban(1, 1, 1, 4, 3, 15000.5)$$,
+                 'P0001', 'Besar tagihan harus rupiah utuh, tanpa pecahan', 'an added obligation with a fraction');
+select throws_ok($$select func_tambah_kewajiban(1, 1, 1, 4, 3, 'NaN')$$,
+                 'P0001', 'Besar tagihan tidak sah: bukan angka rupiah', 'an added obligation that is no number');
+select is((select count(*) from tspembayaranpersiswa where kodeuraianpembayaran = 3), 0::bigint,
+          'no refused obligation was written');
+select is(func_tambah_kewajiban(1, 1, 1, 4, 3, 15000), 1, 'a whole amount is added');
 
 -- Bulk change ("Refresh Setting", "Update Besar Dapur") -----------------------------------------
 -- Re-set the fixture: Ani paid July's SPP in full and half of Seragam; Budi nothing.

@@ -22,6 +22,12 @@ select throws_ok($$select func_input_buku_kas_masuk(101, 4201, 'NaN', 'Sewa aula
                  'P0001', 'Besar tidak sah: bukan angka rupiah', 'an amount that is no number');
 select throws_ok($$select func_input_buku_kas_masuk(101, 4201, 1e308, 'Sewa aula')$$,
                  'P0001', null, 'an amount beyond the bound');
+select throws_ok($$select func_input_buku_kas_masuk(101, 4201, 0, 'Sewa aula')$$,
+                 'P0001', 'Besar harus lebih dari 0', 'a receipt of 0');
+select throws_ok($$select func_input_buku_kas_keluar(101, 5202, 0, 0, -120000, 'Kertas')$$,
+                 'P0001', 'Besar harus lebih dari 0', 'a negative disbursement');
+select throws_ok($$select func_input_buku_kas_keluar(101, 5202, 0, 0, 120000.5, 'Kertas')$$,
+                 'P0001', 'Besar harus rupiah utuh, tanpa pecahan', 'a disbursement with a fraction');
 select is((select count(*) from tdtransaksi), 0::bigint, 'nothing written');
 
 -- School 1: two receipts and a disbursement; school 2: one receipt.

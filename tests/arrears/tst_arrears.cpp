@@ -21,15 +21,11 @@
 #include <QtTest>
 
 using namespace lumbara;
+using lumbara::test::button;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-QPushButton *button(QWidget *w, const char *name)
-{
-    return w->findChild<QPushButton *>(QLatin1String(name));
-}
 
 // Chooses the entry of a lookup whose field holds the value, as the user would.
 void chooseBy(LookupCombo *box, const QString &field, const QVariant &value)
@@ -115,11 +111,7 @@ void TestArrears::cleanupTestCase()
 
 void TestArrears::init()
 {
-    m_client.startClient();
-    Tfmain &main = m_client.main();
-    main.session() = {1, 2, 0};
-    openQuery(*main.frxuser, "select * from tuser where usr='kasir'");
-    openQuery(*main.frxkop, "select * from qrkop where kode=1");
+    m_client.startSession({1, 2, 0}, QStringLiteral("kasir"));
 }
 
 void TestArrears::cleanup()

@@ -6,6 +6,7 @@
 #include "attendance/finputdataguru.h"
 #include "attendance/teacherimport.h"
 #include "clientwindows.h"
+#include "common/queries.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
@@ -27,6 +28,8 @@
 #include <QtTest>
 
 using namespace lumbara;
+using lumbara::test::button;
+using lumbara::test::count;
 using lumbara::test::SheetCell;
 using lumbara::test::ShellFixture;
 using lumbara::test::studentRow;
@@ -34,17 +37,6 @@ using lumbara::test::TestDatabase;
 using lumbara::test::TestSheet;
 
 namespace {
-
-qint64 count(const QString &sql, const Params &params = {},
-             const QSqlDatabase &db = QSqlDatabase::database())
-{
-    return scalar(sql, params, db).toLongLong();
-}
-
-QPushButton *button(QWidget *w, const char *name)
-{
-    return w->findChild<QPushButton *>(QLatin1String(name));
-}
 
 QString text(const QVariant &v)
 {

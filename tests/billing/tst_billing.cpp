@@ -20,15 +20,11 @@
 #include <QtTest>
 
 using namespace lumbara;
+using lumbara::test::button;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-QPushButton *button(QWidget *w, const char *name)
-{
-    return w->findChild<QPushButton *>(QLatin1String(name));
-}
 
 QStringList pageTexts(const printing::PreparedDocument &doc, int page = -1)
 {
@@ -166,11 +162,7 @@ void TestBilling::cleanupTestCase()
 
 void TestBilling::init()
 {
-    m_client.startClient();
-    Tfmain &main = m_client.main();
-    main.session() = {1, 2, 0};
-    openQuery(*main.frxuser, "select * from tuser where usr='kasir'");
-    openQuery(*main.frxkop, "select * from qrkop where kode=1");
+    m_client.startSession({1, 2, 0}, QStringLiteral("kasir"));
 }
 
 void TestBilling::cleanup()

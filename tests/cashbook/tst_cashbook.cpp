@@ -5,6 +5,7 @@
 #include "cashbook/finputkasmasuk1.h"
 #include "cashbook/finputkasmasuk2.h"
 #include "clientwindows.h"
+#include "common/queries.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "context/sharedlists.h"
@@ -25,20 +26,12 @@
 #include <QtTest>
 
 using namespace lumbara;
+using lumbara::test::button;
+using lumbara::test::count;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-qint64 count(const QString &sql, const Params &params = {})
-{
-    return scalar(sql, params).toLongLong();
-}
-
-QPushButton *button(QWidget *w, const char *name)
-{
-    return w->findChild<QPushButton *>(QLatin1String(name));
-}
 
 QStringList pageTexts(const printing::PreparedDocument &doc)
 {
@@ -104,12 +97,7 @@ void TestCashbook::cleanupTestCase()
 
 void TestCashbook::init()
 {
-    m_client.startClient();
-    Tfmain &main = m_client.main();
-    main.session() = {1, 2, 2};
-    identifySession(2, "TU-01");
-    openQuery(*main.frxuser, "select * from tuser where usr='tu'");
-    openQuery(*main.frxkop, "select * from qrkop where kode=1");
+    m_client.startSession({1, 2, 2}, QStringLiteral("tu"), QStringLiteral("TU-01"));
 }
 
 void TestCashbook::cleanup()

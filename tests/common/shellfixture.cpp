@@ -1,5 +1,8 @@
 #include "common/shellfixture.h"
 
+#include "context/sessioncontext.h"
+#include "data/dataset.h"
+#include "data/statements.h"
 #include "shell/clientsetup.h"
 #include "shell/fmain.h"
 #include "shell/fmodul.h"
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -73,6 +77,19 @@ void ShellFixture::startClient()
     m_opened.clear();
 }
 
+void ShellFixture::startSession(const SessionContext &session, const QString &clerk,
+                                const QString &workstation)
+{
+    startClient();
+    m_main->session() = session;
+    if (!workstation.isEmpty())
+        identifySession(session.kodeuser, workstation);
+    openQuery(*m_main->frxuser, QStringLiteral("select * from tuser where usr=:usr"),
+              {{QStringLiteral("usr"), clerk}});
+    openQuery(*m_main->frxkop, QStringLiteral("select * from qrkop where kode=:sekolah"),
+              {{QStringLiteral("sekolah"), session.kodesekolah}});
+}
+
 void ShellFixture::stopClient()
 {
     for (auto &d : m_opened)
@@ -98,6 +115,11 @@ QDialog *ShellFixture::runCommand(const QString &command)
     const int before = int(m_opened.size());
     b->click();
     return m_opened.size() > before ? m_opened.last().data() : nullptr;
+}
+
+QPushButton *button(QWidget *w, const char *name)
+{
+    return w->findChild<QPushButton *>(QLatin1String(name));
 }
 
 } // namespace lumbara::test

@@ -9,9 +9,12 @@
 #include <memory>
 
 class QDialog;
+class QPushButton;
 class QTemporaryDir;
+class QWidget;
 
 namespace lumbara {
+struct SessionContext;
 class ScopedScriptedPrompt;
 class ScriptedPrompt;
 class Tfmain;
@@ -37,6 +40,11 @@ public:
     // No unless scripted), the data module and the main window, started, connected and
     // logged in to the server as the test super-user (the session itself is the test's).
     void startClient();
+    // startClient, then the session a login would leave: school, year and user, the reports'
+    // clerk (the tuser row named clerk) and the school's letterhead; with a workstation the
+    // server is told who works there, as after a login.
+    void startSession(const SessionContext &session, const QString &clerk,
+                      const QString &workstation = QString());
     void stopClient();
 
     TestDatabase &db() const { return *m_db; }
@@ -63,5 +71,8 @@ private:
     std::unique_ptr<Tfmain> m_main;
     QList<QPointer<QDialog>> m_opened;
 };
+
+// The push button of that object name inside w.
+QPushButton *button(QWidget *w, const char *name);
 
 } // namespace lumbara::test

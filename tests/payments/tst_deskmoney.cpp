@@ -3,12 +3,14 @@
 // the server reaches the cashier and leaves nothing posted, a discount the server refuses is not
 // shown as stored, and the payment notice keeps its fields.
 #include "clientwindows.h"
+#include "common/queries.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/dberror.h"
 #include "data/statements.h"
+#include "deskkit.h"
 #include "payments/fpotongan.h"
 #include "payments/fspembayaranpersiswa.h"
 #include "payments/ftransaksiangsuran.h"
@@ -38,40 +40,17 @@
 #include <QtTest>
 
 using namespace lumbara;
+using lumbara::test::button;
+using lumbara::test::choose;
+using lumbara::test::count;
+using lumbara::test::deskLines;
+using lumbara::test::receiptTexts;
+using lumbara::test::rows;
+using lumbara::test::scanAtDesk;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-QStringList rows(const QString &sql, const Params &params = {})
-{
-    QSqlQuery q;
-    runStatement(q, sql, params);
-    QStringList out;
-    while (q.next()) {
-        QStringList fields;
-        for (int i = 0; i < q.record().count(); ++i)
-            fields << q.value(i).toString();
-        out << fields.join('|');
-    }
-    return out;
-}
-
-qint64 count(const QString &sql, const Params &params = {})
-{
-    return scalar(sql, params).toLongLong();
-}
-
-QPushButton *button(QWidget *w, const char *name)
-{
-    return w->findChild<QPushButton *>(QLatin1String(name));
-}
-
-void choose(LookupCombo *box, const char *key, qint64 value)
-{
-    QVERIFY(box->list()->locate(key, value));
-    box->choose(box->list()->currentRow());
-}
 
 QString money(double amount)
 {
@@ -108,15 +87,6 @@ QStringList postedToday(qint64 periode, qint64 jenis)
                 {{"p", periode}, {"j", jenis}});
 }
 
-QStringList deskLines(Tftransaksipembayaran *desk)
-{
-    QStringList out;
-    for (int r = 0; r < desk->lines()->recordCount(); ++r)
-        out << desk->lines()->valueAt(r, "ket1").toString() + "|"
-                + desk->lines()->valueAt(r, "total").toString();
-    return out;
-}
-
 } // namespace
 
 class TestDeskMoney : public QObject
@@ -144,11 +114,9 @@ private slots:
 
 private:
     Student nextStudent();
-    Tftransaksipembayaran *deskFor(const QString &barcode);
     // Opens a payment window of the desk ("angsuran", "sisa", "peritem") and chooses what the
     // case pays: Uang Gedung, SPP of March, or Seragam.
     QDialog *openAndChoose(Tftransaksipembayaran *desk, const QString &window);
-    QStringList receiptTexts(Tftransaksipembayaran *desk);
 
     ShellFixture m_client;
     int m_nextStudent = 0;
@@ -167,12 +135,7 @@ void TestDeskMoney::cleanupTestCase()
 
 void TestDeskMoney::init()
 {
-    m_client.startClient();
-    Tfmain &main = m_client.main();
-    main.session() = {1, 2, 1};
-    identifySession(1, QStringLiteral("KASIR-TES"));
-    openQuery(*main.frxuser, "select * from tuser where kode=1");
-    openQuery(*main.frxkop, "select * from qrkop where kode=1");
+    m_client.startSession({1, 2, 1}, QStringLiteral("kasir"), QStringLiteral("KASIR-TES"));
 }
 
 void TestDeskMoney::cleanup()
@@ -202,17 +165,6 @@ Student TestDeskMoney::nextStudent()
     return {q.value(0).toLongLong(), q.value(1).toString()};
 }
 
-Tftransaksipembayaran *TestDeskMoney::deskFor(const QString &barcode)
-{
-    auto *desk = qobject_cast<Tftransaksipembayaran *>(m_client.runCommand("AdvToolBar12"));
-    if (!desk)
-        return nullptr;
-    desk->cardBox()->edit()->clear();
-    QTest::keyClicks(desk->cardBox()->edit(), barcode);
-    QTest::keyClick(desk->cardBox()->edit(), Qt::Key_Return);
-    return desk;
-}
-
 QDialog *TestDeskMoney::openAndChoose(Tftransaksipembayaran *desk, const QString &window)
 {
     if (window == "angsuran") {
@@ -240,28 +192,14 @@ QDialog *TestDeskMoney::openAndChoose(Tftransaksipembayaran *desk, const QString
     return w;
 }
 
-QStringList TestDeskMoney::receiptTexts(Tftransaksipembayaran *desk)
-{
-    button(desk, "btnPrint")->click();
-    auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
-    if (!preview)
-        return {};
-    QStringList texts;
-    for (const auto &page : preview->document().pages)
-        for (const auto &t : page.texts)
-            texts << t.text;
-    preview->close();
-    return texts;
-}
-
 void TestDeskMoney::oneLoginAtTwoDesksKeepsTwoReceipts()
 {
     const Student s = nextStudent();
     QVERIFY(s.periode != 0);
     // One login (this client, one connection) at two desks; both have the student on screen
     // before either takes money, so both propose Ke 1.
-    Tftransaksipembayaran *a = deskFor(s.barcode);
-    Tftransaksipembayaran *b = deskFor(s.barcode);
+    Tftransaksipembayaran *a = scanAtDesk(m_client, s.barcode);
+    Tftransaksipembayaran *b = scanAtDesk(m_client, s.barcode);
     QVERIFY(a && b && a != b);
     QCOMPARE(a->keBox()->value(), 1);
     QCOMPARE(b->keBox()->value(), 1);
@@ -313,7 +251,7 @@ void TestDeskMoney::oneLoginAtTwoDesksKeepsTwoReceipts()
     for (const Desk &d :
          {Desk {a, linesA, linesB, owed(9) + owed(11)}, Desk {b, linesB, linesA, owed(10)}}) {
         QCOMPARE(d.desk->findChild<GridFooter *>("footer")->text("total"), money(d.total));
-        const QStringList texts = receiptTexts(d.desk);
+        const QStringList texts = receiptTexts(m_client, d.desk);
         QVERIFY2(texts.contains("No. : " + d.desk->receiptBox()->text()),
                  qPrintable(texts.join(" / ")));
         for (const QString &line : d.lines)
@@ -352,7 +290,7 @@ void TestDeskMoney::secondEnterPaysNothing()
 
     const Student s = nextStudent();
     QVERIFY(s.periode != 0);
-    Tftransaksipembayaran *desk = deskFor(s.barcode);
+    Tftransaksipembayaran *desk = scanAtDesk(m_client, s.barcode);
     QVERIFY(desk);
     QDialog *w = openAndChoose(desk, window);
     QVERIFY(w);
@@ -388,7 +326,7 @@ void TestDeskMoney::voluntaryAmountStaysForTheButtonNotForEnter()
 {
     const Student s = nextStudent();
     QVERIFY(s.periode != 0);
-    Tftransaksipembayaran *desk = deskFor(s.barcode);
+    Tftransaksipembayaran *desk = scanAtDesk(m_client, s.barcode);
     QVERIFY(desk);
     button(desk, "btnTransaksiSukarela")->click();
     auto *w = qobject_cast<Tftransaksisukarela *>(m_client.lastOpened());
@@ -440,7 +378,7 @@ void TestDeskMoney::refusalReachesTheCashier()
         execSql("delete from tspembayaranpersiswa where kodeperiode=:p and "
                 "kodejenispembayaran=:j",
                 {{"p", s.periode}, {"j", type}});
-    Tftransaksipembayaran *desk = deskFor(s.barcode);
+    Tftransaksipembayaran *desk = scanAtDesk(m_client, s.barcode);
     QVERIFY(desk);
     QDialog *w = openAndChoose(desk, window);
     QVERIFY(w);
@@ -509,7 +447,7 @@ void TestDeskMoney::perItemDashIsNoItemToPay()
 {
     const Student s = nextStudent();
     QVERIFY(s.periode != 0);
-    Tftransaksipembayaran *desk = deskFor(s.barcode);
+    Tftransaksipembayaran *desk = scanAtDesk(m_client, s.barcode);
     QVERIFY(desk);
     button(desk, "btnTransaksiPerItem")->click();
     auto *w = qobject_cast<Tftransaksiperitem *>(m_client.lastOpened());
@@ -603,7 +541,7 @@ void TestDeskMoney::refusedDiscountShowsTheStoredOne()
         QTest::keyClick(w->cardBox()->edit(), Qt::Key_Return);
         view = w->grid();
     } else {
-        Tftransaksipembayaran *desk = deskFor(s.barcode);
+        Tftransaksipembayaran *desk = scanAtDesk(m_client, s.barcode);
         QVERIFY(desk);
         if (grid == "fpotongan") {
             desk->monthlyButton()->click();
@@ -745,7 +683,7 @@ void TestDeskMoney::printSmsWithoutStudentSendsNothing()
     // A desk just opened, and one whose card found nobody.
     auto *desk = qobject_cast<Tftransaksipembayaran *>(m_client.runCommand("AdvToolBar12"));
     QVERIFY(desk);
-    Tftransaksipembayaran *unknown = deskFor("TIDAK-ADA");
+    Tftransaksipembayaran *unknown = scanAtDesk(m_client, "TIDAK-ADA");
     QVERIFY(unknown && unknown->student().isEmpty());
     const int opened = int(m_client.opened().size());
     for (Tftransaksipembayaran *w : {desk, unknown}) {

@@ -1,10 +1,12 @@
 // Installment, per-item and voluntary payments from the cashier's desk, driven offscreen against
 // a copy of the demo database: cash or part payment, the numbers, the desk's list and receipt,
 // amounts refused, and two desks paying one student's installment at the same moment.
+#include "common/queries.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
 #include "data/statements.h"
+#include "deskkit.h"
 #include "payments/fpotongan.h"
 #include "payments/ftransaksiangsuran.h"
 #include "payments/ftransaksipembayaran.h"
@@ -29,35 +31,16 @@
 #include <QtTest>
 
 using namespace lumbara;
+using lumbara::test::button;
+using lumbara::test::choose;
+using lumbara::test::deskLines;
+using lumbara::test::receiptTexts;
+using lumbara::test::rows;
+using lumbara::test::scanAtDesk;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-QStringList rows(const QString &sql, const Params &params = {})
-{
-    QSqlQuery q;
-    runStatement(q, sql, params);
-    QStringList out;
-    while (q.next()) {
-        QStringList fields;
-        for (int i = 0; i < q.record().count(); ++i)
-            fields << q.value(i).toString();
-        out << fields.join('|');
-    }
-    return out;
-}
-
-QPushButton *button(QWidget *w, const char *name)
-{
-    return w->findChild<QPushButton *>(QLatin1String(name));
-}
-
-void choose(LookupCombo *box, const char *key, qint64 value)
-{
-    QVERIFY(box->list()->locate(key, value));
-    box->choose(box->list()->currentRow());
-}
 
 // Demo school 1: type 2 "Uang Gedung" (installments), 3 "Buku dan Seragam" (per item: 1
 // Seragam, 2 Buku Paket), 4 "Infaq Pembangunan" (voluntary: 3 Infaq Masjid).
@@ -90,9 +73,6 @@ private:
     // A student of the day school with nothing paid on the three kinds: building fee 1,200,
     // Seragam 300, Buku Paket 250, Infaq Masjid without amount.
     qint64 freshStudent(QString *barcode);
-    Tftransaksipembayaran *deskFor(const QString &barcode);
-    QStringList receiptTexts(Tftransaksipembayaran *desk);
-    QStringList deskLines(Tftransaksipembayaran *desk);
 
     ShellFixture m_client;
     int m_nextStudent = 0;
@@ -110,12 +90,7 @@ void TestPartPayments::cleanupTestCase()
 
 void TestPartPayments::init()
 {
-    m_client.startClient();
-    Tfmain &main = m_client.main();
-    main.session() = {1, 2, 1};
-    identifySession(1, QStringLiteral("KASIR-TES"));
-    openQuery(*main.frxuser, "select * from tuser where kode=1");
-    openQuery(*main.frxkop, "select * from qrkop where kode=1");
+    m_client.startSession({1, 2, 1}, QStringLiteral("kasir"), QStringLiteral("KASIR-TES"));
 }
 
 void TestPartPayments::cleanup()
@@ -145,40 +120,6 @@ qint64 TestPartPayments::freshStudent(QString *barcode)
             "(1, 2, :p, 0, 4, 3, 0)",
             {{"p", p}});
     return p;
-}
-
-Tftransaksipembayaran *TestPartPayments::deskFor(const QString &barcode)
-{
-    auto *desk = qobject_cast<Tftransaksipembayaran *>(m_client.runCommand("AdvToolBar12"));
-    if (!desk)
-        return nullptr;
-    desk->cardBox()->edit()->clear();
-    QTest::keyClicks(desk->cardBox()->edit(), barcode);
-    QTest::keyClick(desk->cardBox()->edit(), Qt::Key_Return);
-    return desk;
-}
-
-QStringList TestPartPayments::deskLines(Tftransaksipembayaran *desk)
-{
-    QStringList out;
-    for (int r = 0; r < desk->lines()->recordCount(); ++r)
-        out << desk->lines()->valueAt(r, "ket1").toString() + "|"
-                + desk->lines()->valueAt(r, "total").toString();
-    return out;
-}
-
-QStringList TestPartPayments::receiptTexts(Tftransaksipembayaran *desk)
-{
-    button(desk, "btnPrint")->click();
-    auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
-    if (!preview)
-        return {};
-    QStringList texts;
-    for (const auto &page : preview->document().pages)
-        for (const auto &t : page.texts)
-            texts << t.text;
-    preview->close();
-    return texts;
 }
 
 void TestPartPayments::installmentsAreCashOrNumbered_data()
@@ -217,7 +158,7 @@ void TestPartPayments::installmentsAreCashOrNumbered()
     QString barcode;
     const qint64 p = freshStudent(&barcode);
     QVERIFY(p != 0);
-    Tftransaksipembayaran *desk = deskFor(barcode);
+    Tftransaksipembayaran *desk = scanAtDesk(m_client, barcode);
     QVERIFY(desk);
     button(desk, "btnTransaksiAngsuran")->click();
     auto *w = qobject_cast<Tftransaksiangsuran *>(m_client.lastOpened());
@@ -263,10 +204,10 @@ void TestPartPayments::installmentsAreCashOrNumbered()
                       "tgl=current_date",
                       {{"p", p}}),
                  QStringList {"0"});
-        QCOMPARE(receiptTexts(desk), QStringList());
+        QCOMPARE(receiptTexts(m_client, desk), QStringList());
         return;
     }
-    const QStringList texts = receiptTexts(desk);
+    const QStringList texts = receiptTexts(m_client, desk);
     for (const QString &line : lines)
         QVERIFY2(texts.contains(line.section('|', 0, 0)), qPrintable(texts.join(" / ")));
     QVERIFY(texts.contains("No. : " + desk->receiptBox()->text()));
@@ -301,7 +242,7 @@ void TestPartPayments::perItemPaymentsAreCashOrNumbered()
     QString barcode;
     const qint64 p = freshStudent(&barcode);
     QVERIFY(p != 0);
-    Tftransaksipembayaran *desk = deskFor(barcode);
+    Tftransaksipembayaran *desk = scanAtDesk(m_client, barcode);
     QVERIFY(desk);
     QStringList expected = lines;
     if (item == 2) {
@@ -345,7 +286,7 @@ void TestPartPayments::perItemPaymentsAreCashOrNumbered()
                   {{"p", p}}),
              expected);
     QCOMPARE(deskLines(desk).size(), expected.size());
-    const QStringList texts = receiptTexts(desk);
+    const QStringList texts = receiptTexts(m_client, desk);
     for (const QString &line : expected)
         QVERIFY2(texts.contains(line.section('|', 0, 0)), qPrintable(texts.join(" / ")));
 }
@@ -355,7 +296,7 @@ void TestPartPayments::voluntaryPaymentsAreNumbered()
     QString barcode;
     const qint64 p = freshStudent(&barcode);
     QVERIFY(p != 0);
-    Tftransaksipembayaran *desk = deskFor(barcode);
+    Tftransaksipembayaran *desk = scanAtDesk(m_client, barcode);
     QVERIFY(desk);
     // An installment first: the voluntary lines join the same receipt.
     button(desk, "btnTransaksiAngsuran")->click();
@@ -389,7 +330,7 @@ void TestPartPayments::voluntaryPaymentsAreNumbered()
                   "kodeperiode=:p and tgl=current_date",
                   {{"p", p}}),
              QStringList {"1"});
-    const QStringList texts = receiptTexts(desk);
+    const QStringList texts = receiptTexts(m_client, desk);
     for (const QString &line : lines)
         QVERIFY2(texts.contains(line.section('|', 0, 0)), qPrintable(texts.join(" / ")));
 }
@@ -430,7 +371,7 @@ void TestPartPayments::nothingToPayIsRefused()
     QString barcode;
     const qint64 p = freshStudent(&barcode);
     QVERIFY(p != 0);
-    Tftransaksipembayaran *desk = deskFor(barcode);
+    Tftransaksipembayaran *desk = scanAtDesk(m_client, barcode);
     QVERIFY(desk);
     button(desk, qPrintable(deskButton))->click();
     QDialog *w = m_client.lastOpened();

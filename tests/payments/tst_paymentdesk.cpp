@@ -2,6 +2,7 @@
 // demo database: numbers of the day, receipts, the month checklist, part payments, cancelling
 // one line, and the payment notice received by a WebSocket server.
 #include "clientwindows.h"
+#include "common/queries.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
@@ -34,34 +35,13 @@
 #include <QtTest>
 
 using namespace lumbara;
+using lumbara::test::button;
+using lumbara::test::count;
+using lumbara::test::rows;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-qint64 count(const QString &sql, const Params &params = {})
-{
-    return scalar(sql, params).toLongLong();
-}
-
-QStringList rows(const QString &sql, const Params &params = {})
-{
-    QSqlQuery q;
-    runStatement(q, sql, params);
-    QStringList out;
-    while (q.next()) {
-        QStringList fields;
-        for (int i = 0; i < q.record().count(); ++i)
-            fields << q.value(i).toString();
-        out << fields.join('|');
-    }
-    return out;
-}
-
-QPushButton *button(QWidget *w, const char *name)
-{
-    return w->findChild<QPushButton *>(QLatin1String(name));
-}
 
 QStringList pageTexts(const printing::PreparedDocument &doc)
 {
@@ -142,12 +122,7 @@ void TestPaymentDesk::cleanupTestCase()
 
 void TestPaymentDesk::init()
 {
-    m_client.startClient();
-    Tfmain &main = m_client.main();
-    main.session() = {1, 2, 1};
-    identifySession(1, QStringLiteral("KASIR-TES"));
-    openQuery(*main.frxuser, "select * from tuser where kode=1");
-    openQuery(*main.frxkop, "select * from qrkop where kode=1");
+    m_client.startSession({1, 2, 1}, QStringLiteral("kasir"), QStringLiteral("KASIR-TES"));
     // Paid July and August only (the demo's payments), SPP owed every month.
     // A student of his own for every test: the suite shares one database.
     m_spp = studentOf(QStringLiteral("p.kodesekolah=1 and p.kode % 7 = 0 and p.kode % 11 <> 0"),

@@ -1,6 +1,7 @@
 // Payment setup: the obligation generator against a real database, and the windows that keep
 // the fee table and the students' obligations, driven offscreen.
 #include "clientwindows.h"
+#include "common/queries.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
@@ -31,36 +32,15 @@
 #include <atomic>
 
 using namespace lumbara;
+using lumbara::test::button;
+using lumbara::test::count;
+using lumbara::test::rows;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
 
-qint64 count(const QString &sql, const Params &params = {})
-{
-    return scalar(sql, params).toLongLong();
-}
-
 // Rows of a query as text, one "a|b|c" per row.
-QStringList rows(const QString &sql, const Params &params = {})
-{
-    QSqlQuery q;
-    runStatement(q, sql, params);
-    QStringList out;
-    while (q.next()) {
-        QStringList fields;
-        for (int i = 0; i < q.record().count(); ++i)
-            fields << q.value(i).toString();
-        out << fields.join('|');
-    }
-    return out;
-}
-
-QPushButton *button(QWidget *w, const char *name)
-{
-    return w->findChild<QPushButton *>(QLatin1String(name));
-}
-
 int rowOf(Dataset *list, const QString &field, const QVariant &value)
 {
     for (int r = 0; r < list->recordCount(); ++r)

@@ -1,6 +1,7 @@
 // Student savings: deposits, withdrawals guarded by balance and password, the password change,
 // receipts and the savings reports, driven offscreen against a copy of the demo database.
 #include "clientwindows.h"
+#include "common/queries.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
@@ -29,20 +30,12 @@
 #include <thread>
 
 using namespace lumbara;
+using lumbara::test::button;
+using lumbara::test::count;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-qint64 count(const QString &sql, const Params &params = {})
-{
-    return scalar(sql, params).toLongLong();
-}
-
-QPushButton *button(QWidget *w, const char *name)
-{
-    return w->findChild<QPushButton *>(QLatin1String(name));
-}
 
 double balanceOf(const QString &barcode)
 {
@@ -102,11 +95,7 @@ void TestSavings::cleanupTestCase()
 
 void TestSavings::init()
 {
-    m_client.startClient();
-    Tfmain &main = m_client.main();
-    main.session() = {1, 2, 0};
-    openQuery(*main.frxuser, "select * from tuser where usr='kasir'");
-    openQuery(*main.frxkop, "select * from qrkop where kode=1");
+    m_client.startSession({1, 2, 0}, QStringLiteral("kasir"));
 }
 
 void TestSavings::cleanup()

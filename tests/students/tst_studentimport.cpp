@@ -1,6 +1,7 @@
 // "Import Data Siswa": workbooks made here in both formats, read, staged per session and
 // placed in one transaction, against a real database.
 #include "clientwindows.h"
+#include "common/queries.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 using namespace lumbara;
+using lumbara::test::count;
 using lumbara::test::SheetCell;
 using lumbara::test::ShellFixture;
 using lumbara::test::studentRow;
@@ -25,12 +27,6 @@ using lumbara::test::TestDatabase;
 using lumbara::test::TestSheet;
 
 namespace {
-
-qint64 count(const QString &sql, const Params &params = {},
-             const QSqlDatabase &db = QSqlDatabase::database())
-{
-    return scalar(sql, params, db).toLongLong();
-}
 
 QString text(const QVariant &v)
 {

@@ -1,6 +1,7 @@
 // The student windows: the picker, "Input Data Siswa" with its photos, and "Daftar Siswa"
 // with its filters and printed register, driven offscreen against a real database.
 #include "clientwindows.h"
+#include "common/queries.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
@@ -33,20 +34,12 @@
 #include <optional>
 
 using namespace lumbara;
+using lumbara::test::button;
+using lumbara::test::count;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-qint64 count(const QString &sql, const Params &params = {})
-{
-    return scalar(sql, params).toLongLong();
-}
-
-QPushButton *button(QWidget *w, const char *name)
-{
-    return w->findChild<QPushButton *>(QLatin1String(name));
-}
 
 // Types into an input as the user does (so the window's row hears it).
 void type(QWidget *input, const QString &text)

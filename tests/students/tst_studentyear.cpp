@@ -1,5 +1,6 @@
 // Transfers, promotion and graduation driven through their windows, against a real database.
 #include "clientwindows.h"
+#include "common/queries.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
@@ -27,15 +28,11 @@
 #include <QtTest>
 
 using namespace lumbara;
+using lumbara::test::count;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-qint64 count(const QString &sql, const Params &params = {})
-{
-    return scalar(sql, params).toLongLong();
-}
 
 QPushButton *button(QWidget *w, const char *name)
 {

@@ -1,0 +1,56 @@
+#include "deskkit.h"
+
+#include "common/shellfixture.h"
+#include "data/dataset.h"
+#include "payments/ftransaksipembayaran.h"
+#include "printing/reportpreview.h"
+#include "students/fdtsiswa.h"
+#include "widgets/lookupcombo.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace lumbara::test {
+
+void choose(LookupCombo *box, const char *key, qint64 value)
+{
+    QVERIFY(box->list()->locate(key, value));
+    box->choose(box->list()->currentRow());
+}
+
+Tftransaksipembayaran *scanAtDesk(ShellFixture &client, const QString &barcode)
+{
+    auto *desk = qobject_cast<Tftransaksipembayaran *>(client.runCommand("AdvToolBar12"));
+    if (!desk)
+        return nullptr;
+    desk->cardBox()->edit()->clear();
+    QTest::keyClicks(desk->cardBox()->edit(), barcode);
+    QTest::keyClick(desk->cardBox()->edit(), Qt::Key_Return);
+    return desk;
+}
+
+QStringList deskLines(Tftransaksipembayaran *desk)
+{
+    QStringList out;
+    for (int r = 0; r < desk->lines()->recordCount(); ++r)
+        out << desk->lines()->valueAt(r, "ket1").toString() + "|"
+                + desk->lines()->valueAt(r, "total").toString();
+    return out;
+}
+
+QStringList receiptTexts(ShellFixture &client, Tftransaksipembayaran *desk)
+{
+    button(desk, "btnPrint")->click();
+    auto *preview = qobject_cast<printing::ReportPreview *>(client.lastOpened());
+    if (!preview)
+        return {};
+    QStringList texts;
+    for (const auto &page : preview->document().pages)
+        for (const auto &t : page.texts)
+            texts << t.text;
+    preview->close();
+    return texts;
+}
+
+} // namespace lumbara::test
