@@ -317,9 +317,6 @@ Tfmodul::Person Tfmodul::logIn(qint64 schoolKey, const QString &user, const QStr
     Dataset candidates;
     openQuery(candidates, QStringLiteral("select * from func_calon_login(:sekolah, :usr)"),
               {{QStringLiteral("sekolah"), schoolKey}, {QStringLiteral("usr"), user}});
-    // An unknown name costs what a known one does: the time of a refusal tells nothing.
-    if (candidates.recordCount() == 0)
-        verifyWithoutAccount(password);
     const QSqlDatabase db = connection();
     const QString trial = QStringLiteral("lumbara_login_trial");
     Person found;
@@ -354,6 +351,11 @@ Tfmodul::Person Tfmodul::logIn(qint64 schoolKey, const QString &user, const QStr
             return {};
         }
     }
+    // A refusal costs at least a derivation for the school's users and one for the
+    // super-users, whether the name exists or not: its time tells nothing.
+    if (!found.found)
+        for (int tried = int(candidates.recordCount()); tried < 2; ++tried)
+            verifyWithoutAccount(password);
     if (found.found) {
         m_person = found;
         if (m_identity.known)

@@ -87,10 +87,53 @@ TestDatabase::TestDatabase(Content content)
     // Names are built here from digits and letters only; identifiers cannot be bound.
     adminExec(QStringLiteral("create database %1 template %2").arg(m_name, tmpl));
     openConnection(QString());
+    ownLogins();
+}
+
+void TestDatabase::ownLogins() const
+{
+    // The copy's people get roles of their own, with the template's passwords.
+    QSqlQuery rows(fixture());
+    if (!rows.exec(QStringLiteral("select 'tuser', kode, peran, garam from tuser "
+                                  "where peran is not null union all "
+                                  "select 'tsuperuser', kode, peran, garam from tsuperuser "
+                                  "where peran is not null")))
+        throw std::runtime_error(rows.lastError().text().toStdString());
+    while (rows.next()) {
+        QSqlQuery v(adminConnection());
+        v.prepare(QStringLiteral("select verifier from lumbara_uji_login where peran = :r"));
+        v.bindValue(QStringLiteral(":r"), rows.value(2));
+        if (!v.exec() || !v.next())
+            throw std::runtime_error("no verifier kept for " + rows.value(2).toString().toStdString()
+                                     + "; run scripts/templates");
+        const QString table = rows.value(0).toString();
+        QSqlQuery q(fixture());
+        // The table name comes from the query above, one of two fixed words.
+        q.prepare(QStringLiteral("update %1 set peran = null where kode = :k").arg(table));
+        q.bindValue(QStringLiteral(":k"), rows.value(1));
+        bool ok = q.exec();
+        q.prepare(QStringLiteral("select func_pasang_login(:t, :k, :s, :v)"));
+        q.bindValue(QStringLiteral(":t"), table);
+        q.bindValue(QStringLiteral(":k"), rows.value(1));
+        q.bindValue(QStringLiteral(":s"), rows.value(3));
+        q.bindValue(QStringLiteral(":v"), v.value(0));
+        if (!ok || !q.exec())
+            throw std::runtime_error("cannot give the copy its logins: "
+                                     + q.lastError().text().toStdString());
+    }
 }
 
 TestDatabase::~TestDatabase()
 {
+    // The copy's own logins go with it.
+    QStringList roles;
+    {
+        QSqlQuery q(fixture());
+        if (q.exec(QStringLiteral("select peran from tuser where peran is not null union "
+                                  "select peran from tsuperuser where peran is not null")))
+            while (q.next())
+                roles << q.value(0).toString();
+    }
     const QStringList names = QSqlDatabase::connectionNames();
     for (const QString &n : names) {
         if (n == QStringLiteral("lumbara_test_admin"))
@@ -105,6 +148,17 @@ TestDatabase::~TestDatabase()
     }
     try {
         adminExec(QStringLiteral("drop database if exists %1 with (force)").arg(m_name));
+        QSqlQuery kept(adminConnection());
+        for (const QString &role : std::as_const(roles)) {
+            // Never a template's login (a test may have put one back).
+            kept.prepare(QStringLiteral("select 1 from lumbara_uji_login where peran = :r"));
+            kept.bindValue(QStringLiteral(":r"), role);
+            if (!kept.exec() || kept.next())
+                continue;
+            QSqlQuery drop(adminConnection());
+            drop.exec(QStringLiteral("drop role if exists \"%1\"")
+                          .arg(QString(role).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+        }
     } catch (...) { }
 }
 

@@ -45,6 +45,8 @@ public:
     static QSqlDatabase server();
 
 private:
+    void ownLogins() const;
+
     QString m_name;
 };
 

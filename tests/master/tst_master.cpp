@@ -435,7 +435,7 @@ void TestMaster::loseConnectionWhileAdding(Tfmasteredit *w, const QString &typed
         QSqlQuery kill(other);
         QVERIFY(kill.exec(
             QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
-                           "where datname=current_database() and pid<>pg_backend_pid()")));
+                           "where datname=current_database() and usename<>current_user")));
     }
     m_prompt->clear();
     w->buttons()->simpan()->click();

@@ -453,7 +453,8 @@ void TestPartPayments::twoDesksPayOneInstallmentAtOnce()
     QCOMPARE(readByA, 1);
     // Desk B is waiting on the lock desk A holds.
     QTRY_COMPARE(rows("select count(*) from pg_stat_activity where datname=current_database() "
-                      "and wait_event_type='Lock'"),
+                      "and wait_event_type='Lock'",
+                      {}, m_client.db().fixture()),
                  QStringList {"1"});
     QVERIFY(a.commit());
     QVERIFY(deskB->wait());

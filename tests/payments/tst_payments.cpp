@@ -297,7 +297,8 @@ void TestPayments::twoWorkstationsNeverGenerateAStudentTwice()
     b->start();
     // B is waiting on A's lock on the enrolment.
     QTRY_VERIFY_WITH_TIMEOUT(count("select count(*) from pg_stat_activity where datname="
-                                   "current_database() and wait_event_type='Lock'")
+                                   "current_database() and wait_event_type='Lock'",
+                                   {}, m_client.db().fixture())
                                  == 1,
                              60000);
     QVERIFY(!finished);

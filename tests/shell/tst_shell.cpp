@@ -175,6 +175,7 @@ private:
     void writeConfig(const QByteArray &content) { writeFile(configPath(), content); }
     void start();
     void startConnected();
+    void reopenAsFixture();
     QDialog *lastOpened() const { return m_opened.isEmpty() ? nullptr : m_opened.last().data(); }
     void click(const QString &command);
     Tflogin *openLogin();
@@ -233,6 +234,7 @@ void TestShell::initTestCase()
 
 void TestShell::cleanupTestCase()
 {
+    reopenAsFixture();
     execSql(QStringLiteral("revoke all on all tables in schema public from %1").arg(latinRole()));
     execSql(QStringLiteral("revoke all on schema public from %1").arg(latinRole()));
     execSql(QStringLiteral("drop role if exists %1").arg(latinRole()), {}, TestDatabase::server());
@@ -247,7 +249,14 @@ void TestShell::init()
     m_prompt = &**m_scope;
     installStandardErrorBox();
     m_opened.clear();
-    // A test may have pointed the connection elsewhere; helpers below need the test database.
+    reopenAsFixture();
+    execSql(QStringLiteral("update tsserver set ipserver='localhost', port=8181 where kode=1"));
+}
+
+void TestShell::reopenAsFixture()
+{
+    // A test may have pointed the connection elsewhere, or logged in as a person; helpers
+    // below need the test database as the fixture login.
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     db.close();
     db.setHostName(TestDatabase::host());
@@ -256,7 +265,6 @@ void TestShell::init()
     db.setPassword(TestDatabase::password());
     db.setDatabaseName(m_db->name());
     QVERIFY(db.open());
-    execSql(QStringLiteral("update tsserver set ipserver='localhost', port=8181 where kode=1"));
 }
 
 void TestShell::cleanup()
@@ -532,7 +540,7 @@ void TestShell::isConnectedNoticesLostServer()
         QSqlQuery kill(other);
         QVERIFY(kill.exec(
             QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
-                           "where datname=current_database() and pid<>pg_backend_pid()")));
+                           "where datname=current_database() and usename<>current_user")));
         if (loggedIn) {
             answered = m_modul->isConnected();
         } else {

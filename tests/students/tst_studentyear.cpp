@@ -330,12 +330,14 @@ void TestStudentYear::failedRunLeavesNothing()
             {{"k", classXC}});
     execSql("create function test_refuse() returns trigger language plpgsql as $$ begin "
             "if (select noinduk from tsiswa where kode=new.kodesiswa)='C450' then "
-            "raise exception 'kelas penuh'; end if; return new; end $$");
+            "raise exception 'kelas penuh'; end if; return new; end $$",
+            {}, m_client.db().fixture());
     execSql("create trigger test_refuse before insert on tperiode for each row "
-            "execute function test_refuse()");
-    auto undo = qScopeGuard([] {
-        execSql("drop trigger test_refuse on tperiode");
-        execSql("drop function test_refuse()");
+            "execute function test_refuse()",
+            {}, m_client.db().fixture());
+    auto undo = qScopeGuard([this] {
+        execSql("drop trigger test_refuse on tperiode", {}, m_client.db().fixture());
+        execSql("drop function test_refuse()", {}, m_client.db().fixture());
     });
     const qint64 before = count("select count(*) from tperiode");
     Tfnaikkelas *window = openPromotion();
