@@ -212,6 +212,13 @@ bool Tfmain::isConnected()
 
 ServerSettings Tfmain::server() const
 {
+    // The tools run as the person logged in (a backup reads what their login may read), the
+    // gate login before anyone has.
+    if (m_modul.person().found) {
+        const QSqlDatabase db = m_modul.connection();
+        return {m_serverHost, m_serverPort, db.userName(),
+                db.password(), m_dbName,    m_modul.connectionSettings().restoreDatabase};
+    }
     return {m_serverHost,     m_serverPort, m_modul.connectionSettings().user,
             m_serverPassword, m_dbName,     m_modul.connectionSettings().restoreDatabase};
 }
@@ -242,11 +249,11 @@ QWidget *Tfmain::buildQuickBar()
     auto *backup = add(QStringLiteral("Backup Database"), QuickBackup,
                        themedIcon("document-save", QStyle::SP_DialogSaveButton));
     connect(backup, &QToolButton::clicked, this,
-            [this] { runCommand(QString::fromLatin1(QuickBackup)); });
+            [this] { runQuickCommand(QString::fromLatin1(QuickBackup)); });
     auto *restore = add(QStringLiteral("Restore Database"), QuickRestore,
                         themedIcon("document-revert", QStyle::SP_DialogOpenButton));
     connect(restore, &QToolButton::clicked, this,
-            [this] { runCommand(QString::fromLatin1(QuickRestore)); });
+            [this] { runQuickCommand(QString::fromLatin1(QuickRestore)); });
     m_sms = new QCheckBox(QStringLiteral("SMS"), bar);
     m_sms->setObjectName(QStringLiteral("cbSMS"));
     row->addWidget(m_sms);
@@ -254,7 +261,7 @@ QWidget *Tfmain::buildQuickBar()
     auto *year = add(QStringLiteral("Thn Pelajaran"), QuickThnPelajaran,
                      themedIcon("x-office-calendar", QStyle::SP_FileDialogDetailedView));
     connect(year, &QToolButton::clicked, this,
-            [this] { runCommand(QString::fromLatin1(QuickThnPelajaran)); });
+            [this] { runQuickCommand(QString::fromLatin1(QuickThnPelajaran)); });
     row->addStretch(1);
     return bar;
 }
@@ -418,6 +425,21 @@ bool Tfmain::runCommand(const QString &command)
             openModal(dialog);
     });
     return true;
+}
+
+void Tfmain::runQuickCommand(const QString &command)
+{
+    // Backup, restore and the academic years are the foundation's: a super-user's work, and
+    // the server refuses them to anyone else as well.
+    if (!m_modul.person().found) {
+        prompt().warning(QStringLiteral("Silakan Login terlebih dahulu"));
+        return;
+    }
+    if (!m_modul.person().superUser) {
+        prompt().warning(QStringLiteral("Hanya super user yang dapat melakukan ini"));
+        return;
+    }
+    runCommand(command);
 }
 
 void Tfmain::connectDatabaseCommand()

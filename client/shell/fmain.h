@@ -104,6 +104,7 @@ protected:
 private:
     void buildRibbon(QWidget *top);
     QWidget *buildQuickBar();
+    void runQuickCommand(const QString &command);
     void buildStatusBar();
     void connectDatabaseCommand();
     void loginCommand();

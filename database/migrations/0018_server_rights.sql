@@ -226,12 +226,13 @@ begin
 end;
 $$;
 
+-- Rights rows are kept by whoever holds "Otoritas User" (a super-user gives it).
 -- A rights row ticked or cleared (the trigger on tmenu writes the audit record).
 create function func_ubah_hak(p_kode bigint, p_status boolean)
 returns void
 language plpgsql security definer set search_path = public, pg_temp as $$
 begin
-    perform func_wajib_admin();
+    perform func_wajib_hak('AdvToolBar51');
     update tmenu set isstatus = p_status where kode = p_kode;
 end;
 $$;
@@ -243,10 +244,48 @@ language plpgsql security definer set search_path = public, pg_temp as $$
 declare
     v_kode bigint;
 begin
-    perform func_wajib_admin();
+    perform func_wajib_hak('AdvToolBar51');
     insert into tmenu (kodeuser, namamenu, captionmenu, lvl, isstatus)
     values (p_kodeuser, p_namamenu, p_caption, p_lvl, false)
     returning kode into v_kode;
     return v_kode;
 end;
 $$;
+
+-- A key sequence is only ever moved up to the table's largest key, which any person may ask
+-- for after an import; the sequences themselves are the owner's.
+alter function func_sync_kode_seq(text) security definer;
+
+-- Academic years name every payment text of the foundation: only a super-user changes them,
+-- and every change is in the audit trail.
+create function func_trg_wajib_admin() returns trigger
+language plpgsql as $$
+begin
+    perform func_wajib_admin();
+    return null;
+end;
+$$;
+create trigger tmthnpelajaran_wajib_admin before insert or update or delete or truncate
+    on tmthnpelajaran for each statement execute function func_trg_wajib_admin();
+
+create function func_trg_audit_thnpelajaran() returns trigger
+language plpgsql as $$
+begin
+    if tg_op = 'INSERT' then
+        perform func_input_audit('thn pelajaran baru', 'tmthnpelajaran', new.kode, null, null,
+                                 new.thnpelajaran);
+    elsif tg_op = 'UPDATE' then
+        if old.thnpelajaran is distinct from new.thnpelajaran then
+            perform func_input_audit('ubah thn pelajaran', 'tmthnpelajaran', new.kode, null,
+                                     null, format('%s menjadi %s', old.thnpelajaran,
+                                                  new.thnpelajaran));
+        end if;
+    else
+        perform func_input_audit('hapus thn pelajaran', 'tmthnpelajaran', old.kode, null, null,
+                                 old.thnpelajaran);
+    end if;
+    return null;
+end;
+$$;
+create trigger tmthnpelajaran_audit after insert or update or delete on tmthnpelajaran
+    for each row execute function func_trg_audit_thnpelajaran();

@@ -263,7 +263,7 @@ void TestCashbook::removeOnlyUnpostedHandEntries()
     QCOMPARE(count("select count(*) from tdtransaksi where kode=:k", {{"k", line}}), 0);
     QCOMPARE(count("select count(*) from tmtransaksi where kode=:k", {{"k", header}}), 0);
     QCOMPARE(count("select count(*) from taudit where aksi='hapus buku kas' and kodedata=:k and "
-                   "sebelum=10000 and sesudah=0 and kodeuser=0 and pengguna=session_user and "
+                   "sebelum=10000 and sesudah=0 and kodeuser=2 and pengguna=session_user and "
                    "komputer='TU-01'",
                    {{"k", line}}),
              1);

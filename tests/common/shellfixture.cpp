@@ -1,6 +1,7 @@
 #include "common/shellfixture.h"
 
 #include "context/sessioncontext.h"
+#include "data/casefold.h"
 #include "data/dataset.h"
 #include "data/statements.h"
 #include "shell/clientsetup.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -70,17 +72,24 @@ void ShellFixture::startClient()
     m_main->start();
     if (!m_modul->connection().isOpen())
         throw std::runtime_error("the client did not connect to the test database");
+    logInAsSuperUser();
+    m_prompt->clear();
+    m_opened.clear();
+}
+
+void ShellFixture::logInAsSuperUser()
+{
     // The windows work as a person, never as the gate: the test super-user.
     if (!m_modul->logIn(1, TestDatabase::superUser(), TestDatabase::superPassword()).found)
         throw std::runtime_error("the test super-user could not log in");
-    m_prompt->clear();
-    m_opened.clear();
 }
 
 void ShellFixture::startSession(const SessionContext &session, const QString &clerk,
                                 const QString &workstation)
 {
     startClient();
+    if (session.kodeuser != 0)
+        logInAs(session.kodeuser);
     m_main->session() = session;
     if (!workstation.isEmpty())
         identifySession(session.kodeuser, workstation);
@@ -88,6 +97,23 @@ void ShellFixture::startSession(const SessionContext &session, const QString &cl
               {{QStringLiteral("usr"), clerk}});
     openQuery(*m_main->frxkop, QStringLiteral("select * from qrkop where kode=:sekolah"),
               {{QStringLiteral("sekolah"), session.kodesekolah}});
+}
+
+void ShellFixture::logInAs(qint64 kodeuser)
+{
+    if (!m_given.contains(kodeuser)) {
+        m_db->giveLogin(QStringLiteral("tuser"), kodeuser, TestDatabase::password());
+        m_given << kodeuser;
+    }
+    QSqlQuery q(m_db->fixture());
+    q.prepare(QStringLiteral("select kodesekolah, usr from tuser where kode = :k"));
+    q.bindValue(QStringLiteral(":k"), kodeuser);
+    if (!q.exec() || !q.next()
+        || !m_modul->logIn(q.value(0).toLongLong(), foldLogin(q.value(1).toString()),
+                           TestDatabase::password())
+                .found)
+        throw std::runtime_error("the test could not log in as user "
+                                 + std::to_string(kodeuser));
 }
 
 void ShellFixture::stopClient()

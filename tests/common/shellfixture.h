@@ -46,6 +46,11 @@ public:
     void startSession(const SessionContext &session, const QString &clerk,
                       const QString &workstation = QString());
     void stopClient();
+    // Logs the started client in as the tuser row kode (given a login with the test password
+    // the first time), as that person's Login would: the server then knows them.
+    void logInAs(qint64 kodeuser);
+    // ... or as the test super-user again (startClient does), after a reconnection.
+    void logInAsSuperUser();
 
     TestDatabase &db() const { return *m_db; }
     ScriptedPrompt &prompt() const { return *m_prompt; }
@@ -70,6 +75,7 @@ private:
     std::unique_ptr<Tfmodul> m_modul;
     std::unique_ptr<Tfmain> m_main;
     QList<QPointer<QDialog>> m_opened;
+    QList<qint64> m_given;
 };
 
 // The push button of that object name inside w.

@@ -214,6 +214,7 @@ private:
                                QStringLiteral("dbrestore"), name, &error),
                  qPrintable(error));
         m_client.main().tryConnect();
+        m_client.logInAsSuperUser();
         m_client.prompt().clear();
     }
     // A stand-in for a tool in the client's folder (found before the installed one): prints the
@@ -288,7 +289,8 @@ private slots:
         QStringList cmdline, environ;
         bool buttonsEnabled = true, waited = false;
         connect(&w->runner(), &ToolRunner::started, this, [&](qint64 pid) {
-            waited = waitUntilWaitingForLock(m_client.db().db(), QStringLiteral("tsiswa"), pid);
+            waited = waitUntilWaitingForLock(m_client.db().fixture(), QStringLiteral("tsiswa"),
+                                             pid);
             cmdline = procList(pid, "cmdline");
             environ = procList(pid, "environ");
             buttonsEnabled = w->actionButton()->isEnabled() || w->exitButton()->isEnabled()
@@ -296,14 +298,16 @@ private slots:
             holder.rollback();
         });
         w->actionButton()->click();
-        QVERIFY(waited);
+        QVERIFY2(waited, qPrintable(w->output()->toPlainText()));
         QVERIFY(!cmdline.isEmpty());
         QVERIFY2(w->output()->toPlainText().endsWith(QStringLiteral("\nBackup Sukses ......!")),
                  qPrintable(w->output()->toPlainText()));
         QVERIFY(!buttonsEnabled);
         QVERIFY(w->actionButton()->isEnabled());
-        const QString password = TestDatabase::password();
+        // The tool runs as the super-user logged in, with their login's password.
+        const QString password = m_client.modul().connection().password();
         QVERIFY(!password.isEmpty());
+        QVERIFY2(cmdline.contains(m_client.modul().person().role), qPrintable(cmdline.join(u' ')));
         QVERIFY2(!cmdline.join(u' ').contains(password), qPrintable(cmdline.join(u' ')));
         QVERIFY(!cmdline.contains(QStringLiteral("-i")));
         // The archive is written under a temporary name beside the chosen file, one argument.

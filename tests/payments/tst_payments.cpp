@@ -382,6 +382,10 @@ void TestPayments::discountStoresTotalInGridAndPotongan()
 {
     QCOMPARE(generateObligations(1, 1, 1), 25);
     const qint64 mark = auditMark();
+    execSql("insert into tuser (kode, usr, nama, kodesekolah) values (7, 'kasir1', 'Kasir Satu', "
+            "1) on conflict do nothing",
+            {}, m_client.db().fixture());
+    m_client.logInAs(7);
     identifySession(7, "KASIR-1");
     Tfspembayaranpersiswa *w = openWindow();
     scan(w, "  B1 ");

@@ -890,10 +890,27 @@ void TestShell::commandsOpenRegisteredWindowsOnly()
     kelas->close();
     QTRY_VERIFY(kelas.isNull()); // destroyed when it closes
 
-    click(QString::fromLatin1(QuickThnPelajaran)); // before login too
+    // The quick bar's commands are a super-user's: not before login, not for a cashier.
+    int opened = int(m_opened.size());
+    click(QString::fromLatin1(QuickThnPelajaran));
+    QCOMPARE(int(m_opened.size()), opened);
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Warning),
+             QStringList {QStringLiteral("Silakan Login terlebih dahulu")});
+    login(0, 2, QStringLiteral("kasir"), QStringLiteral("kasir"));
+    m_prompt->clear();
+    opened = int(m_opened.size());
+    click(QString::fromLatin1(QuickThnPelajaran));
+    QCOMPARE(int(m_opened.size()), opened);
+    QCOMPARE(m_prompt->texts(ScriptedPrompt::Warning),
+             QStringList {QStringLiteral("Hanya super user yang dapat melakukan ini")});
+    m_prompt->clear();
+    m_prompt->answerConfirm(true);
+    click(QStringLiteral("AdvToolBar3"));
+    login(1, 2, QStringLiteral("admin"), QStringLiteral("admin123"));
+    click(QString::fromLatin1(QuickThnPelajaran));
     QCOMPARE(lastOpened()->objectName(), QStringLiteral("fmthnpelajaran"));
 
-    const int opened = int(m_opened.size());
+    opened = int(m_opened.size());
     m_prompt->expectError(QStringLiteral("relation \"tmjurusan\" does not exist"));
     click(QStringLiteral("AdvToolBar6"));
     QCOMPARE(int(m_opened.size()), opened);
