@@ -32,6 +32,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 #include <QtTest>
 
 #include <memory>
@@ -176,6 +177,29 @@ bool waitUntilWaitingForLock(const QSqlDatabase &db, const QString &table, qint6
     }
 }
 
+// Runs the statement that a query of `format` makes: names and literals that cannot be bound
+// are quoted by the server from bound values.
+void execFormatted(const QString &formatQuery, const Params &params, const QSqlDatabase &db)
+{
+    execSql(scalar(formatQuery, params, db).toString(), {}, db);
+}
+
+// The databases of the server that a role owns.
+QStringList databasesOwnedBy(const QString &role)
+{
+    QSqlQuery q(TestDatabase::server());
+    q.prepare(QStringLiteral("select datname from pg_database "
+                             "where datdba = (select oid from pg_roles where rolname = :rolle) "
+                             "order by 1"));
+    q.bindValue(QStringLiteral(":rolle"), role);
+    if (!q.exec())
+        qFatal("%s", qPrintable(q.lastError().text()));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 // Files under a folder whose bytes hold the text.
 QStringList filesHolding(const QString &folder, const QByteArray &text)
 {
@@ -197,6 +221,10 @@ class TestMaintenance : public QObject
 
 private:
     ShellFixture m_client;
+    // A login as the restore is meant to run: it may create databases and read every table,
+    // but it is no server superuser.
+    QString m_restorer;
+    QString m_restorerPassword;
 
     template<typename Window> Window *open(const char *command)
     {
@@ -206,15 +234,26 @@ private:
             qFatal("command %s opened no window of the expected kind", command);
         return w;
     }
-    // Writes the restore target into the client's configuration and reconnects.
-    void setRestoreTarget(const QString &name)
+    // Writes keys of the client's configuration and reconnects.
+    void configure(const QMap<QString, QString> &values)
     {
-        QString error;
-        QVERIFY2(writeIniValue(Tfmodul::configFile(m_client.folder()), QStringLiteral("config"),
-                               QStringLiteral("dbrestore"), name, &error),
-                 qPrintable(error));
+        for (auto v = values.begin(); v != values.end(); ++v) {
+            QString error;
+            QVERIFY2(writeIniValue(Tfmodul::configFile(m_client.folder()), QStringLiteral("config"),
+                                   v.key(), v.value(), &error),
+                     qPrintable(error));
+        }
         m_client.main().tryConnect();
+        QVERIFY(m_client.main().isConnected());
         m_client.prompt().clear();
+    }
+    void setRestoreTarget(const QString &name) { configure({{QStringLiteral("dbrestore"), name}}); }
+    // The client logs in to the server as the restore login.
+    void loginAsRestorer()
+    {
+        configure(
+            {{QStringLiteral("user"), m_restorer}, {QStringLiteral("pwd"), m_restorerPassword}});
+        QCOMPARE(m_client.main().server().user, m_restorer);
     }
     // A stand-in for a tool in the client's folder (found before the installed one): prints the
     // file "keluaran" of that folder and ends with the code in "kode".
@@ -239,8 +278,27 @@ private slots:
     {
         registerAllWindows();
         m_client.setUpSuite(TestDatabase::Demo);
+        m_restorer = QStringLiteral("lt_pemulih_%1").arg(QCoreApplication::applicationPid());
+        m_restorerPassword = QUuid::createUuid().toString(QUuid::Id128);
+        const QSqlDatabase server = TestDatabase::server();
+        execFormatted(
+            QStringLiteral("select format('create role %I login createdb password %L', "
+                           "cast(:rolle as text), cast(:sandi as text))"),
+            {{QStringLiteral("rolle"), m_restorer}, {QStringLiteral("sandi"), m_restorerPassword}},
+            server);
+        execFormatted(QStringLiteral("select format('grant pg_read_all_data to %I', "
+                                     "cast(:rolle as text))"),
+                      {{QStringLiteral("rolle"), m_restorer}}, server);
     }
-    void cleanupTestCase() { m_client.tearDownSuite(); }
+    void cleanupTestCase()
+    {
+        for (const QString &name : databasesOwnedBy(m_restorer))
+            dropDatabase(name);
+        execFormatted(QStringLiteral("select format('drop role if exists %I', "
+                                     "cast(:rolle as text))"),
+                      {{QStringLiteral("rolle"), m_restorer}}, TestDatabase::server());
+        m_client.tearDownSuite();
+    }
     void init() { m_client.startClient(); }
     void cleanup() { m_client.stopClient(); }
 
@@ -266,7 +324,8 @@ private slots:
 
     // The demo database backed up to a path with blanks and restored into a new database holds
     // the same rows in every table. While pg_dump runs its command line holds no password and
-    // no "-i", and the path is one argument.
+    // no "-i", and the path is one argument. The restore runs as a login that is no server
+    // superuser.
     void backupAndRestoreKeepEveryRow()
     {
         QTemporaryDir dir;
@@ -321,6 +380,7 @@ private slots:
         QCOMPARE(filesHolding(m_client.folder(), password.toUtf8()), QStringList());
         w->exitButton()->click();
 
+        loginAsRestorer();
         auto *r = open<Tfrestore>(QuickRestore);
         r->location()->setText(path);
         r->actionButton()->click();
@@ -358,6 +418,133 @@ private slots:
         QVERIFY2(out.endsWith(QStringLiteral("\nRestore Sukses ......!")), qPrintable(out));
         QVERIFY2(!out.contains(QStringLiteral("error"), Qt::CaseInsensitive), qPrintable(out));
         QCOMPARE(tableChecksums(target), original);
+        // The old target and the database the archive went into first are gone.
+        QCOMPARE(databasesOwnedBy(m_restorer), QStringList {target});
+    }
+
+    // A backup file is not trusted. A file that is no archive is refused before the server is
+    // asked anything; an archive whose restore fails, or that cannot take the place of a target
+    // in use, leaves the target with its rows and no database of the restore behind. A hostile
+    // archive (a materialized view whose refresh runs a program on the server) runs nothing,
+    // since the restore runs as the configured login, no server superuser.
+    void badBackupsLeaveTheTargetAlone_data()
+    {
+        QTest::addColumn<QString>("format"); // pg_dump's format of the file
+        QTest::addColumn<bool>("hostile");
+        QTest::addColumn<bool>("targetInUse");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not an archive")
+            << QStringLiteral("p") << false << false << false
+            << QStringLiteral("input file appears to be a text format dump");
+        QTest::newRow("hostile archive") << QStringLiteral("c") << true << false << true
+                                         << QStringLiteral("pg_execute_server_program");
+        // The note ends its line: the output of the tool that drops the new copy follows below.
+        QTest::newRow("target in use")
+            << QStringLiteral("c") << false << true << true
+            << QStringLiteral("sedang dipakai, isinya tidak diganti. Tutup semua koneksi ke "
+                              "database itu, lalu ulangi restore.\n");
+    }
+    void badBackupsLeaveTheTargetAlone()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, hostile);
+        QFETCH(bool, targetInUse);
+        QFETCH(bool, asked);
+        QFETCH(QString, reason);
+        const QString source = m_client.db().name() + QStringLiteral("_sumber");
+        const QString target = m_client.db().name() + QStringLiteral("_sasaran");
+        dropDatabase(source);
+        dropDatabase(target);
+        auto dropAfter = qScopeGuard([&] {
+            dropDatabase(source);
+            dropDatabase(target);
+        });
+        const QSqlDatabase server = TestDatabase::server();
+
+        // The server may run as another user of this machine: the folder is open to it.
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(
+            dir.path(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+        const QString marker = QDir(dir.path()).filePath(QStringLiteral("tersentuh"));
+
+        execFormatted(QStringLiteral("select format('create database %I template template0', "
+                                     "cast(:nama as text))"),
+                      {{QStringLiteral("nama"), source}}, server);
+        {
+            const QSqlDatabase db = connectTo(source);
+            execSql(QStringLiteral("create table catatan (isi text)"), {}, db);
+            execSql(QStringLiteral("insert into catatan values ('dari backup')"), {}, db);
+            if (hostile) {
+                execFormatted(
+                    QStringLiteral(
+                        "select format('create function jejak() returns int "
+                        "language plpgsql as %L', format('begin copy (select 1) to "
+                        "program %L; return 1; end', 'touch ' || cast(:penanda as text)))"),
+                    {{QStringLiteral("penanda"), marker}}, db);
+                // Filled, so that a restore refreshes it and the function runs then.
+                execSql(QStringLiteral("create materialized view vjejak as select jejak() as x"),
+                        {}, db);
+            }
+        }
+        closeConnectionTo(source);
+        // Made by the server's administrator, the view did run the program.
+        QCOMPARE(QFileInfo::exists(marker), hostile);
+        QFile::remove(marker);
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("cadangan.backup"));
+        QString dumped;
+        ToolRunner dump;
+        QVERIFY2(dump.run(QStringLiteral("pg_dump"),
+                          {QStringLiteral("-h"), TestDatabase::host(), QStringLiteral("-p"),
+                           QString::number(TestDatabase::port()), QStringLiteral("-U"),
+                           TestDatabase::user(), QStringLiteral("-F"), format, QStringLiteral("-f"),
+                           path, QStringLiteral("--"), source},
+                          QString(), TestDatabase::password(),
+                          [&](const QString &chunk) { dumped += chunk; }),
+                 qPrintable(dumped));
+
+        // The target holds a row of its own; it belongs to the restore login, which could
+        // replace it.
+        execFormatted(QStringLiteral("select format('create database %I owner %I template "
+                                     "template0', cast(:nama as text), cast(:rolle as text))"),
+                      {{QStringLiteral("nama"), target}, {QStringLiteral("rolle"), m_restorer}},
+                      server);
+        execSql(QStringLiteral("create table penanda (isi text)"), {}, connectTo(target));
+        execSql(QStringLiteral("insert into penanda values ('tetap')"), {}, connectTo(target));
+        if (!targetInUse)
+            closeConnectionTo(target);
+
+        configure({{QStringLiteral("dbrestore"), target},
+                   {QStringLiteral("user"), m_restorer},
+                   {QStringLiteral("pwd"), m_restorerPassword}});
+        const QStringList owned = databasesOwnedBy(m_restorer);
+        QVERIFY(owned.contains(target));
+        if (asked)
+            m_client.prompt().answerConfirm(true);
+        auto *r = open<Tfrestore>(QuickRestore);
+        r->location()->setText(path);
+        r->actionButton()->click();
+        closeConnectionTo(target);
+
+        const QString out = r->output()->toPlainText();
+        QVERIFY2(out.endsWith(QStringLiteral("\nRestore Gagal ......!")), qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("Sukses")), qPrintable(out));
+        QVERIFY2(out.contains(reason), qPrintable(out));
+        QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm),
+                 asked ? QStringList {QStringLiteral("Database %1 sudah ada. Isinya akan diganti "
+                                                     "dengan isi file backup. Lanjutkan?")
+                                          .arg(target)}
+                       : QStringList());
+        QVERIFY(!QFileInfo::exists(marker));
+        QCOMPARE(databasesOwnedBy(m_restorer), owned);
+        QCOMPARE(scalar(QStringLiteral("select string_agg(isi, ',') from penanda"), {},
+                        connectTo(target))
+                     .toString(),
+                 QStringLiteral("tetap"));
+        closeConnectionTo(target);
     }
 
     // A tool that fails is reported as a failure, and an older backup of the chosen name stays
