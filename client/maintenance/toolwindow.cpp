@@ -96,6 +96,10 @@ void DatabaseToolWindow::appendOutput(const QString &chunk)
 {
     QTextCursor cursor(m_output->document());
     cursor.movePosition(QTextCursor::End);
+    // A tool run after a line of the window's own starts below it.
+    if (m_lineEnded && !m_output->document()->isEmpty())
+        cursor.insertBlock();
+    m_lineEnded = false;
     cursor.insertText(chunk);
     m_output->moveCursor(QTextCursor::End);
     m_output->ensureCursorVisible();
@@ -105,6 +109,7 @@ void DatabaseToolWindow::appendOutput(const QString &chunk)
 void DatabaseToolWindow::appendLine(const QString &line)
 {
     m_output->appendPlainText(line);
+    m_lineEnded = true;
     m_output->moveCursor(QTextCursor::End);
     m_output->ensureCursorVisible();
 }

@@ -40,7 +40,8 @@ protected:
     bool runTool(const QString &tool, const QStringList &arguments);
     // The connection options every tool takes: server, port, user.
     QStringList serverArguments() const;
-    // Appends a line of the window's own (a closing line) below the tool's output.
+    // Appends a line of the window's own (a closing line, or a note between two tools) below
+    // the tool's output; the output of a tool run after it starts on a line of its own.
     void appendLine(const QString &line);
     // Appends a piece of the tool's output as it came, without a separator.
     void appendOutput(const QString &chunk);
@@ -58,6 +59,8 @@ private:
     QPushButton *m_action;
     QPushButton *m_exit;
     ToolRunner m_runner;
+    // The box ends with a line of the window's own.
+    bool m_lineEnded = false;
 };
 
 } // namespace lumbara

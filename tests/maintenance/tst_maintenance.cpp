@@ -32,6 +32,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 #include <QtTest>
 
 #include <memory>
@@ -66,15 +67,19 @@ private:
     ServerSettings m_server;
 };
 
-QSqlDatabase connectTo(const QString &database)
+// A connection to database as the fixture login, or as the login given.
+QSqlDatabase connectTo(const QString &database, const QString &user = TestDatabase::user(),
+                       const QString &password = TestDatabase::password())
 {
     const QString name = QStringLiteral("cek_") + database;
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase("QPSQL", name);
+    if (db.isOpen() && db.userName() != user)
+        db.close();
     db.setHostName(TestDatabase::host());
     db.setPort(TestDatabase::port());
-    db.setUserName(TestDatabase::user());
-    db.setPassword(TestDatabase::password());
+    db.setUserName(user);
+    db.setPassword(password);
     db.setDatabaseName(database);
     if (!db.isOpen() && !db.open())
         qFatal("cannot open %s: %s", qPrintable(database), qPrintable(db.lastError().text()));
@@ -127,11 +132,20 @@ QMap<QString, QString> tableChecksums(const QString &database)
     return sums;
 }
 
-void dropDatabase(const QString &name)
+// Drops the database as its owner: the fixture login, or the restoring login given.
+void dropDatabase(const QString &name, const QString &restorer = QString(),
+                  const QString &restorerPassword = QString())
 {
     closeConnectionTo(name);
-    QSqlQuery q(TestDatabase::server());
+    {
+        QSqlQuery q(TestDatabase::server());
+        q.exec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(name));
+    }
+    if (restorer.isEmpty())
+        return;
+    QSqlQuery q(connectTo(QStringLiteral("postgres"), restorer, restorerPassword));
     q.exec(QStringLiteral("drop database if exists \"%1\" with (force)").arg(name));
+    closeConnectionTo(QStringLiteral("postgres"));
 }
 
 QStringList procList(qint64 pid, const char *what)
@@ -176,6 +190,29 @@ bool waitUntilWaitingForLock(const QSqlDatabase &db, const QString &table, qint6
     }
 }
 
+// Runs the statement that a query of `format` makes: names and literals that cannot be bound
+// are quoted by the server from bound values.
+void execFormatted(const QString &formatQuery, const Params &params, const QSqlDatabase &db)
+{
+    execSql(scalar(formatQuery, params, db).toString(), {}, db);
+}
+
+// The databases of the server that a role owns.
+QStringList databasesOwnedBy(const QString &role)
+{
+    QSqlQuery q(TestDatabase::server());
+    q.prepare(QStringLiteral("select datname from pg_database "
+                             "where datdba = (select oid from pg_roles where rolname = :rolle) "
+                             "order by 1"));
+    q.bindValue(QStringLiteral(":rolle"), role);
+    if (!q.exec())
+        qFatal("%s", qPrintable(q.lastError().text()));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 // Files under a folder whose bytes hold the text.
 QStringList filesHolding(const QString &folder, const QByteArray &text)
 {
@@ -197,6 +234,10 @@ class TestMaintenance : public QObject
 
 private:
     ShellFixture m_client;
+    // A login as the restore is meant to run: it may create databases and read every table,
+    // but it is no server superuser.
+    QString m_restorer;
+    QString m_restorerPassword;
 
     template<typename Window> Window *open(const char *command)
     {
@@ -206,16 +247,28 @@ private:
             qFatal("command %s opened no window of the expected kind", command);
         return w;
     }
-    // Writes the restore target into the client's configuration and reconnects.
-    void setRestoreTarget(const QString &name)
+    // Writes keys of the client's configuration and reconnects.
+    void configure(const QMap<QString, QString> &values)
     {
-        QString error;
-        QVERIFY2(writeIniValue(Tfmodul::configFile(m_client.folder()), QStringLiteral("config"),
-                               QStringLiteral("dbrestore"), name, &error),
-                 qPrintable(error));
+        for (auto v = values.begin(); v != values.end(); ++v) {
+            QString error;
+            QVERIFY2(writeIniValue(Tfmodul::configFile(m_client.folder()), QStringLiteral("config"),
+                                   v.key(), v.value(), &error),
+                     qPrintable(error));
+        }
         m_client.main().tryConnect();
+        QVERIFY(m_client.main().isConnected());
         m_client.logInAsSuperUser();
         m_client.prompt().clear();
+    }
+    void setRestoreTarget(const QString &name) { configure({{QStringLiteral("dbrestore"), name}}); }
+    // The client logs in to the server as the restore login.
+    // The super-user logged in restores: their own login, which may create databases.
+    void loginAsRestorer()
+    {
+        m_restorer = m_client.modul().person().role;
+        m_restorerPassword = m_client.modul().connection().password();
+        QCOMPARE(m_client.main().server().user, m_restorer);
     }
     // A stand-in for a tool in the client's folder (found before the installed one): prints the
     // file "keluaran" of that folder and ends with the code in "kode".
@@ -241,8 +294,18 @@ private slots:
         registerAllWindows();
         m_client.setUpSuite(TestDatabase::Demo);
     }
-    void cleanupTestCase() { m_client.tearDownSuite(); }
-    void init() { m_client.startClient(); }
+    void cleanupTestCase()
+    {
+        if (!m_restorer.isEmpty())
+            for (const QString &name : databasesOwnedBy(m_restorer))
+                dropDatabase(name, m_restorer, m_restorerPassword);
+        m_client.tearDownSuite();
+    }
+    void init()
+    {
+        m_client.startClient();
+        loginAsRestorer();
+    }
     void cleanup() { m_client.stopClient(); }
 
     void proposedBackupFile()
@@ -267,7 +330,8 @@ private slots:
 
     // The demo database backed up to a path with blanks and restored into a new database holds
     // the same rows in every table. While pg_dump runs its command line holds no password and
-    // no "-i", and the path is one argument.
+    // no "-i", and the path is one argument. The restore runs as a login that is no server
+    // superuser.
     void backupAndRestoreKeepEveryRow()
     {
         QTemporaryDir dir;
@@ -275,8 +339,9 @@ private slots:
                                  .filePath(QStringLiteral("cadangan sekolah/demo "
                                                           "lumbara.backup"));
         const QString target = m_client.db().name() + QStringLiteral("_pulih");
-        dropDatabase(target);
-        auto dropAfter = qScopeGuard([&] { dropDatabase(target); });
+        dropDatabase(target, m_restorer, m_restorerPassword);
+        auto dropAfter
+            = qScopeGuard([&] { dropDatabase(target, m_restorer, m_restorerPassword); });
         setRestoreTarget(target);
 
         auto *w = open<Tfbackup>(QuickBackup);
@@ -325,6 +390,7 @@ private slots:
         QCOMPARE(filesHolding(m_client.folder(), password.toUtf8()), QStringList());
         w->exitButton()->click();
 
+        loginAsRestorer();
         auto *r = open<Tfrestore>(QuickRestore);
         r->location()->setText(path);
         r->actionButton()->click();
@@ -339,7 +405,7 @@ private slots:
 
         // The target now exists: the window asks first, and "No" leaves it as it is.
         {
-            QSqlQuery change(connectTo(target));
+            QSqlQuery change(connectTo(target, m_restorer, m_restorerPassword));
             QVERIFY(change.exec(QStringLiteral("update tsiswa set nama = 'DIUBAH' where kode = "
                                                "(select min(kode) from tsiswa where kode > 0)")));
         }
@@ -362,6 +428,135 @@ private slots:
         QVERIFY2(out.endsWith(QStringLiteral("\nRestore Sukses ......!")), qPrintable(out));
         QVERIFY2(!out.contains(QStringLiteral("error"), Qt::CaseInsensitive), qPrintable(out));
         QCOMPARE(tableChecksums(target), original);
+        // The old target and the database the archive went into first are gone.
+        QCOMPARE(databasesOwnedBy(m_restorer), QStringList {target});
+    }
+
+    // A backup file is not trusted. A file that is no archive is refused before the server is
+    // asked anything; an archive whose restore fails, or that cannot take the place of a target
+    // in use, leaves the target with its rows and no database of the restore behind. A hostile
+    // archive (a materialized view whose refresh runs a program on the server) runs nothing,
+    // since the restore runs as the configured login, no server superuser.
+    void badBackupsLeaveTheTargetAlone_data()
+    {
+        QTest::addColumn<QString>("format"); // pg_dump's format of the file
+        QTest::addColumn<bool>("hostile");
+        QTest::addColumn<bool>("targetInUse");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not an archive")
+            << QStringLiteral("p") << false << false << false
+            << QStringLiteral("input file appears to be a text format dump");
+        QTest::newRow("hostile archive") << QStringLiteral("c") << true << false << true
+                                         << QStringLiteral("pg_execute_server_program");
+        // The note ends its line: the output of the tool that drops the new copy follows below.
+        QTest::newRow("target in use")
+            << QStringLiteral("c") << false << true << true
+            << QStringLiteral("sedang dipakai, isinya tidak diganti. Tutup semua koneksi ke "
+                              "database itu, lalu ulangi restore.\n");
+    }
+    void badBackupsLeaveTheTargetAlone()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, hostile);
+        QFETCH(bool, targetInUse);
+        QFETCH(bool, asked);
+        QFETCH(QString, reason);
+        const QString source = m_client.db().name() + QStringLiteral("_sumber");
+        const QString target = m_client.db().name() + QStringLiteral("_sasaran");
+        dropDatabase(source);
+        dropDatabase(target, m_restorer, m_restorerPassword);
+        auto dropAfter = qScopeGuard([&] {
+            dropDatabase(source);
+            dropDatabase(target, m_restorer, m_restorerPassword);
+        });
+        const QSqlDatabase server = TestDatabase::server();
+
+        // The server may run as another user of this machine: the folder is open to it.
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(
+            dir.path(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+        const QString marker = QDir(dir.path()).filePath(QStringLiteral("tersentuh"));
+
+        execFormatted(QStringLiteral("select format('create database %I template template0', "
+                                     "cast(:nama as text))"),
+                      {{QStringLiteral("nama"), source}}, server);
+        {
+            const QSqlDatabase db = connectTo(source);
+            execSql(QStringLiteral("create table catatan (isi text)"), {}, db);
+            execSql(QStringLiteral("insert into catatan values ('dari backup')"), {}, db);
+            if (hostile) {
+                // A view filled from a function that, by the time the file is written, runs
+                // a program: restoring the view's rows would run it as the restoring login.
+                execSql(QStringLiteral("create function jejak() returns int language sql as "
+                                       "'select 1'"),
+                        {}, db);
+                execSql(QStringLiteral("create materialized view vjejak as select jejak() as x"),
+                        {}, db);
+                execFormatted(
+                    QStringLiteral(
+                        "select format('create or replace function jejak() returns int "
+                        "language plpgsql as %L', format('begin copy (select 1) to "
+                        "program %L; return 1; end', 'touch ' || cast(:penanda as text)))"),
+                    {{QStringLiteral("penanda"), marker}}, db);
+            }
+        }
+        closeConnectionTo(source);
+        QVERIFY(!QFileInfo::exists(marker));
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("cadangan.backup"));
+        QString dumped;
+        ToolRunner dump;
+        QVERIFY2(dump.run(QStringLiteral("pg_dump"),
+                          {QStringLiteral("-h"), TestDatabase::host(), QStringLiteral("-p"),
+                           QString::number(TestDatabase::port()), QStringLiteral("-U"),
+                           TestDatabase::user(), QStringLiteral("-F"), format, QStringLiteral("-f"),
+                           path, QStringLiteral("--"), source},
+                          QString(), TestDatabase::password(),
+                          [&](const QString &chunk) { dumped += chunk; }),
+                 qPrintable(dumped));
+
+        // The target holds a row of its own; it belongs to the restoring login, which could
+        // replace it.
+        execFormatted(QStringLiteral("select format('create database %I template template0', "
+                                     "cast(:nama as text))"),
+                      {{QStringLiteral("nama"), target}},
+                      connectTo(QStringLiteral("postgres"), m_restorer, m_restorerPassword));
+        closeConnectionTo(QStringLiteral("postgres"));
+        const QSqlDatabase own = connectTo(target, m_restorer, m_restorerPassword);
+        execSql(QStringLiteral("create table penanda (isi text)"), {}, own);
+        execSql(QStringLiteral("insert into penanda values ('tetap')"), {}, own);
+        if (!targetInUse)
+            closeConnectionTo(target);
+
+        configure({{QStringLiteral("dbrestore"), target}});
+        const QStringList owned = databasesOwnedBy(m_restorer);
+        QVERIFY(owned.contains(target));
+        if (asked)
+            m_client.prompt().answerConfirm(true);
+        auto *r = open<Tfrestore>(QuickRestore);
+        r->location()->setText(path);
+        r->actionButton()->click();
+        closeConnectionTo(target);
+
+        const QString out = r->output()->toPlainText();
+        QVERIFY2(out.endsWith(QStringLiteral("\nRestore Gagal ......!")), qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("Sukses")), qPrintable(out));
+        QVERIFY2(out.contains(reason), qPrintable(out));
+        QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm),
+                 asked ? QStringList {QStringLiteral("Database %1 sudah ada. Isinya akan diganti "
+                                                     "dengan isi file backup. Lanjutkan?")
+                                          .arg(target)}
+                       : QStringList());
+        QVERIFY(!QFileInfo::exists(marker));
+        QCOMPARE(databasesOwnedBy(m_restorer), owned);
+        QCOMPARE(scalar(QStringLiteral("select string_agg(isi, ',') from penanda"), {},
+                        connectTo(target))
+                     .toString(),
+                 QStringLiteral("tetap"));
+        closeConnectionTo(target);
     }
 
     // A tool that fails is reported as a failure, and an older backup of the chosen name stays
