@@ -100,9 +100,9 @@ void Tflogin::login()
         return;
     }
     // Logging in is the server's own authentication, as the person's database login.
-    const Tfmodul::Person person = m_main.modul().logIn(
-        m_main.modul().adosekolah->value("kode").toLongLong(), foldLogin(m_user->text()),
-        m_password->text());
+    const Tfmodul::Person person
+        = m_main.modul().logIn(m_main.modul().adosekolah->value("kode").toLongLong(),
+                               foldLogin(m_user->text()), m_password->text());
     if (person.found) {
         if (person.superUser)
             loginAsSuperUser();

@@ -16,8 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -109,11 +109,11 @@ void ShellFixture::logInAs(qint64 kodeuser)
     q.prepare(QStringLiteral("select kodesekolah, usr from tuser where kode = :k"));
     q.bindValue(QStringLiteral(":k"), kodeuser);
     if (!q.exec() || !q.next()
-        || !m_modul->logIn(q.value(0).toLongLong(), foldLogin(q.value(1).toString()),
-                           TestDatabase::password())
+        || !m_modul
+                ->logIn(q.value(0).toLongLong(), foldLogin(q.value(1).toString()),
+                        TestDatabase::password())
                 .found)
-        throw std::runtime_error("the test could not log in as user "
-                                 + std::to_string(kodeuser));
+        throw std::runtime_error("the test could not log in as user " + std::to_string(kodeuser));
 }
 
 void ShellFixture::stopClient()

@@ -104,7 +104,8 @@ void TestDatabase::ownLogins() const
         v.prepare(QStringLiteral("select verifier from lumbara_uji_login where peran = :r"));
         v.bindValue(QStringLiteral(":r"), rows.value(2));
         if (!v.exec() || !v.next())
-            throw std::runtime_error("no verifier kept for " + rows.value(2).toString().toStdString()
+            throw std::runtime_error("no verifier kept for "
+                                     + rows.value(2).toString().toStdString()
                                      + "; run scripts/templates");
         const QString table = rows.value(0).toString();
         QSqlQuery q(fixture());

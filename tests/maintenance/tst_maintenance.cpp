@@ -340,8 +340,7 @@ private slots:
                                                           "lumbara.backup"));
         const QString target = m_client.db().name() + QStringLiteral("_pulih");
         dropDatabase(target, m_restorer, m_restorerPassword);
-        auto dropAfter
-            = qScopeGuard([&] { dropDatabase(target, m_restorer, m_restorerPassword); });
+        auto dropAfter = qScopeGuard([&] { dropDatabase(target, m_restorer, m_restorerPassword); });
         setRestoreTarget(target);
 
         auto *w = open<Tfbackup>(QuickBackup);
@@ -354,8 +353,8 @@ private slots:
         QStringList cmdline, environ;
         bool buttonsEnabled = true, waited = false;
         connect(&w->runner(), &ToolRunner::started, this, [&](qint64 pid) {
-            waited = waitUntilWaitingForLock(m_client.db().fixture(), QStringLiteral("tsiswa"),
-                                             pid);
+            waited
+                = waitUntilWaitingForLock(m_client.db().fixture(), QStringLiteral("tsiswa"), pid);
             cmdline = procList(pid, "cmdline");
             environ = procList(pid, "environ");
             buttonsEnabled = w->actionButton()->isEnabled() || w->exitButton()->isEnabled()
