@@ -16,7 +16,10 @@ declare
     r record;
     -- Written only through functions (SECURITY DEFINER, owned by lumbara_owner).
     v_guarded text[] := array['taudit', 'tuser', 'tsuperuser', 'tmenu', 'tpengaturan',
-                              'tversiskema'];
+                              'tversiskema',
+                              -- money
+                              'tspembayaranpersiswa', 'tmtransaksi', 'tdtransaksi',
+                              'tmtabungan', 'tdtabungan'];
     -- Views the windows write through (each person's own staging rows).
     v_writable_views text[] := array['ttagihansiswa', 'timportguru', 'timportsiswa'];
     -- What the gate login may read.
@@ -92,5 +95,7 @@ begin
     grant usage on schema public to lumbara_staff, lumbara_gate;
     grant usage, create on schema public to lumbara_owner;
     grant pg_read_all_data to lumbara_admin;
+    -- The functions that run as the owner tell a desk's connection by its start time.
+    grant pg_read_all_stats to lumbara_owner;
 end;
 $$;

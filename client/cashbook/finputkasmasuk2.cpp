@@ -121,16 +121,14 @@ void Tfinputkasmasuk2::simpan()
         uraian = m_uraian->value(QStringLiteral("kodeuraianpembayaran"));
     }
     runInTransaction([&] {
-        const qint64 kode = nextKey(QStringLiteral("tmtransaksi"));
-        insertRow(QStringLiteral("tmtransaksi"),
-                  {{QStringLiteral("kode"), kode},
-                   {QStringLiteral("kodesekolah"), session.kodesekolah},
-                   {QStringLiteral("kodethnpelajaran"), session.kodethnpelajaran},
-                   {QStringLiteral("kodeperiode"), 0},
-                   {QStringLiteral("kodeuser"), session.kodeuser},
-                   // nokwitansi: the column's default, no receipt number
-                   {QStringLiteral("ke"), 0},
-                   {QStringLiteral("tgl"), tgl}});
+        // The header: no student and no receipt number.
+        const qint64 kode
+            = scalar(QStringLiteral("select func_buat_header_kas(:sekolah, :thn, :tgl, :user)"),
+                     {{QStringLiteral("sekolah"), session.kodesekolah},
+                      {QStringLiteral("thn"), session.kodethnpelajaran},
+                      {QStringLiteral("tgl"), tgl},
+                      {QStringLiteral("user"), session.kodeuser}})
+                  .toLongLong();
         if (m_kind == Masuk)
             scalar(QStringLiteral("select func_input_buku_kas_masuk(:kode, :akun, :besar, :ket)"),
                    {{QStringLiteral("kode"), kode},

@@ -227,7 +227,7 @@ void Tfspembayaranpersiswa::hapus()
         return;
     if (!prompt().confirm(QStringLiteral("Anda Ingin Hapus Data Pembayaran Siswa?")))
         return;
-    execSql(QStringLiteral("delete from tspembayaranpersiswa where kode=:kode"),
+    execSql(QStringLiteral("select func_hapus_kewajiban(:kode)"),
             {{QStringLiteral("kode"), m_list->value(QStringLiteral("kode"))}});
     m_list->refresh();
 }

@@ -3,6 +3,7 @@
 #include "context/windowcontext.h"
 #include "data/dataset.h"
 #include "data/dberror.h"
+#include "data/statements.h"
 #include "payments/fpotongan.h"
 #include "payments/paymentdesk.h"
 #include "widgets/datagrid.h"
@@ -30,11 +31,15 @@ void postDiscountsAsTyped(Dataset *obligations, QObject *owner)
         *posting = true;
         guarded([obligations] {
             try {
-                obligations->setValue(
-                    QStringLiteral("total"),
-                    obligations->value(QStringLiteral("besar")).toDouble()
-                        - obligations->value(QStringLiteral("potongan")).toDouble());
-                obligations->post();
+                // Stored through the server's function (which checks the person's right and
+                // the amounts), then read back as stored.
+                execSql(QStringLiteral("select func_ubah_kewajiban(:kode, :besar, :potongan)"),
+                        {{QStringLiteral("kode"), obligations->value(QStringLiteral("kode"))},
+                         {QStringLiteral("besar"), obligations->value(QStringLiteral("besar"))},
+                         {QStringLiteral("potongan"),
+                          obligations->value(QStringLiteral("potongan"))}});
+                obligations->cancel();
+                obligations->refresh();
             } catch (...) {
                 // What the server refused is not shown as stored: the rows are read again, as
                 // stored now (another desk may have changed them meanwhile). The refusal is what

@@ -253,7 +253,7 @@ void TestArrears::itemListsFollowTheType()
             "kodeuraianpembayaran, total, ket1) select nextval('tdtransaksi_kode_seq'), h.kode, 4, "
             "0, 3, 10000, 'Infaq Masjid' from func_ensure_payment_header(1, 2, :p, current_date, "
             "1, 1) h",
-            {{"p", periode}});
+            {{"p", periode}}, m_client.db().fixture());
     button(v, "btnTampilkan")->click();
     QCOMPARE(v->list()->recordCount(), asked - 1);
     preview = previewOpenedBy(button(v, "btnPrint"));

@@ -235,7 +235,7 @@ void TestBilling::billsOfAClassThatOwesNothing()
         "func_ensure_payment_header(1, 2, 904, current_date, 1, 2)), 0, 900, 1, 200000)",
     };
     for (const char *sql : fixture)
-        execSql(QLatin1String(sql));
+        execSql(QLatin1String(sql), {}, m_client.db().fixture());
 
     auto *w = qobject_cast<Tftagihanperiswa *>(m_client.runCommand("AdvToolBar30"));
     QVERIFY(w);

@@ -377,7 +377,7 @@ void TestDeskMoney::refusalReachesTheCashier()
     if (otherPays < 0)
         execSql("delete from tspembayaranpersiswa where kodeperiode=:p and "
                 "kodejenispembayaran=:j",
-                {{"p", s.periode}, {"j", type}});
+                {{"p", s.periode}, {"j", type}}, m_client.db().fixture());
     Tftransaksipembayaran *desk = scanAtDesk(m_client, s.barcode);
     QVERIFY(desk);
     QDialog *w = openAndChoose(desk, window);
@@ -524,12 +524,12 @@ void TestDeskMoney::refusedDiscountShowsTheStoredOne()
     QVERIFY(s.periode != 0);
     execSql("delete from tspembayaranpersiswa where kodeperiode=:p and kodejenispembayaran=1 and "
             "kodebulan=9",
-            {{"p", s.periode}});
+            {{"p", s.periode}}, m_client.db().fixture());
     const qint64 kode = scalar("insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, "
                                "kodeperiode, kodebulan, kodejenispembayaran, kodeuraianpembayaran, "
                                "besar, potongan) values (1, 2, :p, 9, 1, 0, 350000, 25000) "
                                "returning kode",
-                               {{"p", s.periode}})
+                               {{"p", s.periode}}, m_client.db().fixture())
                             .toLongLong();
 
     DataGrid *view = nullptr;
@@ -568,7 +568,7 @@ void TestDeskMoney::refusedDiscountShowsTheStoredOne()
         QCOMPARE(footer->text("total"), money(sumBefore));
     if (elsewhere > 0)
         execSql("update tspembayaranpersiswa set potongan=:d where kode=:k",
-                {{"d", elsewhere}, {"k", kode}});
+                {{"d", elsewhere}, {"k", kode}}, m_client.db().fixture());
 
     // Through the grid's own editor, as the cashier types it.
     const int col = view->datasetModel()->columnOf("potongan");

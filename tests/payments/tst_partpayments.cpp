@@ -113,12 +113,12 @@ qint64 TestPartPayments::freshStudent(QString *barcode)
     *barcode = q.value(1).toString();
     execSql("delete from tspembayaranpersiswa where kodeperiode=:p and kodejenispembayaran in "
             "(2, 3, 4)",
-            {{"p", p}});
+            {{"p", p}}, m_client.db().fixture());
     execSql("insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, "
             "kodebulan, kodejenispembayaran, kodeuraianpembayaran, besar) values "
             "(1, 2, :p, 0, 2, 0, 1200), (1, 2, :p, 0, 3, 1, 300), (1, 2, :p, 0, 3, 2, 250), "
             "(1, 2, :p, 0, 4, 3, 0)",
-            {{"p", p}});
+            {{"p", p}}, m_client.db().fixture());
     return p;
 }
 

@@ -241,7 +241,7 @@ void TestPaymentDesk::checklistPaysWholeMonths()
     execSql("insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, "
             "kodebulan, kodejenispembayaran, kodeuraianpembayaran, besar, potongan) "
             "values (1, 2, :p, 3, 1, 2, 40000, 5000)",
-            {{"p", p}});
+            {{"p", p}}, m_client.db().fixture());
     const double september
         = scalar("select sum(besar - potongan) from tspembayaranpersiswa "
                  "where kodeperiode=:p and kodejenispembayaran=1 and kodebulan=3",
@@ -250,7 +250,7 @@ void TestPaymentDesk::checklistPaysWholeMonths()
     // No obligation at all in December.
     execSql("delete from tspembayaranpersiswa where kodeperiode=:p and kodejenispembayaran=1 and "
             "kodebulan=6",
-            {{"p", p}});
+            {{"p", p}}, m_client.db().fixture());
     const QStringList paidBefore
         = rows("select distinct kodebulan from qrviewbulanan where kodeperiode=:p and "
                "kodejenispembayaran=1 order by 1",
@@ -328,7 +328,7 @@ void TestPaymentDesk::kitchenFeesSkipMayAndJune()
     QVERIFY(s.periode != 0);
     execSql("delete from tdtransaksi d using tmtransaksi m where m.kode=d.kodemtransaksi and "
             "m.kodeperiode=:p and d.kodejenispembayaran=6 and d.kodebulan=10",
-            {{"p", s.periode}});
+            {{"p", s.periode}}, m_client.db().fixture());
     const QString dapur
         = scalar(
               "select d.dapur from tperiode p join tmdapur d on d.kode=p.kodedapur where p.kode=:p",
@@ -374,11 +374,11 @@ void TestPaymentDesk::remainderWindowTakesAnyAmountUpToTheRest()
     // March owed 150 in one row.
     execSql("delete from tspembayaranpersiswa where kodeperiode=:p and kodejenispembayaran=1 and "
             "kodebulan=9",
-            {{"p", p}});
+            {{"p", p}}, m_client.db().fixture());
     execSql("insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, "
             "kodebulan, kodejenispembayaran, kodeuraianpembayaran, besar) "
             "values (1, 2, :p, 9, 1, 0, 150)",
-            {{"p", p}});
+            {{"p", p}}, m_client.db().fixture());
     Tftransaksipembayaran *desk = openDesk();
     scan(desk, m_spp.barcode);
     Tftransaksisisabulanan *w = openRemainder(desk);
@@ -470,7 +470,7 @@ void TestPaymentDesk::cancelsTheSelectedLineOnly()
     // A line already in the cash book stays.
     execSql("update tdtransaksi d set ispost=true from tmtransaksi m where m.kode=d.kodemtransaksi "
             "and m.kodeperiode=:p and d.kodebulan=8",
-            {{"p", p}});
+            {{"p", p}}, m_client.db().fixture());
     desk->grid()->selectRow(0);
     m_client.prompt().answerPassword("kerupe574");
     button(desk, "btnBatal")->click();
@@ -613,7 +613,10 @@ void TestPaymentDesk::serverGoneMidPaymentLeavesNothing()
         std::function<void()> drop;
         ~Guard() { drop(); }
     } guard {dropTrigger};
-    QVERIFY2(admin.exec("create function func_tes_putus() returns trigger language plpgsql as "
+    // As the fixture login (the posting function runs as the tables' owner, who may not end a
+    // person's session).
+    QVERIFY2(admin.exec("create function func_tes_putus() returns trigger language plpgsql "
+                        "security definer as "
                         "$$ begin perform pg_terminate_backend(pg_backend_pid()); "
                         "perform pg_sleep(5); return new; end $$"),
              qPrintable(admin.lastError().text()));

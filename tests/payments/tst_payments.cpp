@@ -158,7 +158,7 @@ void TestPayments::cleanupTestCase()
 
 void TestPayments::init()
 {
-    execSql("delete from tspembayaranpersiswa");
+    execSql("delete from tspembayaranpersiswa", {}, m_client.db().fixture());
     m_client.startClient();
     m_client.main().session() = {1, 1, 0};
 }
@@ -385,6 +385,11 @@ void TestPayments::discountStoresTotalInGridAndPotongan()
     execSql("insert into tuser (kode, usr, nama, kodesekolah) values (7, 'kasir1', 'Kasir Satu', "
             "1) on conflict do nothing",
             {}, m_client.db().fixture());
+    // The cashier holds "Setting Pembayaran Per Siswa"; without it the server refuses (the
+    // attack suite shows that).
+    execSql("insert into tmenu (kodeuser, namamenu, captionmenu, lvl, isstatus) values "
+            "(7, 'AdvToolBar35', 'Setting Pembayaran Per Siswa', 1, true)",
+            {}, m_client.db().fixture());
     m_client.logInAs(7);
     identifySession(7, "KASIR-1");
     Tfspembayaranpersiswa *w = openWindow();
@@ -474,7 +479,7 @@ void TestPayments::addOneTypeWritesKeysPastTheLargest()
     const qint64 high = count("select nextval('tspembayaranpersiswa_kode_seq')") + 1000;
     execSql("insert into tspembayaranpersiswa (kode, kodesekolah, kodethnpelajaran, kodeperiode,"
             " kodejenispembayaran, besar) values (:k, 1, 1, 1, 3, 10)",
-            {{"k", high}});
+            {{"k", high}}, m_client.db().fixture());
     Tfspembayaranpersiswa *w = openWindow();
     scan(w, barcode);
     const qint64 periode = w->student()->value("kode").toLongLong();
@@ -542,7 +547,7 @@ void TestPayments::refreshSettingKeepsDiscounts()
     QFETCH(qint64, item);
     QFETCH(QStringList, expected);
     generateAllObligations(1, 1);
-    execSql("update tspembayaranpersiswa set potongan=100 where kodeperiode=1");
+    execSql("update tspembayaranpersiswa set potongan=100 where kodeperiode=1", {}, m_client.db().fixture());
     Tfspembayaranpersiswa *w = openWindow();
     button(w, "btnRefresh")->click();
     auto *dialog = qobject_cast<Tfrefreshsetting *>(m_client.lastOpened());
@@ -639,8 +644,8 @@ void TestPayments::bulkChangeSparesPaidMonthsUnlessAsked()
              (QStringList {"1|1|400", "1|2|200", "1|3|200", "2|1|200", "2|2|200", "2|3|200"}));
     QCOMPARE(count("select count(*) from qrsisapembayaranbulanan where sisa<0"), 0);
     // The next test starts without obligations: the payments go first.
-    execSql("delete from tdtransaksi");
-    execSql("delete from tmtransaksi");
+    execSql("delete from tdtransaksi", {}, m_client.db().fixture());
+    execSql("delete from tmtransaksi", {}, m_client.db().fixture());
 }
 
 void TestPayments::bulkUpdatesRequireTheirPickers_data()
@@ -707,7 +712,7 @@ void TestPayments::bulkUpdatesRequireTheirPickers()
 void TestPayments::updateDapurLeavesBesarLessPotongan()
 {
     generateAllObligations(1, 1);
-    execSql("update tspembayaranpersiswa set potongan=50 where kodeperiode=2");
+    execSql("update tspembayaranpersiswa set potongan=50 where kodeperiode=2", {}, m_client.db().fixture());
     Tfspembayaranpersiswa *w = openWindow();
     button(w, "btnDapur")->click();
     auto *dialog = qobject_cast<Tfupdatedapur *>(m_client.lastOpened());
