@@ -33,11 +33,11 @@ void postDiscountsAsTyped(Dataset *obligations, QObject *owner)
             try {
                 // Stored through the server's function (which checks the person's right and
                 // the amounts), then read back as stored.
-                execSql(QStringLiteral("select func_ubah_kewajiban(:kode, :besar, :potongan)"),
-                        {{QStringLiteral("kode"), obligations->value(QStringLiteral("kode"))},
-                         {QStringLiteral("besar"), obligations->value(QStringLiteral("besar"))},
-                         {QStringLiteral("potongan"),
-                          obligations->value(QStringLiteral("potongan"))}});
+                execSql(
+                    QStringLiteral("select func_ubah_kewajiban(:kode, :besar, :potongan)"),
+                    {{QStringLiteral("kode"), obligations->value(QStringLiteral("kode"))},
+                     {QStringLiteral("besar"), obligations->value(QStringLiteral("besar"))},
+                     {QStringLiteral("potongan"), obligations->value(QStringLiteral("potongan"))}});
                 obligations->cancel();
                 obligations->refresh();
             } catch (...) {

@@ -547,7 +547,8 @@ void TestPayments::refreshSettingKeepsDiscounts()
     QFETCH(qint64, item);
     QFETCH(QStringList, expected);
     generateAllObligations(1, 1);
-    execSql("update tspembayaranpersiswa set potongan=100 where kodeperiode=1", {}, m_client.db().fixture());
+    execSql("update tspembayaranpersiswa set potongan=100 where kodeperiode=1", {},
+            m_client.db().fixture());
     Tfspembayaranpersiswa *w = openWindow();
     button(w, "btnRefresh")->click();
     auto *dialog = qobject_cast<Tfrefreshsetting *>(m_client.lastOpened());
@@ -712,7 +713,8 @@ void TestPayments::bulkUpdatesRequireTheirPickers()
 void TestPayments::updateDapurLeavesBesarLessPotongan()
 {
     generateAllObligations(1, 1);
-    execSql("update tspembayaranpersiswa set potongan=50 where kodeperiode=2", {}, m_client.db().fixture());
+    execSql("update tspembayaranpersiswa set potongan=50 where kodeperiode=2", {},
+            m_client.db().fixture());
     Tfspembayaranpersiswa *w = openWindow();
     button(w, "btnDapur")->click();
     auto *dialog = qobject_cast<Tfupdatedapur *>(m_client.lastOpened());

@@ -1,0 +1,268 @@
+// What each kind of login can do to the server with psql alone, whatever the client would
+// allow: the gate login of config.ini, a person who only reads reports, a cashier, an
+// administrator who keeps the rights, and a super-user. Every statement is tried in a
+// transaction that is rolled back, so the cases do not depend on each other.
+
+#include "common/queries.h"
+#include "common/testdb.h"
+#include "data/passwordhash.h"
+#include "data/statements.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+using namespace lumbara;
+using namespace lumbara::test;
+
+namespace {
+enum Login { Gate, Reader, Cashier, Admin, Super, LoginCount };
+const char *const LoginNames[] = {"gate", "reader", "cashier", "admin", "super"};
+// Expected outcome per login: R refused for lack of a privilege or a right (SQLSTATE
+// 42501), A allowed.
+using Row = const char *; // five letters, in Login order
+} // namespace
+
+class TestServerRights : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void attacks_data();
+    void attacks();
+    void moneyTablesOnlyThroughFunctions_data();
+    void moneyTablesOnlyThroughFunctions();
+
+private:
+    QSqlDatabase connectionOf(Login login) const;
+    // Runs sql (statements separated by ";\n") in a transaction as the login, then the check
+    // (a count that must be above 0) when it passed; rolls back. Empty when allowed, else the
+    // SQLSTATE and message of the refusal.
+    QString attempt(Login login, const QString &sql, const QString &check);
+    void compareOutcomes(const QString &sql, const QString &check, const QString &expected);
+
+    std::unique_ptr<TestDatabase> m_db;
+    qint64 m_paymentLine = 0;
+};
+
+void TestServerRights::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>(TestDatabase::Demo);
+    const QSqlDatabase fixture = m_db->fixture();
+    // Three people of the first school, each with the pages named.
+    const struct
+    {
+        qint64 kode;
+        const char *usr;
+        QStringList pages;
+    } people[] = {
+        {801, "uji_pembaca", {"AdvToolBar13"}},
+        {802, "uji_kasir", {"AdvToolBar12", "AdvToolBar16", "AdvToolBar17"}},
+        {803, "uji_admin", {"AdvToolBar51", "AdvToolBar12"}},
+    };
+    for (const auto &p : people) {
+        execSql(QStringLiteral("insert into tuser (kode, usr, nama, kodesekolah) values "
+                               "(:k, :u, :u, 1)"),
+                {{QStringLiteral("k"), p.kode}, {QStringLiteral("u"), QString::fromLatin1(p.usr)}},
+                fixture);
+        for (const QString &page : p.pages)
+            execSql(QStringLiteral("insert into tmenu (kodeuser, namamenu, captionmenu, lvl, "
+                                   "isstatus) values (:k, :m, :m, 1, true)"),
+                    {{QStringLiteral("k"), p.kode}, {QStringLiteral("m"), page}}, fixture);
+        m_db->giveLogin(QStringLiteral("tuser"), p.kode, TestDatabase::password());
+    }
+    m_paymentLine = scalar(QStringLiteral("select min(kode) from tdtransaksi where ispembayaran "
+                                          "and total > 0 and not ispost"),
+                           {}, fixture)
+                        .toLongLong();
+    QVERIFY(m_paymentLine > 0);
+}
+
+void TestServerRights::cleanupTestCase()
+{
+    for (int l = 0; l < LoginCount; ++l) {
+        const QString name = QStringLiteral("hak_") + QLatin1String(LoginNames[l]);
+        if (QSqlDatabase::contains(name)) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+    m_db.reset();
+}
+
+QSqlDatabase TestServerRights::connectionOf(Login login) const
+{
+    const QString name = QStringLiteral("hak_") + QLatin1String(LoginNames[login]);
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    QString role = TestDatabase::gateUser();
+    QString password = TestDatabase::gatePassword();
+    if (login != Gate) {
+        // The person's role and the password derived as the Login window derives it.
+        const QString table
+            = login == Super ? QStringLiteral("tsuperuser") : QStringLiteral("tuser");
+        const QString usr = login == Reader ? QStringLiteral("uji_pembaca")
+            : login == Cashier              ? QStringLiteral("uji_kasir")
+            : login == Admin                ? QStringLiteral("uji_admin")
+                                            : TestDatabase::superUser();
+        const QStringList row
+            = rows(QStringLiteral("select peran, garam from %1 where usr = :u").arg(table),
+                   {{QStringLiteral("u"), usr}}, m_db->fixture());
+        if (row.size() != 1)
+            qFatal("no login for %s", qPrintable(usr));
+        role = row.first().section(u'|', 0, 0);
+        password = loginKey(row.first().section(u'|', 1), TestDatabase::password());
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(TestDatabase::host());
+    db.setPort(TestDatabase::port());
+    db.setDatabaseName(m_db->name());
+    db.setUserName(role);
+    db.setPassword(password);
+    if (!db.open())
+        qFatal("%s cannot log in: %s", LoginNames[login], qPrintable(db.lastError().text()));
+    return db;
+}
+
+QString TestServerRights::attempt(Login login, const QString &sql, const QString &check)
+{
+    QSqlDatabase db = connectionOf(login);
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("begin"));
+    QString outcome;
+    for (const QString &statement : sql.split(QStringLiteral(";\n"))) {
+        if (!q.exec(statement)) {
+            outcome = q.lastError().nativeErrorCode() + u' ' + q.lastError().databaseText();
+            break;
+        }
+    }
+    if (outcome.isEmpty() && !check.isEmpty()) {
+        if (!q.exec(check) || !q.next() || q.value(0).toLongLong() <= 0)
+            outcome = QStringLiteral("allowed, but the check failed: ") + check;
+    }
+    q.finish();
+    q.exec(QStringLiteral("rollback"));
+    return outcome;
+}
+
+void TestServerRights::compareOutcomes(const QString &sql, const QString &check,
+                                       const QString &expected)
+{
+    QString got;
+    QStringList details;
+    for (int l = 0; l < LoginCount; ++l) {
+        const QString outcome = attempt(Login(l), sql, check);
+        const bool refused = outcome.startsWith(QStringLiteral("42501 "));
+        got += outcome.isEmpty() ? u'A' : refused ? u'R' : u'?';
+        details << QStringLiteral("%1: %2").arg(
+            QLatin1String(LoginNames[l]), outcome.isEmpty() ? QStringLiteral("allowed") : outcome);
+    }
+    QVERIFY2(got == expected, qPrintable(details.join(QStringLiteral("\n"))));
+}
+
+void TestServerRights::attacks_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("expected"); // gate, reader, cashier, admin, super
+
+    QTest::newRow("run a program on the server")
+        << "copy (select 1) to program 'true'" << QString() << "RRRRR";
+    QTest::newRow("read a server file")
+        << "select pg_read_file('postgresql.conf')" << QString() << "RRRRR";
+    QTest::newRow("switch the triggers off")
+        << "set session_replication_role = replica" << QString() << "RRRRR";
+    QTest::newRow("delete the audit trail") << "delete from taudit" << QString() << "RRRRR";
+    QTest::newRow("change the audit trail")
+        << "update taudit set pengguna = 'orang lain'" << QString() << "RRRRR";
+    QTest::newRow("create a role") << "create role uji_penyusup login" << QString() << "RRRRR";
+    QTest::newRow("create a super-user")
+        << "insert into tsuperuser (usr, pwd) values ('penyusup', '')" << QString() << "RRRRR";
+    QTest::newRow("give oneself a right")
+        << "update tmenu set isstatus = true" << QString() << "RRRRR";
+    QTest::newRow("replace a guard password")
+        << "update tpengaturan set nilai = 'x'" << QString() << "RRRRR";
+    QTest::newRow("read the users") << "select count(*) from tuser" << QString() << "RAAAA";
+    // The audit trail names the login, whatever the session claims to be.
+    QTest::newRow("forge the audited user")
+        << "select set_config('lumbara.kodeuser', '1', false);\n"
+           "select func_input_audit('uji', 'tuji', 1, null, null, 'x')"
+        << "select count(*) from taudit where kode = (select max(kode) from taudit) and "
+           "pengguna = session_user and kodeuser is distinct from 1"
+        << "RAAAA";
+    // Rights rows are kept by whoever holds "Otoritas User".
+    QTest::newRow("tick a right through the function")
+        << "select func_ubah_hak((select min(kode) from tmenu), true)" << QString() << "RRRAA";
+    // Logins and their passwords: super-users only.
+    QTest::newRow("create a user through the function")
+        << "select func_simpan_user(null, 'baru', 'Baru', 1, "
+           "'$argon2id$v=19$m=65536,t=2,p=1$AAAAAAAAAAAAAAAAAAAAAA', "
+           "'SCRAM-SHA-256$4096:AAAAAAAAAAAAAAAAAAAAAA==$AAAA:AAAA')"
+        << QString() << "RRRRA";
+    // Academic years: super-users only, and audited.
+    QTest::newRow("rename an academic year")
+        << "update tmthnpelajaran set thnpelajaran = 'Juli 2099' where kode = 1"
+        << "select count(*) from taudit where aksi = 'ubah thn pelajaran' and pengguna = "
+           "session_user"
+        << "RRRRA";
+}
+
+void TestServerRights::attacks()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    compareOutcomes(sql, check, expected);
+}
+
+void TestServerRights::moneyTablesOnlyThroughFunctions_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("expected");
+
+    // Not one money table takes a statement of its own from any login.
+    for (const char *table :
+         {"tspembayaranpersiswa", "tmtransaksi", "tdtransaksi", "tmtabungan", "tdtabungan"}) {
+        const QString t = QString::fromLatin1(table);
+        QTest::addRow("insert into %s", table)
+            << QStringLiteral("insert into %1 select * from %1 where false").arg(t) << QString()
+            << "RRRRR";
+        QTest::addRow("update %s", table)
+            << QStringLiteral("update %1 set kode = kode where false").arg(t) << QString()
+            << "RRRRR";
+        QTest::addRow("delete from %s", table)
+            << QStringLiteral("delete from %1 where false").arg(t) << QString() << "RRRRR";
+    }
+    // Cancelling a payment: through the function, for a person with the desk's page, and
+    // audited with their login.
+    QTest::newRow("cancel a payment through the function")
+        << QStringLiteral("select func_batal_pembayaran(%1)").arg(m_paymentLine)
+        << QStringLiteral("select count(*) from taudit where aksi = 'batal pembayaran' and "
+                          "kodedata = %1 and pengguna = session_user")
+               .arg(m_paymentLine)
+        << "RRAAA";
+    // A discount on an obligation: the same.
+    QTest::newRow("give a discount through the function")
+        << "select func_ubah_kewajiban(k, besar, 1) from (select o.kode as k, o.besar from "
+           "tspembayaranpersiswa o where o.besar > 1 and o.potongan = 0 and not exists "
+           "(select from tdtransaksi d join tmtransaksi m on m.kode = d.kodemtransaksi where "
+           "m.kodeperiode = o.kodeperiode and d.kodejenispembayaran = o.kodejenispembayaran "
+           "and d.kodebulan = o.kodebulan) order by o.kode limit 1) o"
+        << QString() << "RRAAA";
+}
+
+void TestServerRights::moneyTablesOnlyThroughFunctions()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    compareOutcomes(sql, check, expected);
+}
+
+QTEST_GUILESS_MAIN(TestServerRights)
+#include "tst_serverrights.moc"
