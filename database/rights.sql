@@ -28,7 +28,7 @@ declare
     -- Functions the gate login may call.
     v_gate_functions text[] := array['func_calon_login'];
     -- Functions no person calls: the owner's tools use them.
-    v_owner_functions text[] := array['func_pasang_login'];
+    v_owner_functions text[] := array['func_pasang_login', 'func_hapus_baris_pembayaran'];
 begin
     for r in
         select c.oid::regclass as obj, c.relkind, c.relname
@@ -67,6 +67,8 @@ begin
     end loop;
     -- Super-users' stored passwords are no one's to read.
     revoke select on tsuperuser from lumbara_staff;
+    -- Nor the guard passwords' hashes: the server checks them (func_cek_sandi).
+    revoke select on tpengaturan from lumbara_staff;
 
     for r in
         select p.oid::regprocedure as fn, p.proname, p.prosecdef, p.proconfig, p.proowner

@@ -160,6 +160,11 @@ QString keyOfHash(const QString &storedHash)
 
 QString loginKey(const QString &setting, const QString &typed)
 {
+    return passwordKey(setting, loginPasswordForm(typed));
+}
+
+QString passwordKey(const QString &setting, const QString &typed)
+{
     ensureSodium();
     // A setting is a hash without its key: checked as one with a key of the right length.
     const QByteArray asHash = setting.toLatin1() + "$" + QByteArray(43, 'A');
@@ -177,7 +182,7 @@ QString loginKey(const QString &setting, const QString &typed)
             != 0
         || saltSize != sizeof salt)
         throw DbError(refused);
-    const QByteArray pwd = loginPasswordForm(typed).toUtf8();
+    const QByteArray pwd = typed.toUtf8();
     unsigned char key[32];
     ++s_verifications;
     if (crypto_pwhash(key, sizeof key, pwd.constData(), quint64(pwd.size()), salt, passes,

@@ -42,6 +42,8 @@ QString keyOfHash(const QString &storedHash);
 // The login key for what was typed under a setting. Throws DbError for a malformed setting or
 // one dearer than the client's own costs.
 QString loginKey(const QString &setting, const QString &typed);
+// The same for a password compared exactly as typed (the guard passwords).
+QString passwordKey(const QString &setting, const QString &typed);
 // The server's stored form of a role password (a SCRAM-SHA-256 verifier, with a random salt),
 // so that a new or changed password reaches the server as a verifier, never in the clear.
 QString scramVerifier(const QString &password);

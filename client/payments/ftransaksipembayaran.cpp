@@ -286,9 +286,12 @@ void Tftransaksipembayaran::batal()
     bool ok = false;
     const QString typed
         = prompt().password(QStringLiteral("Password"), QStringLiteral("Password :"), &ok);
-    if (!ok || !isCancelPassword(typed))
+    if (!ok)
         return;
-    cancelPaymentLine(line);
+    const QString key = cancelKey(typed);
+    if (key.isEmpty())
+        return;
+    cancelPaymentLine(line, key);
     refreshLines();
 }
 

@@ -191,7 +191,7 @@ PostedPart postPartPayment(const SessionContext &session, PaymentDeskContext &de
     return part;
 }
 
-bool cancelPaymentLine(qint64 kodedtransaksi)
+bool cancelPaymentLine(qint64 kodedtransaksi, const QString &key)
 {
     const QVariant posted
         = scalar(QStringLiteral("select ispost from tdtransaksi where kode=:kode"),
@@ -201,17 +201,30 @@ bool cancelPaymentLine(qint64 kodedtransaksi)
                                         "Dibatalkan"));
         return false;
     }
-    scalar(QStringLiteral("select func_batal_pembayaran(:kode)"),
-           {{QStringLiteral("kode"), kodedtransaksi}});
+    if (key.isEmpty())
+        scalar(QStringLiteral("select func_batal_pembayaran(:kode)"),
+               {{QStringLiteral("kode"), kodedtransaksi}});
+    else
+        scalar(QStringLiteral("select func_batal_pembayaran(:kode, :kunci)"),
+               {{QStringLiteral("kode"), kodedtransaksi}, {QStringLiteral("kunci"), key}});
     return true;
 }
 
-bool isCancelPassword(const QString &typed)
+QString cancelKey(const QString &typed)
 {
-    const QString stored
-        = scalar(QStringLiteral("select nilai from tpengaturan where kunci='batal_password'"))
-              .toString();
-    return verifyPasswordHash(stored, typed);
+    // The server keeps the key; the window gets the setting to derive one from.
+    const QString setting
+        = scalar(QStringLiteral("select func_setelan_sandi('batal_password')")).toString();
+    if (setting.isEmpty()) {
+        verifyWithoutAccount(typed);
+        return {};
+    }
+    const QString key = passwordKey(setting, typed);
+    return scalar(QStringLiteral("select func_cek_sandi('batal_password', :kunci)"),
+                  {{QStringLiteral("kunci"), key}})
+               .toBool()
+        ? key
+        : QString();
 }
 
 namespace {

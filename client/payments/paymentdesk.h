@@ -118,12 +118,15 @@ PostedPart postPartPayment(const SessionContext &session, PaymentDeskContext &de
 MonthRemainder itemRemainder(qint64 kodesekolah, qint64 kodethnpelajaran, qint64 kodeperiode,
                              qint64 kodejenispembayaran, qint64 kodeuraianpembayaran);
 
-// Cancels one payment line by its own key. False, after the warning, when the line is already
-// in the cash book; the database refuses it then too and records every cancellation.
-bool cancelPaymentLine(qint64 kodedtransaksi);
+// Cancels one payment line by its own key, with the cancel password's key (cancelKey), or
+// without one for a line this connection posted itself. False, after the warning, when the
+// line is already in the cash book; the database refuses it then too and records every
+// cancellation.
+bool cancelPaymentLine(qint64 kodedtransaksi, const QString &key = QString());
 
-// Whether the text typed is the cancel password (a setting stored as a hash).
-bool isCancelPassword(const QString &typed);
+// The key of the cancel password derived from what was typed, when the server takes it as
+// the cancel password; empty otherwise.
+QString cancelKey(const QString &typed);
 
 // The payment notice sent to the guardian, CR LF line ends: "|noinduk| |nama| |nohpwali|",
 // "|Telah Melakukan Pembayaran:", one ket1 per line, "Total Pembayaran : " total "|".

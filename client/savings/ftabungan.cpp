@@ -39,9 +39,7 @@ namespace {
 // The default savings password's hash, shared by every workstation.
 QString defaultPasswordHash()
 {
-    return scalar(
-               QStringLiteral("select nilai from tpengaturan where kunci='tabungan_password_awal'"))
-        .toString();
+    return scalar(QStringLiteral("select func_sandi_tabungan_awal()")).toString();
 }
 
 } // namespace

@@ -238,14 +238,31 @@ void TestServerRights::moneyTablesOnlyThroughFunctions_data()
         QTest::addRow("delete from %s", table)
             << QStringLiteral("delete from %1 where false").arg(t) << QString() << "RRRRR";
     }
-    // Cancelling a payment: through the function, for a person with the desk's page, and
-    // audited with their login.
-    QTest::newRow("cancel a payment through the function")
-        << QStringLiteral("select func_batal_pembayaran(%1)").arg(m_paymentLine)
-        << QStringLiteral("select count(*) from taudit where aksi = 'batal pembayaran' and "
-                          "kodedata = %1 and pengguna = session_user")
+    // Cancelling a payment: through the function with the cancel password's key, for a
+    // person with the desk's page, and audited with their login. The key is derived as the
+    // window derives it; the stored hash stays with the server.
+    const QString setting
+        = scalar(QStringLiteral("select func_setelan_sandi('batal_password')"), {}, m_db->fixture())
+              .toString();
+    const QString audited = QStringLiteral("select count(*) from taudit where aksi = 'batal "
+                                           "pembayaran' and kodedata = %1 and pengguna = "
+                                           "session_user")
+                                .arg(m_paymentLine);
+    QTest::newRow("cancel a payment with the cancel password")
+        << QStringLiteral("select func_batal_pembayaran(%1, '%2')")
                .arg(m_paymentLine)
-        << "RRAAA";
+               .arg(passwordKey(setting, QStringLiteral("kerupe574")))
+        << audited << "RRAAA";
+    QTest::newRow("cancel a payment with a wrong password")
+        << QStringLiteral("select func_batal_pembayaran(%1, '%2')")
+               .arg(m_paymentLine)
+               .arg(passwordKey(setting, QStringLiteral("kerupe575")))
+        << QString() << "RRRRR";
+    QTest::newRow("cancel a payment without the password")
+        << QStringLiteral("select func_batal_pembayaran(%1)").arg(m_paymentLine) << QString()
+        << "RRRRR";
+    QTest::newRow("read the cancel password's hash")
+        << "select nilai from tpengaturan where kunci = 'batal_password'" << QString() << "RRRRA";
     // A discount on an obligation: the same.
     QTest::newRow("give a discount through the function")
         << "select func_ubah_kewajiban(k, besar, 1) from (select o.kode as k, o.besar from "
