@@ -79,6 +79,27 @@ select lives_ok($$delete from tspembayaranpersiswa where kode = pg_temp.ob(2, 1,
                 'an unpaid month is deleted');
 select is((select count(*) from qrsisapembayaranbulanan where kodeperiode = 1 and kodebulan = 1 and sisa = 0), 1::bigint,
           'the paid month still shows, settled');
+-- The same, as the grids send them now: through func_ubah_kewajiban / func_hapus_kewajiban.
+select throws_ok($$select func_ubah_kewajiban(pg_temp.ob(1, 1, 2), 350000, 500000)$$,
+                 'P0001', 'Potongan Rp500.000 melebihi besar tagihan Rp350.000', 'grid: a discount above the fee');
+select throws_ok($$select func_ubah_kewajiban(pg_temp.ob(1, 1, 2), 350000, -50000)$$,
+                 'P0001', 'Potongan tidak boleh negatif', 'grid: a negative discount');
+select throws_ok($$select func_ubah_kewajiban(pg_temp.ob(1, 1, 2), 350000, 100.5)$$,
+                 'P0001', null, 'grid: a discount with a fraction');
+select throws_ok($$select func_ubah_kewajiban(pg_temp.ob(1, 1, 1), 350000, 150001)$$,
+                 'P0001', 'Tagihan tidak boleh kurang dari yang sudah dibayar: dibayar Rp200.000, tagihan menjadi Rp199.999',
+                 'grid: a discount below what was paid');
+select throws_ok($$select func_ubah_kewajiban(pg_temp.ob(1, 1, 1), 100000, 0)$$,
+                 'P0001', null, 'grid: a fee below what was paid');
+select throws_ok($$select func_ubah_kewajiban(-1, 350000, 0)$$,
+                 'P0001', 'Data pembayaran siswa -1 tidak ditemukan', 'grid: a row that is not there');
+select lives_ok($$select func_ubah_kewajiban(pg_temp.ob(1, 1, 2), 350000, 50000)$$, 'grid: a discount within the fee');
+select is((select total from tspembayaranpersiswa where kode = pg_temp.ob(1, 1, 2)), 300000::float8,
+          'grid: the total is the fee less the discount');
+select throws_ok($$select func_hapus_kewajiban(pg_temp.ob(1, 1, 1))$$,
+                 'P0001', 'Kewajiban ini sudah dibayar Rp200.000 dan tidak dapat dihapus; batalkan dahulu pembayarannya',
+                 'grid: an obligation with a payment is not deleted');
+
 -- Once its payment is cancelled, it may go.
 select func_batal_pembayaran((select kode from tdtransaksi where kodejenispembayaran = 4));
 select lives_ok($$delete from tspembayaranpersiswa where kode = pg_temp.ob(1, 4, 0, 1)$$,

@@ -1,0 +1,64 @@
+-- What the windows write through the functions of the server rights: the cancel password's
+-- key, the cash-book header, academic years and the audit trail's person.
+begin;
+select no_plan();
+
+insert into tmsekolah (kode, sekolah) values (1, 'SMA Uji');
+insert into tmthnpelajaran (kode, thnpelajaran) values (1, '2026/2027');
+insert into tmkelas (kode, kodesekolah, kelas) values (1, 1, 'X');
+insert into tskelas (kode, kodesekolah, kodekelas) values (1, 1, 1);
+insert into tsiswa (kode, kodesekolah, barcode, noinduk, nama) values (1, 1, 'K1', '26.001', 'Ani');
+insert into tperiode (kode, kodethnpelajaran, kodesekolah, kodesiswa, kodeskelas) values (1, 1, 1, 1, 1);
+insert into tuser (kode, usr, kodesekolah) values (1, 'kasir', 1);
+insert into tmjenispembayaran (kode, koderoot, jenispembayaran, isbulanan, isangsuran, isperitem, issukarela, isdapur, kodesekolah)
+values (1, 0, 'SPP', true, false, false, false, false, 1);
+insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, kodebulan, kodejenispembayaran, kodeuraianpembayaran, besar)
+select 1, 1, 1, b, 1, 0, 350000 from generate_series(1, 2) b;
+create temporary table h as select kode from func_ensure_payment_header(1, 1, 1, current_date, 1, 1);
+create temporary table l as
+    select func_input_pembayaran_bulanan(1, 1, 1, (select kode from h), 0, 1, 1, 350000) as kode;
+
+-- The cancel password ("kerupe574" in a new database): the window receives the setting only
+-- and sends the key derived from what was typed.
+select is(func_setelan_sandi('batal_password') || '$OvN4pmxLMXcwIJwpGRIPsNenJ8ak8X2GYHLPqMDwnhg',
+          (select nilai from tpengaturan where kunci = 'batal_password'), 'the setting is the hash without its key');
+select is(func_setelan_sandi('akun_kas'), null, 'no other setting is handed out');
+select ok(not func_cek_sandi('batal_password', 'salah'), 'a wrong key is not the password');
+select ok(not func_cek_sandi('akun_kas', (select nilai from tpengaturan where kunci = 'akun_kas')),
+          'other settings are no passwords');
+select throws_ok(format('select func_batal_pembayaran(%s, %L)', (select kode from l), 'salah'),
+                 '42501', 'Password batal salah', 'cancel with a wrong key');
+select is((select count(*) from tdtransaksi where kode = (select kode from l)), 1::bigint, 'the line stays');
+select lives_ok(format('select func_batal_pembayaran(%s, %L)', (select kode from l),
+                       'OvN4pmxLMXcwIJwpGRIPsNenJ8ak8X2GYHLPqMDwnhg'),
+                'cancel with the password''s key');
+select is((select count(*) from taudit where aksi = 'batal pembayaran' and kodedata = (select kode from l)
+           and pengguna = session_user), 1::bigint, 'audited with the login that cancelled');
+-- A line remembers the connection that posted it: that one alone may take it back unasked.
+insert into l select func_input_pembayaran_bulanan(1, 1, 1, (select kode from h), 0, 1, 2, 350000);
+select is((select koneksi::text from tdtransaksi where kode = (select max(kode) from l)), func_sesi_koneksi(),
+          'the line names this connection');
+
+-- A cash-book header: no student, no receipt number, Ke 0.
+select isnt(func_buat_header_kas(1, 1, current_date, 1), null::bigint, 'a cash-book header is made');
+select results_eq($$select kodeperiode, ke, kodeuser from tmtransaksi where kode = (select max(kode) from tmtransaksi)$$,
+                  $$values (0::bigint, 0::bigint, 1::bigint)$$, 'for no student, with the person');
+select throws_ok($$select func_buat_header_kas(99, 1, current_date, 1)$$, '23503', null,
+                 'a header of a school that is not there');
+
+-- Academic years: every change is in the audit trail.
+update tmthnpelajaran set thnpelajaran = '2026/2027 Baru' where kode = 1;
+select is((select keterangan from taudit where aksi = 'ubah thn pelajaran'), '2026/2027 menjadi 2026/2027 Baru',
+          'a renamed year is audited');
+insert into tmthnpelajaran (kode, thnpelajaran) values (2, '2027/2028');
+select is((select count(*) from taudit where aksi = 'thn pelajaran baru' and kodedata = 2), 1::bigint,
+          'a new year is audited');
+
+-- The audit trail names the login, whatever the session claims.
+select set_config('lumbara.kodeuser', '99', false);
+create temporary table a as select func_input_audit('uji', 'tuji', 1, null, null, 'x') as kode;
+select is((select pengguna from taudit where kode = (select kode from a)), session_user::text,
+          'the login, not the claim');
+
+select * from finish();
+rollback;
