@@ -112,15 +112,11 @@ void TestDatabase::ownLogins() const
         // The table name comes from the query above, one of two fixed words.
         q.prepare(QStringLiteral("update %1 set peran = null where kode = :k").arg(table));
         q.bindValue(QStringLiteral(":k"), rows.value(1));
-        bool ok = q.exec();
-        q.prepare(QStringLiteral("select func_pasang_login(:t, :k, :s, :v)"));
-        q.bindValue(QStringLiteral(":t"), table);
-        q.bindValue(QStringLiteral(":k"), rows.value(1));
-        q.bindValue(QStringLiteral(":s"), rows.value(3));
-        q.bindValue(QStringLiteral(":v"), v.value(0));
-        if (!ok || !q.exec())
+        if (!q.exec())
             throw std::runtime_error("cannot give the copy its logins: "
                                      + q.lastError().text().toStdString());
+        setLogin(table, rows.value(1).toLongLong(), rows.value(3).toString(),
+                 v.value(0).toString());
     }
 }
 
@@ -177,12 +173,18 @@ QSqlDatabase TestDatabase::fixture() const
 void TestDatabase::giveLogin(const QString &table, qint64 kode, const QString &password) const
 {
     const QString setting = newLoginSetting();
+    setLogin(table, kode, setting, scramVerifier(loginKey(setting, password)));
+}
+
+void TestDatabase::setLogin(const QString &table, qint64 kode, const QString &setting,
+                            const QString &verifier) const
+{
     QSqlQuery q(fixture());
     q.prepare(QStringLiteral("select func_pasang_login(:t, :k, :s, :v)"));
     q.bindValue(QStringLiteral(":t"), table);
     q.bindValue(QStringLiteral(":k"), kode);
     q.bindValue(QStringLiteral(":s"), setting);
-    q.bindValue(QStringLiteral(":v"), scramVerifier(loginKey(setting, password)));
+    q.bindValue(QStringLiteral(":v"), verifier);
     if (!q.exec())
         throw std::runtime_error("cannot give the login: " + q.lastError().text().toStdString());
 }

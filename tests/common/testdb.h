@@ -46,6 +46,9 @@ public:
 
 private:
     void ownLogins() const;
+    // Makes or re-passwords the row's login (func_pasang_login) with a verifier.
+    void setLogin(const QString &table, qint64 kode, const QString &setting,
+                  const QString &verifier) const;
 
     QString m_name;
 };
