@@ -19,7 +19,12 @@ declare
                               'tversiskema',
                               -- money
                               'tspembayaranpersiswa', 'tmtransaksi', 'tdtransaksi',
-                              'tmtabungan', 'tdtabungan'];
+                              'tmtabungan', 'tdtabungan',
+                              -- set up by the server's administrator: the update folder (every
+                              -- workstation runs what it holds), the SMS and photo servers, the
+                              -- months and the chart of accounts; no window writes them
+                              'tlokasi', 'tsserver', 'tserverphoto', 'tmbulan', 'tmroot1',
+                              'tmroot2', 'tmroot3'];
     -- Views the windows write through (each person's own staging rows).
     v_writable_views text[] := array['ttagihansiswa', 'timportguru', 'timportsiswa'];
     -- What the gate login may read.
@@ -28,7 +33,12 @@ declare
     -- Functions the gate login may call.
     v_gate_functions text[] := array['func_calon_login'];
     -- Functions no person calls: the owner's tools use them.
-    v_owner_functions text[] := array['func_pasang_login', 'func_hapus_baris_pembayaran'];
+    v_owner_functions text[] := array['func_pasang_login', 'func_hapus_baris_pembayaran',
+                                      'func_sandi_tabungan_awal'];
+    -- ... and forms of a function whose other form a person calls.
+    v_owner_routines regprocedure[] := array[
+        -- a withdrawal without the savings password
+        to_regprocedure('kredittabungan(bigint, bigint, double precision)')];
 begin
     for r in
         select c.oid::regclass as obj, c.relkind, c.relname
@@ -69,6 +79,13 @@ begin
     revoke select on tsuperuser from lumbara_staff;
     -- Nor the guard passwords' hashes: the server checks them (func_cek_sandi).
     revoke select on tpengaturan from lumbara_staff;
+    -- Nor a student's savings password: every other column of tsiswa is the staff's.
+    revoke select, insert, update on tsiswa from lumbara_staff;
+    execute format('grant select (%1$s), insert (%1$s), update (%1$s) on tsiswa to lumbara_staff',
+                   (select string_agg(quote_ident(attname), ', ' order by attnum)
+                    from pg_attribute
+                    where attrelid = 'tsiswa'::regclass and attnum > 0 and not attisdropped
+                      and attname <> 'pwd'));
 
     for r in
         select p.oid::regprocedure as fn, p.proname, p.prosecdef, p.proconfig, p.proowner
@@ -88,7 +105,7 @@ begin
         execute format('revoke all on routine %s from public, lumbara_staff, lumbara_gate', r.fn);
         if r.proname = any (v_gate_functions) then
             execute format('grant execute on routine %s to lumbara_gate', r.fn);
-        elsif not r.proname = any (v_owner_functions) then
+        elsif not (r.proname = any (v_owner_functions) or r.fn = any (v_owner_routines)) then
             execute format('grant execute on routine %s to lumbara_staff', r.fn);
         end if;
     end loop;

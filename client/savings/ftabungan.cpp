@@ -34,16 +34,6 @@ namespace lumbara {
 
 using namespace printing;
 
-namespace {
-
-// The default savings password's hash, shared by every workstation.
-QString defaultPasswordHash()
-{
-    return scalar(QStringLiteral("select func_sandi_tabungan_awal()")).toString();
-}
-
-} // namespace
-
 Tftabungan::Tftabungan(WindowContext &context, Kind kind, QWidget *parent)
     : QDialog(parent)
     , m_context(context)
@@ -198,8 +188,9 @@ void Tftabungan::studentLoaded()
     if (m_kind == Kredit) {
         m_gantiPassword->setEnabled(true);
         if (!m_siswa->isEmpty()) {
-            const QVariant stored = m_siswa->value(QStringLiteral("pwd"));
-            m_defaultPassword = stored.isNull() || stored.toString() == defaultPasswordHash();
+            m_defaultPassword = scalar(QStringLiteral("select awal from func_sandi_tabungan(:siswa)"),
+                                       {{QStringLiteral("siswa"), studentKey()}})
+                                    .toBool();
             if (m_defaultPassword)
                 prompt().warning(QStringLiteral("Password Tabungan Siswa Ini Masih Password Awal, "
                                                 "Segera Ganti Password"));
@@ -255,6 +246,7 @@ void Tftabungan::simpan()
         return;
     }
     const qint64 siswa = studentKey();
+    QString key;
     if (m_kind == Kredit) {
         if (besar > m_saldo) {
             prompt().warning(QStringLiteral("Saldo Tabungan Tidak Mencukupi"));
@@ -266,15 +258,17 @@ void Tftabungan::simpan()
             = prompt().password(QStringLiteral("Password"), QStringLiteral("Password :"), &ok);
         if (!ok || typed.trimmed().isEmpty())
             return;
-        QVariant stored = scalar(QStringLiteral("select pwd from tsiswa where kode=:kode"),
-                                 {{QStringLiteral("kode"), siswa}});
-        // Students saved before savings passwords were hashed have none: the default holds.
-        if (stored.isNull())
-            stored = defaultPasswordHash();
-        if (!verifyPasswordHash(stored.toString(), typed)) {
+        // The server keeps the hash and compares; the window derives the key to send.
+        const QString setting
+            = scalar(QStringLiteral("select setelan from func_sandi_tabungan(:siswa)"),
+                     {{QStringLiteral("siswa"), siswa}})
+                  .toString();
+        if (setting.isEmpty()) {
+            verifyWithoutAccount(typed);
             prompt().warning(QStringLiteral("Password Tidak Sesuai"));
             return;
         }
+        key = passwordKey(setting, typed);
     }
 
     const QVariant sekolah = m_siswa->value(QStringLiteral("kodesekolah"));
@@ -292,11 +286,20 @@ void Tftabungan::simpan()
                           {QStringLiteral("siswa"), siswa},
                           {QStringLiteral("tgl"), tgl},
                           {QStringLiteral("ke"), ke}});
-            scalar(debet ? QStringLiteral("select debettabungan(:kode, 0, :besar)")
-                         : QStringLiteral("select kredittabungan(:kode, 0, :besar)"),
-                   {{QStringLiteral("kode"), header}, {QStringLiteral("besar"), besar}});
+            if (debet)
+                scalar(QStringLiteral("select debettabungan(:kode, 0, :besar)"),
+                       {{QStringLiteral("kode"), header}, {QStringLiteral("besar"), besar}});
+            else
+                scalar(QStringLiteral("select kredittabungan(:kode, 0, :besar, :kunci)"),
+                       {{QStringLiteral("kode"), header},
+                        {QStringLiteral("besar"), besar},
+                        {QStringLiteral("kunci"), key}});
         });
     } catch (const DbError &e) {
+        if (!debet && e.text().contains(QLatin1String("Password Tidak Sesuai"))) {
+            prompt().warning(QStringLiteral("Password Tidak Sesuai"));
+            return;
+        }
         // Another desk took money out since this window read the balance.
         if (!debet && e.text().contains(QLatin1String("Saldo tabungan tidak mencukupi"))) {
             refresh();
@@ -436,9 +439,9 @@ void Tfgantipassword::simpan()
         return;
     }
     // Only the hash reaches the server; the database records the change, not the password.
-    execSql(QStringLiteral("update tsiswa set pwd=:pwd where kode=:kode and kode<>0"),
-            {{QStringLiteral("pwd"), hashExactPassword(baru.trimmed())},
-             {QStringLiteral("kode"), m_kodesiswa}});
+    scalar(QStringLiteral("select func_ganti_sandi_tabungan(:kode, :pwd)"),
+           {{QStringLiteral("kode"), m_kodesiswa},
+            {QStringLiteral("pwd"), hashExactPassword(baru.trimmed())}});
     prompt().information(QStringLiteral("Password Berhasil diupdate"));
 }
 

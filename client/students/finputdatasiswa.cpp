@@ -47,6 +47,15 @@ const char *const kStudentFields[]
     = {"noinduk", "nisn",     "nama",     "tmp_lahir", "tgl_lahir", "alamat",
        "wali",    "nohpwali", "konsulat", "asal",      "kodestatus"};
 
+// One student's row for the window: every column but the savings password, which a person's
+// login cannot read (%1 is the key or its placeholder).
+QString studentRowSql()
+{
+    return QStringLiteral("select kode, kodesekolah, barcode, noinduk, nisn, nama, tmp_lahir, "
+                          "tgl_lahir, alamat, notelp, wali, nohpwali, ketmutasi, asal, konsulat, "
+                          "kodedapur, kodestatus, kodekamar from tsiswa where kode=%1");
+}
+
 QLineEdit *lineFor(Dataset *row, const char *field, int maxLength, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
@@ -296,11 +305,11 @@ Tfinputdatasiswa2::Tfinputdatasiswa2(WindowContext &context, Mode mode, qint64 k
                                  "order by kode"),
                   {{QStringLiteral("sekolah"), context.session().kodesekolah}});
         if (m_mode == Adding) {
-            openQuery(*m_siswa, QStringLiteral("select * from tsiswa where kode=-1"));
+            openQuery(*m_siswa, studentRowSql().arg(QStringLiteral("-1")));
             m_siswa->append();
             m_barcode->setFocus();
         } else {
-            openQuery(*m_siswa, QStringLiteral("select * from tsiswa where kode=:kode"),
+            openQuery(*m_siswa, studentRowSql().arg(QStringLiteral(":kode")),
                       {{QStringLiteral("kode"), m_kodesiswa}});
             if (m_siswa->isEmpty())
                 return;

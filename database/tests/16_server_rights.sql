@@ -60,5 +60,47 @@ create temporary table a as select func_input_audit('uji', 'tuji', 1, null, null
 select is((select pengguna from taudit where kode = (select kode from a)), session_user::text,
           'the login, not the claim');
 
+-- The student's savings password: the window gets the setting, sends the key; a student
+-- without one of his own has the default ("123"), and the lists no longer carry the hash.
+select is((select awal from func_sandi_tabungan(1)), true, 'a new student has the default password');
+select is((select setelan from func_sandi_tabungan(1)),
+          func_setelan_hash((select nilai from tpengaturan where kunci = 'tabungan_password_awal')),
+          'the setting of the default');
+select is((select pwd from qrdaftarsiswa where kodesiswa = 1), null, 'the student list has no hash');
+create temporary table t as select func_ensure_savings_header(1, 1, 1, current_date, 1) as kode;
+select debettabungan((select kode from t), 0, 50000);
+select is((select sesudah from taudit where aksi = 'setoran tabungan'), 50000::float8, 'a deposit is audited');
+select throws_ok(format('select kredittabungan(%s, 0, 1000, %L)', (select kode from t), 'salah'),
+                 '42501', 'Password Tidak Sesuai', 'a withdrawal with a wrong key');
+select throws_ok(format('select kredittabungan(%s, 0, 1000, null)', (select kode from t)),
+                 '42501', 'Password Tidak Sesuai', 'a withdrawal without a key');
+-- "123" under the default's setting, as the window derives it.
+select lives_ok(format('select kredittabungan(%s, 0, 1000, %L)', (select kode from t),
+                       substring((select nilai from tpengaturan where kunci = 'tabungan_password_awal')
+                                 from '[^$]*$')),
+                'a withdrawal with the key of the default');
+select throws_ok($$select func_ganti_sandi_tabungan(1, '123')$$, 'P0001',
+                 'Password tabungan harus dikirim sebagai hash Argon2id', 'a password in the clear');
+select lives_ok($$select func_ganti_sandi_tabungan(1, '$argon2id$v=19$m=8,t=1,p=1$AAAAAAAAAAAAAAAAAAAAAA$BBBB')$$,
+                'a new password as a hash');
+select is((select awal from func_sandi_tabungan(1)), false, 'no longer the default');
+select is((select count(*) from taudit where aksi = 'password tabungan diganti'), 1::bigint,
+          'the change is audited');
+
+-- Settings, super-users and a changed payment line reach the audit trail.
+create temporary table sebelum as select max(kode) as kode from taudit;
+update tpengaturan set nilai = nilai where kunci = 'batal_password';
+update tpengaturan set nilai = nilai || 'x' where kunci = 'batal_password';
+select is((select array_agg(keterangan) from taudit
+           where aksi = 'password pengaturan diganti' and kode > (select kode from sebelum)),
+          array['batal_password'], 'a new cancel password is audited by name, once');
+insert into tsuperuser (kode, usr, pwd) values (7, 'kepala', '');
+select is((select keterangan from taudit where aksi = 'super user baru' and kode > (select kode from sebelum)),
+          'kepala', 'a new super-user');
+update tdtransaksi set total = 300000 where kode = (select max(kode) from l);
+select is((select array[sebelum, sesudah] from taudit
+           where aksi = 'ubah baris transaksi' and kode > (select kode from sebelum)),
+          array[350000, 300000]::float8[], 'a lowered payment line');
+
 select * from finish();
 rollback;

@@ -47,6 +47,8 @@ private:
 
     std::unique_ptr<TestDatabase> m_db;
     qint64 m_paymentLine = 0;
+    // A student with savings and a password of his own: key, school and year.
+    qint64 m_saver = 0, m_saverSchool = 0, m_saverYear = 0;
 };
 
 void TestServerRights::initTestCase()
@@ -62,7 +64,7 @@ void TestServerRights::initTestCase()
     } people[] = {
         {801, "uji_pembaca", {"AdvToolBar13"}},
         {802, "uji_kasir", {"AdvToolBar12", "AdvToolBar16", "AdvToolBar17"}},
-        {803, "uji_admin", {"AdvToolBar51", "AdvToolBar12"}},
+        {803, "uji_admin", {"AdvToolBar51", "AdvToolBar12", "AdvToolBar5"}},
     };
     for (const auto &p : people) {
         execSql(QStringLiteral("insert into tuser (kode, usr, nama, kodesekolah) values "
@@ -80,6 +82,19 @@ void TestServerRights::initTestCase()
                            {}, fixture)
                         .toLongLong();
     QVERIFY(m_paymentLine > 0);
+    const QStringList saver
+        = rows(QStringLiteral("select kodesiswa, kodesekolah, max(kodethnpelajaran) from "
+                              "tmtabungan group by 1, 2 having func_saldo_tabungan(kodesiswa) "
+                              ">= 10000 order by 1 limit 1"),
+               {}, fixture);
+    QCOMPARE(saver.size(), 1);
+    m_saver = saver.first().section(u'|', 0, 0).toLongLong();
+    m_saverSchool = saver.first().section(u'|', 1, 1).toLongLong();
+    m_saverYear = saver.first().section(u'|', 2, 2).toLongLong();
+    execSql(QStringLiteral("update tsiswa set pwd = :h where kode = :k"),
+            {{QStringLiteral("h"), hashExactPassword(QStringLiteral("Rahasia 9"))},
+             {QStringLiteral("k"), m_saver}},
+            fixture);
 }
 
 void TestServerRights::cleanupTestCase()
@@ -204,6 +219,26 @@ void TestServerRights::attacks_data()
            "'SCRAM-SHA-256$4096:AAAAAAAAAAAAAAAAAAAAAA==$AAAA:AAAA')"
         << QString() << "RRRRA";
     // Academic years: super-users only, and audited.
+    // Reference tables ask for their window's right: "Kelas" for classes (the administrator
+    // holds it), and likewise every other editor's table.
+    QTest::newRow("add a class")
+        << "insert into tmkelas (kodesekolah, kelas) values (1, 'Uji')"
+        << "select count(*) from tmkelas where kelas = 'Uji'" << "RRRAA";
+    for (const char *table : {"tmjurusan", "tmruang", "tskelas", "tmjenispembayaran",
+                              "tmuraianpembayaran", "tmkamar", "tspembayaran", "tmdapur",
+                              "tmstatus", "tidentitas", "tmsekolah", "tguru", "tperiode"})
+        QTest::addRow("change %s", table)
+            << QStringLiteral("update %1 set kode = kode where false").arg(QLatin1String(table))
+            << QString() << "RRRRA";
+    QTest::newRow("rename a student")
+        << "update tsiswa set nama = nama || 'x' where kode = (select min(kode) from tsiswa "
+           "where kode <> 0)"
+        << QString() << "RRRRA";
+    // What every workstation runs or talks to is the server administrator's to set.
+    QTest::newRow("point the update folder elsewhere")
+        << "update tlokasi set lokasi = '\\\\penyusup\\'" << QString() << "RRRRR";
+    QTest::newRow("point the SMS gateway elsewhere")
+        << "update tsserver set ipserver = 'penyusup'" << QString() << "RRRRR";
     QTest::newRow("rename an academic year")
         << "update tmthnpelajaran set thnpelajaran = 'Juli 2099' where kode = 1"
         << "select count(*) from taudit where aksi = 'ubah thn pelajaran' and pengguna = "
@@ -263,6 +298,51 @@ void TestServerRights::moneyTablesOnlyThroughFunctions_data()
         << "RRRRR";
     QTest::newRow("read the cancel password's hash")
         << "select nilai from tpengaturan where kunci = 'batal_password'" << QString() << "RRRRA";
+    // Savings: a withdrawal needs the student's password, which no person's login reads or
+    // sets but through the function that audits it; deposits are audited as well.
+    const QString header = QStringLiteral("func_ensure_savings_header(%1, %2, %3, current_date, 97)")
+                               .arg(m_saverSchool)
+                               .arg(m_saverYear)
+                               .arg(m_saver);
+    const QString saverSetting
+        = scalar(QStringLiteral("select setelan from func_sandi_tabungan(%1)").arg(m_saver), {},
+                 m_db->fixture())
+              .toString();
+    const QString withdrawn = QStringLiteral("select count(*) from taudit where aksi = "
+                                             "'penarikan tabungan' and pengguna = session_user");
+    QTest::newRow("withdraw savings with the student's password")
+        << QStringLiteral("select kredittabungan(%1, 0, 1000, '%2')")
+               .arg(header, passwordKey(saverSetting, QStringLiteral("Rahasia 9")))
+        << withdrawn << "RRARA";
+    QTest::newRow("withdraw savings with a wrong password")
+        << QStringLiteral("select kredittabungan(%1, 0, 1000, '%2')")
+               .arg(header, passwordKey(saverSetting, QStringLiteral("rahasia 9")))
+        << QString() << "RRRRR";
+    QTest::newRow("withdraw savings without the password")
+        << QStringLiteral("select kredittabungan(%1, 0, 1000)").arg(header) << QString()
+        << "RRRRR";
+    QTest::newRow("deposit savings")
+        << QStringLiteral("select debettabungan(%1, 0, 1000)").arg(header)
+        << "select count(*) from taudit where aksi = 'setoran tabungan' and pengguna = "
+           "session_user"
+        << "RRARA";
+    QTest::newRow("read a savings password")
+        << QStringLiteral("select pwd from tsiswa where kode = %1").arg(m_saver) << QString()
+        << "RRRRA";
+    QTest::newRow("read savings passwords through the student list")
+        << "select count(*) from qrdaftarsiswa"
+        << "select (count(*) filter (where pwd is null) = count(*))::int from qrdaftarsiswa"
+        << "RAAAA";
+    QTest::newRow("set a savings password directly")
+        << QStringLiteral("update tsiswa set pwd = null where kode = %1").arg(m_saver)
+        << QString() << "RRRRR";
+    QTest::newRow("set a savings password through the function")
+        << QStringLiteral("select func_ganti_sandi_tabungan(%1, '%2')")
+               .arg(m_saver)
+               .arg(hashExactPassword(QStringLiteral("baru")))
+        << "select count(*) from taudit where aksi = 'password tabungan diganti' and pengguna "
+           "= session_user"
+        << "RRARA";
     // A discount on an obligation: the same.
     QTest::newRow("give a discount through the function")
         << "select func_ubah_kewajiban(k, besar, 1) from (select o.kode as k, o.besar from "
