@@ -216,12 +216,14 @@ void TestCashbook::disbursementWithoutItemChargedToItemZero()
 void TestCashbook::failedSaveLeavesNoHeader()
 {
     // An account that goes away between choosing it and saving: the server refuses the line.
-    execSql("insert into tmroot3 (kode, koderoot2, norek, root3) values (5299, 52, '5.2.99', "
-            "'Akun Sementara')");
+    // The chart of accounts is the server administrator's: the fixture's login writes it.
+    execSql(QStringLiteral("insert into tmroot3 (kode, koderoot2, norek, root3) values (5299, 52, "
+                           "'5.2.99', 'Akun Sementara')"),
+            {}, m_client.db().fixture());
     auto *w = qobject_cast<Tfinputkasmasuk1 *>(m_client.runCommand("AdvToolBar22"));
     Tfinputkasmasuk2 *d = openDialog(w);
     fill(d, 5299, "Belanja", 5000);
-    execSql("delete from tmroot3 where kode=5299");
+    execSql(QStringLiteral("delete from tmroot3 where kode=5299"), {}, m_client.db().fixture());
     const QString was = books();
     m_client.prompt().expectError(QStringLiteral("5299"));
     button(d, "btnSimpan")->click();
