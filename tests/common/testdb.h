@@ -12,7 +12,10 @@ namespace lumbara::test {
 class TestDatabase
 {
 public:
-    enum Content { Schema, Demo };
+    // Schema: the schema and its seed rows; Demo: plus the demo foundation; Upgraded: a
+    // foundation of the release before logins of their own, with its users and their
+    // passwords, upgraded by scripts/dbinit (scripts/templates says which passwords).
+    enum Content { Schema, Demo, Upgraded };
     explicit TestDatabase(Content content = Schema);
     ~TestDatabase();
 

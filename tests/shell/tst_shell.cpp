@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QRawFont>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -157,6 +158,8 @@ private slots:
     void everyRefusedLoginCostsTheSame();
     void dearerHashesAreRefused_data();
     void dearerHashesAreRefused();
+    void upgradedUsersKeepTheirPasswords_data();
+    void upgradedUsersKeepTheirPasswords();
 
     void textBoxMenusSpeakIndonesian_data();
     void textBoxMenusSpeakIndonesian();
@@ -1337,6 +1340,60 @@ void TestShell::everyRefusedLoginCostsTheSame()
     // One verification among the school's users and one among the super-users, whether the
     // name exists or not: the time of a refusal tells nothing.
     QCOMPARE(passwordVerifications() - before, 2);
+}
+
+void TestShell::upgradedUsersKeepTheirPasswords_data()
+{
+    // The foundation of the release before logins of their own, as scripts/templates stored
+    // its users' passwords: kasir "Siti 1980", tu "tata usaha" (first school), kasir2
+    // "Aisyah#2" (second school), the super-user admin "Kepala Yayasan".
+    QTest::addColumn<int>("schoolRow");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("account"); // "tuser 1", "tsuperuser 1"; empty: refused
+
+    QTest::newRow("cashier") << 0 << "kasir" << "Siti 1980" << "tuser 1";
+    QTest::newRow("cashier, in other case and with blanks")
+        << 0 << " KASIR " << " siti 1980" << "tuser 1";
+    QTest::newRow("administration") << 0 << "tu" << "tata usaha" << "tuser 2";
+    QTest::newRow("cashier of the second school") << 1 << "kasir2" << "Aisyah#2" << "tuser 3";
+    QTest::newRow("super-user") << 0 << "Admin" << "KEPALA YAYASAN" << "tsuperuser 1";
+    QTest::newRow("wrong password") << 0 << "tu" << "tata usaha 2" << QString();
+    QTest::newRow("another user's password") << 0 << "tu" << "Siti 1980" << QString();
+    QTest::newRow("at another school") << 0 << "kasir2" << "Aisyah#2" << QString();
+}
+
+void TestShell::upgradedUsersKeepTheirPasswords()
+{
+    QFETCH(int, schoolRow);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, account);
+    TestDatabase upgraded(TestDatabase::Upgraded);
+    // The client goes before its database, and the suite's connection back to the suite's.
+    const auto back = qScopeGuard([this] {
+        m_main.reset();
+        m_modul.reset();
+        reopenAsFixture();
+    });
+    writeConfig("[config]\ndbfile=" + upgraded.name().toUtf8() + "\n");
+    start();
+    QVERIFY(m_modul->connection().isOpen());
+    login(schoolRow, 0, user, password);
+    QCOMPARE(m_main->isLoggedIn(), !account.isEmpty());
+    const QString connectedAs = scalar(QStringLiteral("select session_user"), {}, m_modul->connection())
+                              .toString();
+    QString expected = TestDatabase::gateUser();
+    if (!account.isEmpty()) {
+        // The person's own login, made by the upgrade from the stored hash.
+        const QString table = account.section(u' ', 0, 0);
+        const qint64 kode = account.section(u' ', 1).toLongLong();
+        expected = scalar(QStringLiteral("select peran from %1 where kode = :k").arg(table),
+                          {{QStringLiteral("k"), kode}}, upgraded.fixture())
+                       .toString();
+        QCOMPARE(m_main->session().kodeuser, table == QLatin1String("tuser") ? kode : 0);
+    }
+    QCOMPARE(connectedAs, expected);
 }
 
 void TestShell::dearerHashesAreRefused_data()
