@@ -188,9 +188,10 @@ void Tftabungan::studentLoaded()
     if (m_kind == Kredit) {
         m_gantiPassword->setEnabled(true);
         if (!m_siswa->isEmpty()) {
-            m_defaultPassword = scalar(QStringLiteral("select awal from func_sandi_tabungan(:siswa)"),
-                                       {{QStringLiteral("siswa"), studentKey()}})
-                                    .toBool();
+            m_defaultPassword
+                = scalar(QStringLiteral("select awal from func_sandi_tabungan(:siswa)"),
+                         {{QStringLiteral("siswa"), studentKey()}})
+                      .toBool();
             if (m_defaultPassword)
                 prompt().warning(QStringLiteral("Password Tabungan Siswa Ini Masih Password Awal, "
                                                 "Segera Ganti Password"));

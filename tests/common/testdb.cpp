@@ -82,9 +82,9 @@ TestDatabase::TestDatabase(Content content)
                  .arg(suite)
                  .arg(QCoreApplication::applicationPid())
                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
-    const QString tmpl = content == Demo   ? QStringLiteral("lumbara_demo_template")
-        : content == Upgraded                ? QStringLiteral("lumbara_lama_template")
-                                             : QStringLiteral("lumbara_template");
+    const QString tmpl = content == Demo ? QStringLiteral("lumbara_demo_template")
+        : content == Upgraded            ? QStringLiteral("lumbara_lama_template")
+                                         : QStringLiteral("lumbara_template");
     // Names are built here from digits and letters only; identifiers cannot be bound.
     adminExec(QStringLiteral("create database %1 template %2").arg(m_name, tmpl));
     openConnection(QString());

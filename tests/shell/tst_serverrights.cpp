@@ -221,12 +221,12 @@ void TestServerRights::attacks_data()
     // Academic years: super-users only, and audited.
     // Reference tables ask for their window's right: "Kelas" for classes (the administrator
     // holds it), and likewise every other editor's table.
-    QTest::newRow("add a class")
-        << "insert into tmkelas (kodesekolah, kelas) values (1, 'Uji')"
-        << "select count(*) from tmkelas where kelas = 'Uji'" << "RRRAA";
-    for (const char *table : {"tmjurusan", "tmruang", "tskelas", "tmjenispembayaran",
-                              "tmuraianpembayaran", "tmkamar", "tspembayaran", "tmdapur",
-                              "tmstatus", "tidentitas", "tmsekolah", "tguru", "tperiode"})
+    QTest::newRow("add a class") << "insert into tmkelas (kodesekolah, kelas) values (1, 'Uji')"
+                                 << "select count(*) from tmkelas where kelas = 'Uji'"
+                                 << "RRRAA";
+    for (const char *table :
+         {"tmjurusan", "tmruang", "tskelas", "tmjenispembayaran", "tmuraianpembayaran", "tmkamar",
+          "tspembayaran", "tmdapur", "tmstatus", "tidentitas", "tmsekolah", "tguru", "tperiode"})
         QTest::addRow("change %s", table)
             << QStringLiteral("update %1 set kode = kode where false").arg(QLatin1String(table))
             << QString() << "RRRRA";
@@ -300,10 +300,11 @@ void TestServerRights::moneyTablesOnlyThroughFunctions_data()
         << "select nilai from tpengaturan where kunci = 'batal_password'" << QString() << "RRRRA";
     // Savings: a withdrawal needs the student's password, which no person's login reads or
     // sets but through the function that audits it; deposits are audited as well.
-    const QString header = QStringLiteral("func_ensure_savings_header(%1, %2, %3, current_date, 97)")
-                               .arg(m_saverSchool)
-                               .arg(m_saverYear)
-                               .arg(m_saver);
+    const QString header
+        = QStringLiteral("func_ensure_savings_header(%1, %2, %3, current_date, 97)")
+              .arg(m_saverSchool)
+              .arg(m_saverYear)
+              .arg(m_saver);
     const QString saverSetting
         = scalar(QStringLiteral("select setelan from func_sandi_tabungan(%1)").arg(m_saver), {},
                  m_db->fixture())
@@ -319,8 +320,7 @@ void TestServerRights::moneyTablesOnlyThroughFunctions_data()
                .arg(header, passwordKey(saverSetting, QStringLiteral("rahasia 9")))
         << QString() << "RRRRR";
     QTest::newRow("withdraw savings without the password")
-        << QStringLiteral("select kredittabungan(%1, 0, 1000)").arg(header) << QString()
-        << "RRRRR";
+        << QStringLiteral("select kredittabungan(%1, 0, 1000)").arg(header) << QString() << "RRRRR";
     QTest::newRow("deposit savings")
         << QStringLiteral("select debettabungan(%1, 0, 1000)").arg(header)
         << "select count(*) from taudit where aksi = 'setoran tabungan' and pengguna = "
@@ -334,8 +334,8 @@ void TestServerRights::moneyTablesOnlyThroughFunctions_data()
         << "select (count(*) filter (where pwd is null) = count(*))::int from qrdaftarsiswa"
         << "RAAAA";
     QTest::newRow("set a savings password directly")
-        << QStringLiteral("update tsiswa set pwd = null where kode = %1").arg(m_saver)
-        << QString() << "RRRRR";
+        << QStringLiteral("update tsiswa set pwd = null where kode = %1").arg(m_saver) << QString()
+        << "RRRRR";
     QTest::newRow("set a savings password through the function")
         << QStringLiteral("select func_ganti_sandi_tabungan(%1, '%2')")
                .arg(m_saver)

@@ -33,8 +33,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRawFont>
-#include <QSignalSpy>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -1352,15 +1352,27 @@ void TestShell::upgradedUsersKeepTheirPasswords_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("account"); // "tuser 1", "tsuperuser 1"; empty: refused
 
-    QTest::newRow("cashier") << 0 << "kasir" << "Siti 1980" << "tuser 1";
-    QTest::newRow("cashier, in other case and with blanks")
-        << 0 << " KASIR " << " siti 1980" << "tuser 1";
-    QTest::newRow("administration") << 0 << "tu" << "tata usaha" << "tuser 2";
-    QTest::newRow("cashier of the second school") << 1 << "kasir2" << "Aisyah#2" << "tuser 3";
-    QTest::newRow("super-user") << 0 << "Admin" << "KEPALA YAYASAN" << "tsuperuser 1";
-    QTest::newRow("wrong password") << 0 << "tu" << "tata usaha 2" << QString();
-    QTest::newRow("another user's password") << 0 << "tu" << "Siti 1980" << QString();
-    QTest::newRow("at another school") << 0 << "kasir2" << "Aisyah#2" << QString();
+    QTest::newRow("cashier") << 0 << "kasir"
+                             << "Siti 1980"
+                             << "tuser 1";
+    QTest::newRow("cashier, in other case and with blanks") << 0 << " KASIR "
+                                                            << " siti 1980"
+                                                            << "tuser 1";
+    QTest::newRow("administration") << 0 << "tu"
+                                    << "tata usaha"
+                                    << "tuser 2";
+    QTest::newRow("cashier of the second school") << 1 << "kasir2"
+                                                  << "Aisyah#2"
+                                                  << "tuser 3";
+    QTest::newRow("super-user") << 0 << "Admin"
+                                << "KEPALA YAYASAN"
+                                << "tsuperuser 1";
+    QTest::newRow("wrong password") << 0 << "tu"
+                                    << "tata usaha 2" << QString();
+    QTest::newRow("another user's password") << 0 << "tu"
+                                             << "Siti 1980" << QString();
+    QTest::newRow("at another school") << 0 << "kasir2"
+                                       << "Aisyah#2" << QString();
 }
 
 void TestShell::upgradedUsersKeepTheirPasswords()
@@ -1381,8 +1393,8 @@ void TestShell::upgradedUsersKeepTheirPasswords()
     QVERIFY(m_modul->connection().isOpen());
     login(schoolRow, 0, user, password);
     QCOMPARE(m_main->isLoggedIn(), !account.isEmpty());
-    const QString connectedAs = scalar(QStringLiteral("select session_user"), {}, m_modul->connection())
-                              .toString();
+    const QString connectedAs
+        = scalar(QStringLiteral("select session_user"), {}, m_modul->connection()).toString();
     QString expected = TestDatabase::gateUser();
     if (!account.isEmpty()) {
         // The person's own login, made by the upgrade from the stored hash.
