@@ -667,8 +667,9 @@ void TestDeskMoney::printSmsWithoutStudentSendsNothing()
 {
     QWebSocketServer server(QStringLiteral("sms"), QWebSocketServer::NonSecureMode);
     QVERIFY(server.listen(QHostAddress::LocalHost));
+    // The SMS gateway is the server administrator's to set: the fixture's login writes it.
     execSql("update tsserver set ipserver='127.0.0.1', port=:port where kode=1",
-            {{"port", server.serverPort()}});
+            {{"port", server.serverPort()}}, m_client.db().fixture());
     QStringList received;
     connect(&server, &QWebSocketServer::newConnection, this, [&] {
         QWebSocket *peer = server.nextPendingConnection();

@@ -490,8 +490,9 @@ void TestPaymentDesk::paymentNoticeOnTheWire()
 {
     QWebSocketServer server(QStringLiteral("sms"), QWebSocketServer::NonSecureMode);
     QVERIFY(server.listen(QHostAddress::LocalHost));
+    // The SMS gateway is the server administrator's to set: the fixture's login writes it.
     execSql("update tsserver set ipserver='127.0.0.1', port=:port where kode=1",
-            {{"port", server.serverPort()}});
+            {{"port", server.serverPort()}}, m_client.db().fixture());
     QList<QWebSocket *> peers;
     QStringList received;
     connect(&server, &QWebSocketServer::newConnection, this, [&] {
@@ -508,7 +509,7 @@ void TestPaymentDesk::paymentNoticeOnTheWire()
     const qint64 p = m_spp.periode;
     execSql("update tsiswa set nohpwali='0812-3456' where kode=(select kodesiswa from tperiode "
             "where kode=:p)",
-            {{"p", p}});
+            {{"p", p}}, m_client.db().fixture());
     Tftransaksipembayaran *desk = openDesk();
     scan(desk, m_spp.barcode);
 
