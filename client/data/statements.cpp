@@ -155,6 +155,18 @@ qint64 syncKeySequence(const QString &table, const QSqlDatabase &db)
         .toLongLong();
 }
 
+bool catchUpKeySequence(const QString &table, const QSqlDatabase &db)
+{
+    const QString t = checkedTable(table);
+    const QVariant before
+        = scalar(QStringLiteral("select s.last_value from pg_sequences s where "
+                                "format('%I.%I', s.schemaname, s.sequencename) = "
+                                "pg_get_serial_sequence(:tabel, 'kode')"),
+                 {{QStringLiteral("tabel"), t}}, db);
+    const qint64 after = syncKeySequence(t, db);
+    return before.isNull() ? after > 0 : after != before.toLongLong();
+}
+
 void identifySession(qint64 userKey, const QString &workstation, const QSqlDatabase &db)
 {
     // Session-wide settings (not local to a transaction), read by the audit trail's writer.

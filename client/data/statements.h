@@ -49,6 +49,10 @@ void updateRow(const QString &table, qint64 kode, const Params &values,
 // Moves a table's key sequence past the largest key stored, after rows were written with keys
 // of their own; never back. Returns the sequence's last value.
 qint64 syncKeySequence(const QString &table, const QSqlDatabase &db = QSqlDatabase::database());
+// The same, saying whether the sequence stood behind the table's keys (it was moved): after a
+// server crash a sequence can, and then a key the server's own functions take from it is one
+// already stored.
+bool catchUpKeySequence(const QString &table, const QSqlDatabase &db = QSqlDatabase::database());
 
 // Tells the server who works on this connection and at which workstation; the audit trail that
 // the database writes records them. Called after login (user 0 for a super-user).

@@ -42,6 +42,18 @@ QString duplicatedAssignedKey(const DbError &e, const Unit &unit)
     return unit.assignedKeys.contains({table, k.captured(1).toLongLong()}) ? table : QString();
 }
 
+// The table of any duplicate of its key "kode" (a key taken by the server from the sequence,
+// or given by the action itself).
+QString duplicatedKeyTable(const DbError &e)
+{
+    if (e.nativeCode() != QLatin1String("23505"))
+        return {};
+    static const QRegularExpression pkey(
+        QStringLiteral(R"("([a-z_][a-z0-9_]*)_pkey"[^(]*\(kode\)=)"));
+    const auto p = pkey.match(e.text());
+    return p.hasMatch() ? p.captured(1) : QString();
+}
+
 void rollback(QSqlDatabase &db)
 {
     if (!db.rollback())
@@ -99,7 +111,20 @@ void runInTransaction(const std::function<void()> &work, const std::function<voi
             }
         } catch (DbError &e) {
             const QString table = duplicatedAssignedKey(e, unit);
-            const bool again = !e.connectionLost() && (e.isTransient() || !table.isEmpty());
+            bool again = !e.connectionLost() && (e.isTransient() || !table.isEmpty());
+            if (!again && !e.connectionLost() && attempt < transientAttempts) {
+                // A key the server took from a sequence that stands behind its table (after
+                // a crash): the sequence is moved past the keys and the action runs again.
+                // A key the action gave itself is no such case: the sequence does not move.
+                const QString behind = duplicatedKeyTable(e);
+                if (!behind.isEmpty()) {
+                    try {
+                        again = catchUpKeySequence(behind, db);
+                    } catch (const DbError &) {
+                        // The error that ended the action is the one to report.
+                    }
+                }
+            }
             if (again && attempt < transientAttempts) {
                 // Another writer stored keys of its own past the sequence: move it past them.
                 // A moment's pause, different at each desk, so that the two do not meet

@@ -26,6 +26,7 @@ private slots:
 
     void keysWhileAnotherTransactionIsOpen();
     void duplicateOfAnAssignedKeyIsRetried();
+    void sequenceBehindItsKeysIsCaughtUp();
     void deadlockIsRetried();
     void failedActionRecoversAfterRollback();
     void nestedActionJoinsTheOuterOne();
@@ -192,6 +193,34 @@ void TestConcurrency::duplicateOfAnAssignedKeyIsRetried()
     QCOMPARE(runs, 1);
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase("old-client");
+}
+
+void TestConcurrency::sequenceBehindItsKeysIsCaughtUp()
+{
+    // After a server crash a database's payment-header sequence stood behind its keys, and
+    // every payment failed on a duplicate key the server's own function took from it. The
+    // action moves the sequence past the keys and runs again.
+    const auto header = [](int day) {
+        return scalar("select kode from func_ensure_payment_header(1, 1, 1, :tgl, 1, 1)",
+                      {{"tgl", QDate(2026, 8, day)}})
+            .toLongLong();
+    };
+    const qint64 first = header(1);
+    header(2);
+    header(3);
+    execSql("select setval('tmtransaksi_kode_seq', :k, false)", {{"k", first}});
+
+    qint64 made = 0;
+    runInTransaction([&] { made = header(4); });
+    QCOMPARE(lastTransactionAttempts(), 2);
+    QVERIFY(made > first + 2);
+    // The next payments take their keys at once.
+    runInTransaction([&] { made = header(5); });
+    QCOMPARE(lastTransactionAttempts(), 1);
+    QCOMPARE(count("select count(*) from tmtransaksi where tgl between '2026-08-01' and "
+                   "'2026-08-05'"),
+             5);
+    execSql("delete from tmtransaksi where tgl between '2026-08-01' and '2026-08-05'");
 }
 
 void TestConcurrency::deadlockIsRetried()
