@@ -19,6 +19,8 @@ struct ServerSettings
     QString database;
     // Where a restore goes: a database of its own, never the one in use.
     QString restoreDatabase;
+    // Where "Backup Database" proposes its files (key "backupdir"); empty: the window chooses.
+    QString backupFolder;
 };
 
 // Everything a command window shares with the rest of the client, handed to it by the

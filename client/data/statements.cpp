@@ -158,11 +158,10 @@ qint64 syncKeySequence(const QString &table, const QSqlDatabase &db)
 bool catchUpKeySequence(const QString &table, const QSqlDatabase &db)
 {
     const QString t = checkedTable(table);
-    const QVariant before
-        = scalar(QStringLiteral("select s.last_value from pg_sequences s where "
-                                "format('%I.%I', s.schemaname, s.sequencename) = "
-                                "pg_get_serial_sequence(:tabel, 'kode')"),
-                 {{QStringLiteral("tabel"), t}}, db);
+    const QVariant before = scalar(QStringLiteral("select s.last_value from pg_sequences s where "
+                                                  "format('%I.%I', s.schemaname, s.sequencename) = "
+                                                  "pg_get_serial_sequence(:tabel, 'kode')"),
+                                   {{QStringLiteral("tabel"), t}}, db);
     const qint64 after = syncKeySequence(t, db);
     return before.isNull() ? after > 0 : after != before.toLongLong();
 }

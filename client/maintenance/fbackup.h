@@ -16,9 +16,13 @@ class Tfbackup : public DatabaseToolWindow
 public:
     explicit Tfbackup(WindowContext &context, QWidget *parent = nullptr);
 
-    // The file "Browse" proposes on a day: "backup_dd-mm-yy" in the folder "backup" beside the
-    // client.
-    static QString proposedFile(const QString &exeFolder, const QDate &day);
+    // The folder backups are proposed in: the setting "backupdir" when there is one; else
+    // "backup" beside the client when the client's folder can take it (a client run from its
+    // own folder, as the Part has it); else "Backup Lumbara" in the user's documents (an
+    // installed client lives where its users cannot write).
+    static QString proposedFolder(const QString &exeFolder, const QString &configured);
+    // The file "Browse" proposes on a day: "backup_dd-mm-yy" in that folder.
+    static QString proposedFile(const QString &folder, const QDate &day);
 
     void browse();
     void backup();

@@ -216,11 +216,21 @@ ServerSettings Tfmain::server() const
     // gate login before anyone has.
     if (m_modul.person().found) {
         const QSqlDatabase db = m_modul.connection();
-        return {m_serverHost,  m_serverPort, db.userName(),
-                db.password(), m_dbName,     m_modul.connectionSettings().restoreDatabase};
+        return {m_serverHost,
+                m_serverPort,
+                db.userName(),
+                db.password(),
+                m_dbName,
+                m_modul.connectionSettings().restoreDatabase,
+                m_modul.connectionSettings().backupFolder};
     }
-    return {m_serverHost,     m_serverPort, m_modul.connectionSettings().user,
-            m_serverPassword, m_dbName,     m_modul.connectionSettings().restoreDatabase};
+    return {m_serverHost,
+            m_serverPort,
+            m_modul.connectionSettings().user,
+            m_serverPassword,
+            m_dbName,
+            m_modul.connectionSettings().restoreDatabase,
+            m_modul.connectionSettings().backupFolder};
 }
 
 QWidget *Tfmain::buildQuickBar()

@@ -198,6 +198,7 @@ ConnectionSettings Tfmodul::readConnectionSettings(const QString &folder)
     read("user", s.user);
     read("pwd", s.password);
     read("dbrestore", s.restoreDatabase);
+    read("backupdir", s.backupFolder);
     return s;
 }
 

@@ -21,6 +21,8 @@ struct ConnectionSettings
     QString password;
     // The database "Restore Database" loads a backup into (key "dbrestore").
     QString restoreDatabase = QStringLiteral("dbtes");
+    // The folder "Backup Database" proposes (key "backupdir"); empty: the window chooses.
+    QString backupFolder;
 };
 
 // The data module: the one database connection (Qt's default connection) and the shared

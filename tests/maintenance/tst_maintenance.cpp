@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
@@ -310,10 +311,17 @@ private slots:
 
     void proposedBackupFile()
     {
-        QCOMPARE(Tfbackup::proposedFile(QStringLiteral("/opt/lumbara/"), QDate(2015, 3, 5)),
-                 QStringLiteral("/opt/lumbara/backup/backup_05-03-15"));
-        // "Browse" proposes today's file in the folder "backup" beside the client; the dialog
-        // adds the extension.
+        QCOMPARE(Tfbackup::proposedFile(QStringLiteral("/srv/cadangan"), QDate(2015, 3, 5)),
+                 QStringLiteral("/srv/cadangan/backup_05-03-15"));
+        // A client installed where its user cannot write proposes the user's documents; the
+        // setting "backupdir" wins over both.
+        QCOMPARE(Tfbackup::proposedFolder(QStringLiteral("/tidak/ada/lumbara"), QString()),
+                 QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                     .filePath(QStringLiteral("Backup Lumbara")));
+        QCOMPARE(Tfbackup::proposedFolder(m_client.folder(), QStringLiteral(" /srv/cadangan/ ")),
+                 QStringLiteral("/srv/cadangan"));
+        // "Browse" proposes today's file in the folder "backup" beside a client that can write
+        // there; the dialog adds the extension.
         auto *w = open<Tfbackup>(QuickBackup);
         QVERIFY(w->output()->toPlainText().isEmpty());
         w->browseButton()->click();
@@ -556,6 +564,25 @@ private slots:
                      .toString(),
                  QStringLiteral("tetap"));
         closeConnectionTo(target);
+    }
+
+    // A folder that cannot be made is named with the reason, before the server is asked.
+    void unwritableFolderSaysWhy()
+    {
+        auto *w = open<Tfbackup>(QuickBackup);
+        QTemporaryDir dir;
+        const QString blocker = QDir(dir.path()).filePath(QStringLiteral("berkas"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        w->location()->setText(QDir(blocker).filePath(QStringLiteral("cadangan/hari_ini.backup")));
+        w->actionButton()->click();
+        const QString out = w->output()->toPlainText();
+        QVERIFY2(out.startsWith(QStringLiteral("Folder ") + QDir(blocker).filePath("cadangan")
+                                + QStringLiteral(" tidak dapat dibuat: ")),
+                 qPrintable(out));
+        QVERIFY2(out.endsWith(QStringLiteral("\nBackup Gagal ......!")), qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("pg_dump")), qPrintable(out));
     }
 
     // A tool that fails is reported as a failure, and an older backup of the chosen name stays
