@@ -115,9 +115,10 @@ void Tfupdate::start()
 bool Tfupdate::readConfig(UpdaterConfig &config)
 {
     config = UpdaterConfig();
-    const QString folder = QDir(m_folder).filePath(QStringLiteral("config"));
-    const QString file = QDir(folder).filePath(QStringLiteral("config.ini"));
-    if (!QFileInfo(folder).isDir() || !QFileInfo::exists(file))
+    // The client's settings, wherever it keeps them (beside it, or the machine's and the
+    // user's files of an installed workstation).
+    const SettingsFiles files = settingsFiles(m_folder);
+    if (!files.anyExists())
         return false;
     const struct
     {
@@ -130,8 +131,8 @@ bool Tfupdate::readConfig(UpdaterConfig &config)
                 {"user", &config.user}};
     for (const auto &k : keys) {
         QString value, error;
-        if (!readIniValue(file, QStringLiteral("config"), QString::fromLatin1(k.key), &value,
-                          &error)) {
+        if (!readSetting(files, QStringLiteral("config"), QString::fromLatin1(k.key), &value,
+                         &error)) {
             prompt().warning(warningText(error));
             return false;
         }

@@ -9,7 +9,7 @@ class QPushButton;
 
 namespace lumbara {
 
-// What the updater reads from the client's config/config.ini, section "config".
+// What the updater reads from the client's settings (settingsFiles), section "config".
 struct UpdaterConfig
 {
     QString host;

@@ -147,11 +147,11 @@ QString Tfmodul::databaseNameProblem(const QString &name)
 bool Tfmodul::readDbName(const QString &folder, QString &name)
 {
     name.clear();
-    const QString file = configFile(folder);
-    if (!QFileInfo(QFileInfo(file).path()).isDir() || !QFileInfo::exists(file))
+    const SettingsFiles files = settingsFiles(folder);
+    if (!files.anyExists())
         return false;
     QString error;
-    if (!readIniValue(file, Section, QStringLiteral("dbfile"), &name, &error)) {
+    if (!readSetting(files, Section, QStringLiteral("dbfile"), &name, &error)) {
         prompt().warning(warningText(error));
         return false;
     }
@@ -160,7 +160,7 @@ bool Tfmodul::readDbName(const QString &folder, QString &name)
 
 bool Tfmodul::writeDbName(const QString &folder, const QString &name)
 {
-    const QString file = configFile(folder);
+    const QString file = settingsFiles(folder).write;
     const QString dir = QFileInfo(file).path();
     QString error = databaseNameProblem(name);
     if (!error.isEmpty()) {
@@ -168,6 +168,8 @@ bool Tfmodul::writeDbName(const QString &folder, const QString &name)
         return false;
     }
     if (!QFileInfo(dir).isDir()) {
+        // A user's own folder (~/.config/lumbara) may need its parents as well.
+        QDir().mkpath(QFileInfo(dir).path());
         if (!QDir().mkdir(
                 dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
             prompt().warning(warningText(
@@ -185,12 +187,10 @@ bool Tfmodul::writeDbName(const QString &folder, const QString &name)
 ConnectionSettings Tfmodul::readConnectionSettings(const QString &folder)
 {
     ConnectionSettings s = defaults();
-    const QString file = configFile(folder);
-    if (!QFileInfo::exists(file))
-        return s;
+    const SettingsFiles files = settingsFiles(folder);
     auto read = [&](const char *key, QString &into) {
         QString v, error;
-        if (readIniValue(file, Section, QString::fromLatin1(key), &v, &error) && !v.isEmpty())
+        if (readSetting(files, Section, QString::fromLatin1(key), &v, &error) && !v.isEmpty())
             into = v;
     };
     read("host", s.host);

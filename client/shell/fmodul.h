@@ -10,8 +10,9 @@ class QSqlError;
 
 namespace lumbara {
 
-// Where the server is and who logs in: read from config/config.ini (keys host, port, user,
-// pwd) with the defaults localhost, 5432, postgres and no password.
+// Where the server is and who logs in: read from the workstation's settings files
+// (settingsFiles in shell/inifile.h; keys host, port, user, pwd) with the defaults
+// localhost, 5432, lumbara_gate and no password.
 struct ConnectionSettings
 {
     QString host = QStringLiteral("localhost");
@@ -37,17 +38,19 @@ public:
     // The module of the running program.
     static Tfmodul *instance();
 
-    // config/config.ini inside folder (folder ends with a separator or not).
+    // config/config.ini inside folder (folder ends with a separator or not): the settings of
+    // a program run from its own folder.
     static QString configFile(const QString &folder);
 
-    // Reads key "dbfile" of section "config". False without a message when the "config"
-    // folder or the file is missing; a file that cannot be read gives the warning.
+    // Reads key "dbfile" of section "config" over the settings files of the program in
+    // folder. False without a message when none exists; a file that cannot be read gives the
+    // warning, naming it.
     bool readDbName(const QString &folder, QString &name);
-    // Writes key "dbfile", creating the folder and the file (owner-only) as needed; every
-    // other line of the file stays. A name that cannot be a database name and a failed
-    // write give the warning.
+    // Writes key "dbfile" into the file the program writes (beside it, or the user's own),
+    // creating the folder and the file (owner-only) as needed; every other line of the file
+    // stays. A name that cannot be a database name and a failed write give the warning.
     bool writeDbName(const QString &folder, const QString &name);
-    // The connection settings of the file in folder; a missing file or key gives the
+    // The connection settings of the program in folder; a missing file or key gives the
     // default (see setDefaultSettings).
     static ConnectionSettings readConnectionSettings(const QString &folder);
     // The defaults used where the file has no key. Meant for tests, whose server is not

@@ -1,13 +1,28 @@
 #include "shell/inifile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 namespace lumbara {
 
 namespace {
+
+// A file's failure names the file: a workstation may read more than one.
+QString fileError(const QString &path, const QString &reason)
+{
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString &machineFile()
+{
+    static QString file = QStringLiteral("/etc/lumbara/config.ini");
+    return file;
+}
 
 // One line of the file: its bytes without the line end, and the line end it had ("\r\n",
 // "\n" or nothing for a last line without one).
@@ -22,7 +37,7 @@ bool readLines(const QString &path, QList<Line> *lines, QString *error, QByteArr
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        *error = f.errorString();
+        *error = fileError(path, f.errorString());
         return false;
     }
     const QByteArray bytes = f.readAll();
@@ -188,7 +203,7 @@ bool writeIniValue(const QString &path, const QString &section, const QString &k
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                     QFileDevice::ReadOwner | QFileDevice::WriteOwner)
             || f.write(bytes) != bytes.size()) {
-            *error = f.errorString();
+            *error = fileError(path, f.errorString());
             return false;
         }
         return true;
@@ -197,8 +212,59 @@ bool writeIniValue(const QString &path, const QString &section, const QString &k
     // permissions.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        *error = f.errorString();
+        *error = fileError(path, f.errorString());
         return false;
+    }
+    return true;
+}
+
+QString machineSettingsFile()
+{
+    return machineFile();
+}
+
+void setMachineSettingsFile(const QString &path)
+{
+    machineFile() = path;
+}
+
+QString userSettingsFile()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("lumbara/config.ini"));
+}
+
+SettingsFiles settingsFiles(const QString &exeFolder)
+{
+    const QString beside = QDir(exeFolder).filePath(QStringLiteral("config/config.ini"));
+    const bool installed = !QFileInfo::exists(beside)
+        && (QFileInfo::exists(machineFile()) || !QFileInfo(exeFolder).isWritable());
+    if (!installed)
+        return {{beside}, beside};
+    const QString user = userSettingsFile();
+    return {{machineFile(), user}, user};
+}
+
+bool SettingsFiles::anyExists() const
+{
+    for (const QString &f : read)
+        if (QFileInfo::exists(f))
+            return true;
+    return false;
+}
+
+bool readSetting(const SettingsFiles &files, const QString &section, const QString &key,
+                 QString *value, QString *error)
+{
+    value->clear();
+    for (const QString &f : files.read) {
+        if (!QFileInfo::exists(f))
+            continue;
+        QString v;
+        if (!readIniValue(f, section, key, &v, error))
+            return false;
+        if (!v.isEmpty())
+            *value = v;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace lumbara {
 
@@ -17,5 +18,27 @@ bool readIniValue(const QString &path, const QString &section, const QString &ke
 // section, key or value holding a line break (CR or LF) is refused.
 bool writeIniValue(const QString &path, const QString &section, const QString &key,
                    const QString &value, QString *error);
+
+// Where a workstation's settings are. A program run from a folder that holds
+// config/config.ini (a build, or a copy set up beside the programs) reads and writes that
+// file. An installed one (no such file, and the machine's file present or the program's folder
+// not writable) reads the machine's file (/etc/lumbara/config.ini, the technician's: the
+// server and the gate login), then the user's own (~/.config/lumbara/config.ini) over it, and
+// writes the user's.
+struct SettingsFiles
+{
+    QStringList read; // in order: a key in a later file wins
+    QString write;
+    bool anyExists() const;
+};
+SettingsFiles settingsFiles(const QString &exeFolder);
+QString machineSettingsFile();
+// For tests: the machine's file, which a developer's machine may hold for real.
+void setMachineSettingsFile(const QString &path);
+QString userSettingsFile();
+// A key over the files that exist (empty when none has it); false, the file named in *error,
+// when one cannot be read.
+bool readSetting(const SettingsFiles &files, const QString &section, const QString &key,
+                 QString *value, QString *error);
 
 } // namespace lumbara

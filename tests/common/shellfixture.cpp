@@ -7,6 +7,7 @@
 #include "shell/clientsetup.h"
 #include "shell/fmain.h"
 #include "shell/fmodul.h"
+#include "shell/inifile.h"
 #include "widgets/modal.h"
 #include "widgets/prompt.h"
 #include "widgets/scriptedprompt.h"
@@ -23,6 +24,14 @@
 #include <stdexcept>
 
 namespace lumbara::test {
+
+namespace {
+// A developer's machine may hold an installed workstation's settings: no suite reads them.
+const bool noMachineSettings = [] {
+    setMachineSettingsFile(QStringLiteral("/nonexistent/lumbara/config.ini"));
+    return true;
+}();
+} // namespace
 
 ShellFixture::ShellFixture() = default;
 ShellFixture::~ShellFixture() = default;

@@ -36,6 +36,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -124,6 +125,8 @@ private slots:
     void firstStartWithoutConfigFolder();
     void readDbNameFromTheFile_data();
     void readDbNameFromTheFile();
+    void installedWorkstationReadsMachineThenUserSettings();
+    void unreadableSettingsFileIsNamed();
     void emptyNameGivesThreeLineWarning();
     void otherKeysOfTheFileSurvive();
     void batalLeavesFileUntouched();
@@ -401,6 +404,74 @@ void TestShell::readDbNameFromTheFile()
     QCOMPARE(modul.readDbName(m_dir->path(), read), found);
     QCOMPARE(read, name);
     QCOMPARE(m_prompt->count(), 0);
+}
+
+void TestShell::installedWorkstationReadsMachineThenUserSettings()
+{
+    // An installed client (no config/config.ini beside it): the technician's machine file
+    // names the server and the gate, a first "Connect Database" writes the database into the
+    // user's own file, and the machine's file stays as it was.
+    QStandardPaths::setTestModeEnabled(true);
+    QFile::remove(userSettingsFile());
+    QTemporaryDir etc;
+    const QString machine = QDir(etc.path()).filePath(QStringLiteral("config.ini"));
+    const QByteArray machineText = "[config]\nhost=" + TestDatabase::host().toUtf8() + "\nport="
+        + QByteArray::number(TestDatabase::port()) + "\nuser=" + TestDatabase::gateUser().toUtf8()
+        + "\npwd=" + TestDatabase::gatePassword().toUtf8() + "\n";
+    writeFile(machine, machineText);
+    setMachineSettingsFile(machine);
+    const auto restore = qScopeGuard([] {
+        setMachineSettingsFile(QStringLiteral("/nonexistent/lumbara/config.ini"));
+        QFile::remove(userSettingsFile());
+        QStandardPaths::setTestModeEnabled(false);
+    });
+    ConnectionSettings bogus;
+    bogus.host = QStringLiteral("127.0.0.1");
+    bogus.port = QStringLiteral("1");
+    const ConnectionSettings saved = Tfmodul::defaultSettings();
+    Tfmodul::setDefaultSettings(bogus);
+    const auto defaults = qScopeGuard([saved] { Tfmodul::setDefaultSettings(saved); });
+
+    QCOMPARE(settingsFiles(m_dir->path()).read, (QStringList {machine, userSettingsFile()}));
+    start();
+    QVERIFY(shown(QStringLiteral("AdvToolBar2"))); // no database named yet
+    click(QStringLiteral("AdvToolBar2"));
+    auto *dlg = qobject_cast<Tfconnection *>(lastOpened());
+    QVERIFY(dlg);
+    QTest::keyClicks(dlg->nameEdit(), m_db->name());
+    dlg->findChild<QPushButton *>(QStringLiteral("btnConnect"))->click();
+    QVERIFY(m_modul->connection().isOpen());
+    QCOMPARE(m_modul->connection().userName(), TestDatabase::gateUser());
+    QCOMPARE(readFile(userSettingsFile()), "[config]\ndbfile=" + m_db->name().toUtf8() + "\n");
+    QCOMPARE(QFileInfo(userSettingsFile()).permissions() & 0x0077, QFileDevice::Permissions());
+    QCOMPARE(readFile(machine), machineText);
+    QVERIFY(!QFileInfo::exists(configPath()));
+
+    // The next start reads both; the user's file wins where both have a key.
+    m_main.reset();
+    m_modul.reset();
+    writeFile(userSettingsFile(), "[config]\ndbfile=" + m_db->name().toUtf8() + "\nport=1\n");
+    QCOMPARE(Tfmodul::readConnectionSettings(m_dir->path()).port, QStringLiteral("1"));
+    QCOMPARE(Tfmodul::readConnectionSettings(m_dir->path()).user, TestDatabase::gateUser());
+}
+
+void TestShell::unreadableSettingsFileIsNamed()
+{
+    // A settings file the user may not read (here a folder where the file should be): the
+    // warning names it.
+    QTemporaryDir etc;
+    const QString machine = QDir(etc.path()).filePath(QStringLiteral("config.ini"));
+    QVERIFY(QDir().mkdir(machine));
+    setMachineSettingsFile(machine);
+    const auto restore = qScopeGuard(
+        [] { setMachineSettingsFile(QStringLiteral("/nonexistent/lumbara/config.ini")); });
+    Tfmodul modul;
+    QString name;
+    QVERIFY(!modul.readDbName(m_dir->path(), name));
+    const QStringList warnings = m_prompt->texts(ScriptedPrompt::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().startsWith(QStringLiteral("Peringatan !\r\n") + machine + u':'),
+             qPrintable(warnings.first()));
 }
 
 void TestShell::emptyNameGivesThreeLineWarning()
