@@ -99,6 +99,8 @@ Tftransaksipembayaran::Tftransaksipembayaran(WindowContext &context, QWidget *pa
                        body);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setFitColumnsToContents(true);
+    // Tab passes through the lines to the buttons below instead of walking their cells.
+    m_grid->setTabKeyNavigation(false);
     auto *footer = new GridFooter(m_grid, body);
     footer->setObjectName(QStringLiteral("footer"));
     footer->setSumField(QStringLiteral("total"));
@@ -125,6 +127,14 @@ Tftransaksipembayaran::Tftransaksipembayaran(WindowContext &context, QWidget *pa
                                                   "mail-send", QStyle::SP_FileDialogInfoView);
     QPushButton *btnKeluar = buttons->addRightButton(
         "btnKeluar", QStringLiteral("Keluar"), "application-exit", QStyle::SP_DialogCloseButton);
+
+    // The keyboard's way through the window: the card, the payment kinds, the lines, then the
+    // buttons below in the order of the job (print, next student, cancel, leave).
+    const QList<QWidget *> chain
+        = {m_card->edit(), m_tanggal, m_ke,     m_btnBulanan, btnAngsuran, btnPerItem, btnSukarela,
+           btnSisa,        m_grid,    btnPrint, btnPrintSms,  btnBaru,     btnBatal,   btnKeluar};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 
     connectGuarded(btnBaru, this, &Tftransaksipembayaran::baru);
     connectGuarded(btnBatal, this, &Tftransaksipembayaran::batal);
@@ -210,7 +220,9 @@ void Tftransaksipembayaran::studentLoaded()
     computeReceiptNumber();
     // The cashier pays next; without a student the next scan goes into the box again.
     if (hasStudent()) {
-        m_btnBulanan->setFocus();
+        // Shown with its focus frame: Enter pays a month.
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        m_btnBulanan->setFocus(Qt::TabFocusReason);
     } else {
         m_card->edit()->setFocus();
         m_card->edit()->selectAll();

@@ -2,6 +2,7 @@
 
 #include "shell/qtindonesian.h"
 #include "widgets/fonts.h"
+#include "widgets/keyboard.h"
 #include "widgets/prompt.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ void setUpClient()
     // The interface's own face rather than the one fontconfig finds on this machine.
     QApplication::setFont(interfaceFont());
     installStandardErrorBox();
+    installKeyboardButtons();
 }
 
 } // namespace lumbara

@@ -87,6 +87,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
+    void keyboardReachesEveryButton();
     void cleanup();
 
     void numbersTheDaysTransactions();
@@ -133,6 +134,33 @@ void TestPaymentDesk::init()
 void TestPaymentDesk::cleanup()
 {
     m_client.stopClient();
+}
+
+void TestPaymentDesk::keyboardReachesEveryButton()
+{
+    Tftransaksipembayaran *w = openDesk();
+    QVERIFY(w);
+    scan(w, m_spp.barcode);
+    QCOMPARE(w->focusWidget(), w->monthlyButton());
+    QVERIFY(w->testAttribute(Qt::WA_KeyboardFocusChange)); // its focus frame shows
+    // Tab walks the payment kinds, the lines and every button below, and comes round.
+    QStringList walked;
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+        walked << w->focusWidget()->objectName();
+    }
+    QCOMPARE(walked,
+             (QStringList {"btnTransaksiAngsuran", "btnTransaksiPerItem", "btnTransaksiSukarela",
+                           "btnTransaksiSisaBulanan", "grid", "btnPrint", "btnPrintSms", "btnBaru",
+                           "btnBatal", "btnKeluar"}));
+    // Enter presses the focused button, as Space does: "Transaksi Bulanan" opens its window.
+    w->monthlyButton()->setFocus();
+    const qsizetype before = m_client.opened().size();
+    QTest::keyClick(w->monthlyButton(), Qt::Key_Return);
+    QCOMPARE(m_client.opened().size(), before + 1);
+    auto *monthly = qobject_cast<Tftransaksibulanan *>(m_client.lastOpened());
+    QVERIFY(monthly);
+    monthly->close();
 }
 
 Tftransaksipembayaran *TestPaymentDesk::openDesk()
