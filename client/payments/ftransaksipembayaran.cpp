@@ -7,6 +7,7 @@
 #include "payments/ftransaksiangsuran.h"
 #include "payments/ftransaksibulanan.h"
 #include "payments/ftransaksisukarela.h"
+#include "printing/reportformat.h"
 #include "printing/reportpreview.h"
 #include "students/fdtsiswa.h"
 #include "students/studentsearch.h"
@@ -295,9 +296,13 @@ void Tftransaksipembayaran::batal()
         return;
     m_grid->moveToSelectedRow();
     const qint64 line = m_lines->value(QStringLiteral("kodedtransaksi")).toLongLong();
+    // The box names the line it cancels.
+    const QString which = QStringLiteral("Batalkan : %1  %2")
+                              .arg(m_lines->value(QStringLiteral("ket1")).toString().trimmed(),
+                                   formatMoney(m_lines->value(QStringLiteral("total")).toDouble()));
     bool ok = false;
     const QString typed
-        = prompt().password(QStringLiteral("Password"), QStringLiteral("Password :"), &ok);
+        = prompt().password(QStringLiteral("Password"), QStringLiteral("Password :"), &ok, which);
     if (!ok)
         return;
     const QString key = cancelKey(typed);

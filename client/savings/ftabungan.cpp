@@ -255,8 +255,11 @@ void Tftabungan::simpan()
             return;
         }
         bool ok = false;
+        // The box hides the window: it says what is being taken out of what.
         const QString typed
-            = prompt().password(QStringLiteral("Password"), QStringLiteral("Password :"), &ok);
+            = prompt().password(QStringLiteral("Password"), QStringLiteral("Password :"), &ok,
+                                QStringLiteral("Saldo : %1\nKredit : %2")
+                                    .arg(formatMoney(m_saldo), formatMoney(besar)));
         if (!ok || typed.trimmed().isEmpty())
             return;
         // The server keeps the hash and compares; the window derives the key to send.

@@ -3,10 +3,13 @@
 #include "data/dberror.h"
 
 #include <QApplication>
-#include <QInputDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace lumbara {
 
@@ -102,9 +105,48 @@ void MessageBoxPrompt::error(const QString &text)
     showBox(QMessageBox::Critical, text, false);
 }
 
-QString MessageBoxPrompt::password(const QString &title, const QString &label, bool *ok)
+std::unique_ptr<QDialog> MessageBoxPrompt::makePasswordBox(const QString &title,
+                                                           const QString &label,
+                                                           const QString &detail, QWidget *parent)
 {
-    return QInputDialog::getText(owner(), title, label, QLineEdit::Password, QString(), ok);
+    auto box = std::make_unique<QDialog>(parent);
+    box->setObjectName(QStringLiteral("fpasswordabil"));
+    box->setWindowTitle(title);
+    auto *column = new QVBoxLayout(box.get());
+    if (!detail.isEmpty()) {
+        auto *about = new QLabel(forDisplay(detail), box.get());
+        about->setObjectName(QStringLiteral("lblDetail"));
+        about->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(about);
+    }
+    auto *form = new QFormLayout;
+    auto *edit = new QLineEdit(box.get());
+    edit->setObjectName(QStringLiteral("edPassword"));
+    edit->setEchoMode(QLineEdit::Password);
+    form->addRow(label, edit);
+    column->addLayout(form);
+    auto *buttons = new QDialogButtonBox(box.get());
+    QPushButton *ok = buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    ok->setDefault(true);
+    QPushButton *leave = buttons->addButton(QStringLiteral("Keluar"), QDialogButtonBox::RejectRole);
+    leave->setObjectName(QStringLiteral("btnKeluar"));
+    leave->setAutoDefault(false);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, box.get(), &QDialog::reject);
+    column->addWidget(buttons);
+    edit->setFocus();
+    return box;
+}
+
+QString MessageBoxPrompt::password(const QString &title, const QString &label, bool *ok,
+                                   const QString &detail)
+{
+    const std::unique_ptr<QDialog> box = makePasswordBox(title, label, detail, owner());
+    const bool accepted = box->exec() == QDialog::Accepted;
+    if (ok)
+        *ok = accepted;
+    return accepted ? box->findChild<QLineEdit *>(QStringLiteral("edPassword"))->text() : QString();
 }
 
 } // namespace lumbara

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QString>
 
@@ -24,8 +25,11 @@ public:
     virtual bool confirm(const QString &text) = 0;
     // The application's standard error box (errors that end a handler).
     virtual void error(const QString &text) = 0;
-    // A masked password question; ok is false when the user cancels.
-    virtual QString password(const QString &title, const QString &label, bool *ok) = 0;
+    // A masked password question, with what the password is for above it (detail: the line
+    // to be cancelled, the balance); ok is false when the user leaves with "Keluar".
+    virtual QString password(const QString &title, const QString &label, bool *ok,
+                             const QString &detail = QString())
+        = 0;
 };
 
 // The installed prompt (message boxes on the active window until another is installed).
@@ -49,7 +53,12 @@ public:
     void information(const QString &text) override;
     bool confirm(const QString &text) override;
     void error(const QString &text) override;
-    QString password(const QString &title, const QString &label, bool *ok) override;
+    QString password(const QString &title, const QString &label, bool *ok,
+                     const QString &detail = QString()) override;
+    // The password box as it is shown ("Ok" and "Keluar", the field "edPassword"), before it
+    // runs.
+    static std::unique_ptr<QDialog> makePasswordBox(const QString &title, const QString &label,
+                                                    const QString &detail, QWidget *parent);
 };
 
 } // namespace lumbara

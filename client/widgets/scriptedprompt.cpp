@@ -70,6 +70,7 @@ void ScriptedPrompt::clear()
 {
     m_dropped = unusedAnswers();
     m_shown.clear();
+    m_passwordDetails.clear();
     m_confirms.clear();
     m_passwords.clear();
 }
@@ -150,9 +151,11 @@ void ScriptedPrompt::error(const QString &text)
     m_errors.append(text);
 }
 
-QString ScriptedPrompt::password(const QString &title, const QString &label, bool *ok)
+QString ScriptedPrompt::password(const QString &title, const QString &label, bool *ok,
+                                 const QString &detail)
 {
     m_shown.append({Password, label.isEmpty() ? title : label});
+    m_passwordDetails.append(detail);
     const bool answered = !m_passwords.isEmpty();
     if (ok)
         *ok = answered;

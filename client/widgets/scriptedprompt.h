@@ -64,7 +64,10 @@ public:
     void information(const QString &text) override;
     bool confirm(const QString &text) override;
     void error(const QString &text) override;
-    QString password(const QString &title, const QString &label, bool *ok) override;
+    QString password(const QString &title, const QString &label, bool *ok,
+                     const QString &detail = QString()) override;
+    // What the password boxes shown said they were for, in order.
+    const QStringList &passwordDetails() const { return m_passwordDetails; }
 
 private:
     QStringList unusedAnswers() const;
@@ -72,6 +75,7 @@ private:
     QList<Shown> m_shown;
     QQueue<bool> m_confirms;
     QQueue<QString> m_passwords;
+    QStringList m_passwordDetails;
     bool m_defaultConfirm = false;
     // Error boxes not yet matched to a declaration or taken, declarations not yet met, and
     // answers that clear() dropped unused.

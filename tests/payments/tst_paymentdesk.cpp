@@ -490,8 +490,15 @@ void TestPaymentDesk::cancelsTheSelectedLineOnly()
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning), QStringList());
 
     desk->grid()->selectRow(lineOf(30));
+    m_client.prompt().clear();
     m_client.prompt().answerPassword("kerupe574");
     button(desk, "btnBatal")->click();
+    // The box said which line it cancels.
+    QCOMPARE(m_client.prompt().passwordDetails().size(), 1);
+    QVERIFY2(m_client.prompt().passwordDetails().first().startsWith(QStringLiteral("Batalkan : ")),
+             qPrintable(m_client.prompt().passwordDetails().first()));
+    QVERIFY2(m_client.prompt().passwordDetails().first().endsWith(QStringLiteral("  Rp30")),
+             qPrintable(m_client.prompt().passwordDetails().first()));
     QCOMPARE(totals(), QStringList({"50"}));
     QCOMPARE(desk->lines()->recordCount(), 1);
 

@@ -250,6 +250,9 @@ void TestSavings::withdrawalGuardedByPassword()
     p.answerPassword("123");
     save(w, 5000);
     QCOMPARE(balanceOf("100004"), 15000.0);
+    // The box, which hides the window, says what is taken out of what.
+    QCOMPARE(p.passwordDetails(),
+             QStringList {QStringLiteral("Saldo : Rp20.000\nKredit : Rp5.000")});
 }
 
 void TestSavings::changedPasswordIsHashedAndAudited()

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,6 +44,7 @@ private slots:
     void cleanupTestCase();
 
     void scriptedPromptRecordsAndAnswers();
+    void passwordBoxSpeaksTheSystemsWords();
     void scriptedPromptHoldsTheTestToAccount();
     void errorsOfHandlersReachTheErrorBox();
     void editorStateTable_data();
@@ -1142,6 +1144,26 @@ void TestWidgets::questionAnswersFromKeyboard()
     QTest::keyClick(box.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_COMPARE(clicked.size(), 1);
     QCOMPARE(box->standardButton(box->clickedButton()), yes ? QMessageBox::Yes : QMessageBox::No);
+}
+
+void TestWidgets::passwordBoxSpeaksTheSystemsWords()
+{
+    // "Ok" and "Keluar" as the system has them, what the password is for, and Enter for "Ok".
+    auto box = MessageBoxPrompt::makePasswordBox(
+        QStringLiteral("Password"), QStringLiteral("Password :"),
+        QStringLiteral("Batalkan : SPP Juli  Rp150.000"), nullptr);
+    QCOMPARE(box->findChild<QPushButton *>(QStringLiteral("btnOk"))->text(), QStringLiteral("Ok"));
+    QCOMPARE(box->findChild<QPushButton *>(QStringLiteral("btnKeluar"))->text(),
+             QStringLiteral("Keluar"));
+    QCOMPARE(box->findChild<QLabel *>(QStringLiteral("lblDetail"))->text(),
+             QStringLiteral("Batalkan : SPP Juli  Rp150.000"));
+    auto *edit = box->findChild<QLineEdit *>(QStringLiteral("edPassword"));
+    QCOMPARE(edit->echoMode(), QLineEdit::Password);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowActive(box.get()));
+    QTest::keyClicks(edit, QStringLiteral("rahasia"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(box->result(), int(QDialog::Accepted));
 }
 
 void TestWidgets::footerRepaintsAfterNewDataset()
