@@ -100,6 +100,7 @@ Tftransaksipembayaran::Tftransaksipembayaran(WindowContext &context, QWidget *pa
                        body);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setFitColumnsToContents(true);
+    m_grid->setStretchField(QStringLiteral("ket1"));
     // Tab passes through the lines to the buttons below instead of walking their cells.
     m_grid->setTabKeyNavigation(false);
     auto *footer = new GridFooter(m_grid, body);

@@ -194,10 +194,27 @@ void DataGrid::setFitColumnsToContents(bool fit)
     fitColumns();
 }
 
+void DataGrid::setStretchField(const QString &field)
+{
+    m_stretchField = field;
+    fitColumns();
+}
+
 void DataGrid::fitColumns()
 {
     if (!m_fitColumns || !m_model)
         return;
+    int stretch = m_model->columnCount() - 1;
+    if (!m_stretchField.isEmpty())
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            if (m_model->column(c).field == m_stretchField)
+                stretch = c;
+    horizontalHeader()->setStretchLastSection(stretch == m_model->columnCount() - 1);
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        horizontalHeader()->setSectionResizeMode(
+            c,
+            c == stretch && stretch != m_model->columnCount() - 1 ? QHeaderView::Stretch
+                                                                  : QHeaderView::Interactive);
     // Widths from the header and the first rows only (about two screens): measuring every row
     // of a list of thousands costs more than reading it from the server. Text columns are
     // measured by their text, as the item delegate lays it out (the focus frame's margin on
@@ -226,7 +243,9 @@ void DataGrid::fitColumns()
         + (showGrid() ? 1 : 0);
     const int rows = std::min(m_model->rowCount(), FitRows);
     horizontalHeader()->setResizeContentsPrecision(FitRows);
-    for (int c = 0; c + 1 < m_model->columnCount(); ++c) {
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (c == stretch)
+            continue;
         if (m_model->column(c).format == DisplayFormat::Check) {
             resizeColumnToContents(c);
             continue;

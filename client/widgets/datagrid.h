@@ -42,6 +42,9 @@ public:
     // Every column but the last takes the width of its contents (the header and the first
     // FitRows rows) whenever the rows change; the last takes the rest.
     void setFitColumnsToContents(bool fit);
+    // ... or the column of this field takes the rest, and the last fits its contents too (a
+    // figure stays beside its description instead of across the window).
+    void setStretchField(const QString &field);
 
 signals:
     // A double click on a row (the dataset stands on that row already).
@@ -62,6 +65,7 @@ private:
     DatasetModel *m_model = nullptr;
     bool m_syncing = false;
     bool m_fitColumns = false;
+    QString m_stretchField;
     // Advance widths of the Latin-1 characters in m_widthFont, for fitting columns.
     QFont m_widthFont;
     bool m_charWidthsFilled = false;

@@ -468,6 +468,10 @@ void TestPaymentDesk::cancelsTheSelectedLineOnly()
     }
     w->close();
     QCOMPARE(desk->lines()->recordCount(), 2);
+    // The total stands beside its description, which takes the width left over.
+    QVERIFY(desk->grid()->columnWidth(1) > desk->grid()->columnWidth(2));
+    QVERIFY2(desk->grid()->columnWidth(2) < desk->grid()->viewport()->width() / 4,
+             qPrintable(QString::number(desk->grid()->columnWidth(2))));
     const auto lineOf = [&](double total) {
         for (int r = 0; r < desk->lines()->recordCount(); ++r)
             if (desk->lines()->valueAt(r, "total").toDouble() == total)
