@@ -425,10 +425,13 @@ Report Tftransaksipembayaran::receipt() const
     report.setDataset(QStringLiteral("siswa"), *m_siswa);
     report.setDataset(QStringLiteral("kop"), m_context.reportLetterhead());
     report.setDataset(QStringLiteral("user"), m_context.reportUser());
-    report.setVariable(QStringLiteral("nokwitansi"),
-                       m_lines->isEmpty()
-                           ? QString()
-                           : m_lines->valueAt(0, QStringLiteral("nokwitansi")).toString());
+    const QString number = m_lines->isEmpty()
+        ? QString()
+        : m_lines->valueAt(0, QStringLiteral("nokwitansi")).toString();
+    report.setVariable(QStringLiteral("nokwitansi"), number);
+    // The title names the exported file and the print job: the receipt's own number.
+    if (!number.trimmed().isEmpty())
+        report.layout().title += u' ' + number.trimmed();
     return report;
 }
 

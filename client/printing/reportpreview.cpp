@@ -236,7 +236,8 @@ void ReportPreview::buildUi()
         return a;
     };
     action(QStringLiteral("Cetak"), "actPrint",
-           themeIcon("document-print", QStyle::SP_DialogSaveButton), [this] { onPrint(); });
+           themeIcon("document-print", QStyle::SP_DialogSaveButton), [this] { onPrint(); })
+        ->setShortcut(QKeySequence::Print);
     m_pageSetup = action(QStringLiteral("Halaman"), "actPageSetup",
                          themeIcon("document-properties", QStyle::SP_FileDialogDetailedView),
                          [this] { onPageSetup(); });
@@ -305,6 +306,10 @@ void ReportPreview::buildUi()
     bar->addSeparator();
     action(QStringLiteral("Tutup"), "actClose",
            themeIcon("window-close", QStyle::SP_DialogCloseButton), [this] { reject(); });
+    // Every command is on the keyboard's way: Tab reaches the buttons as it does the boxes.
+    for (QAction *a : bar->actions())
+        if (QWidget *w = bar->widgetForAction(a); qobject_cast<QToolButton *>(w))
+            w->setFocusPolicy(Qt::StrongFocus);
 
     m_outline = new QTreeWidget(this);
     m_outline->setObjectName(QStringLiteral("outline"));
@@ -393,6 +398,10 @@ void ReportPreview::setDocument(PreparedDocument doc)
     m_currentHit = -1;
     m_findText.clear();
     m_view->setDocument(&m_doc);
+    // A small page (a receipt) is seen whole, signature included; a sheet at its width.
+    const bool small = !m_doc.pages.empty() && m_doc.pages.front().height <= 160;
+    m_zoomMode = small ? WholePage : PageWidth;
+    m_zoomCombo->setCurrentIndex(small ? 0 : 1);
     m_pageSpin->blockSignals(true);
     m_pageSpin->setRange(1, std::max(1, m_doc.pageCount()));
     m_pageSpin->setValue(1);

@@ -20,7 +20,9 @@
 #include "widgets/moneyedit.h"
 #include "widgets/scriptedprompt.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +32,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <QtTest>
@@ -229,6 +232,17 @@ void TestPaymentDesk::numbersTheDaysTransactions()
     QVERIFY(texts.contains("SPP Bulan September 2026"));
     QVERIFY(texts.contains("Bukti Pembayaran"));
     QVERIFY(texts.contains("Petugas,"));
+    // Seen whole, signature included; the export proposes the receipt's own number; Ctrl+P
+    // prints and Tab reaches the commands.
+    QCOMPARE(preview->findChild<QComboBox *>("zoom")->currentText(), QString("Seluruh Halaman"));
+    QCOMPARE(preview->document().title, "Bukti Pembayaran " + first);
+    QCOMPARE(preview->findChild<QAction *>("actPrint")->shortcut(),
+             QKeySequence(QKeySequence::Print));
+    for (const char *name : {"actPrint", "actPdf", "actClose"}) {
+        QWidget *b = preview->findChild<QToolBar *>("toolbar")->widgetForAction(
+            preview->findChild<QAction *>(name));
+        QVERIFY2(b && (b->focusPolicy() & Qt::TabFocus), name);
+    }
     // The receipt page is 95 x 140 mm.
     QTemporaryDir dir;
     const QString pdf = dir.filePath("kwitansi.pdf");
