@@ -16,6 +16,7 @@
 #include "widgets/windowframe.h"
 
 #include <QCheckBox>
+#include <QSignalBlocker>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,6 +26,17 @@
 #include <QVBoxLayout>
 
 namespace lumbara {
+
+namespace {
+
+// A tick the window sets itself: no payment follows.
+void setTick(QCheckBox *box, bool ticked)
+{
+    const QSignalBlocker quiet(box);
+    box->setChecked(ticked);
+}
+
+} // namespace
 
 namespace {
 
@@ -120,8 +132,9 @@ Tftransaksibulanan::Tftransaksibulanan(WindowContext &context, PaymentDeskContex
         monthGrid->addWidget(check, i % 6, i / 6);
         m_months << check;
         const qint64 kodebulan = i + 1;
-        // clicked only: ticks set by the window itself are no payment.
-        connect(check, &QCheckBox::clicked, this, [this, kodebulan](bool checked) {
+        // Every way of ticking posts (a click, Space, an assistive tool's toggle); the window
+        // sets its own ticks with the signals blocked (setTick), and those are no payment.
+        connect(check, &QCheckBox::toggled, this, [this, kodebulan](bool checked) {
             guarded([&] { monthClicked(kodebulan, checked); });
         });
     }
@@ -194,7 +207,7 @@ void Tftransaksibulanan::typeChosen()
                            : QString());
     m_postedHere.clear();
     for (int i = 0; i < 12; ++i) {
-        m_months[i]->setChecked(false);
+        setTick(m_months[i], false);
         // No kitchen fee is paid for May and June.
         m_months[i]->setEnabled(!(dapur && i >= 10));
     }
@@ -202,7 +215,7 @@ void Tftransaksibulanan::typeChosen()
     for (int r = 0; r < m_paid->recordCount(); ++r) {
         const qint64 bulan = m_paid->valueAt(r, QStringLiteral("kodebulan")).toLongLong();
         if (bulan >= 1 && bulan <= 12) {
-            m_months[bulan - 1]->setChecked(true);
+            setTick(m_months[bulan - 1], true);
             m_months[bulan - 1]->setEnabled(false);
         }
     }
@@ -212,13 +225,13 @@ void Tftransaksibulanan::monthClicked(int kodebulan, bool checked)
 {
     QCheckBox *box = m_months[kodebulan - 1];
     if (currentType() == 0) {
-        box->setChecked(!checked);
+        setTick(box, !checked);
         m_type->setFocus();
         return;
     }
     // A server restarted since the last action is reconnected here; one that is gone is said.
     if (!m_context.isConnected()) {
-        box->setChecked(!checked);
+        setTick(box, !checked);
         return;
     }
     loadObligations(kodebulan);
@@ -229,7 +242,7 @@ void Tftransaksibulanan::monthClicked(int kodebulan, bool checked)
                              s.value(QStringLiteral("kodethnpelajaran")).toLongLong(),
                              m_desk.kodeperiode(), currentType(), kodebulan);
         if (!left.hasObligation || left.sisa <= 0) {
-            box->setChecked(false);
+            setTick(box, false);
             prompt().warning(
                 left.hasObligation
                     ? QStringLiteral("Pembayaran Bulan Ini Sudah Lunas")
@@ -242,13 +255,13 @@ void Tftransaksibulanan::monthClicked(int kodebulan, bool checked)
                 postingOf(*m_context.lists().adojenispembayaran, kodebulan, left.sisa));
             m_postedHere.insert(kodebulan, posted.kodedtransaksi);
         } catch (...) {
-            box->setChecked(false);
+            setTick(box, false);
             throw;
         }
     } else {
         const qint64 line = m_postedHere.value(kodebulan);
         if (line == 0 || !cancelPaymentLine(line)) {
-            box->setChecked(true);
+            setTick(box, true);
         } else {
             m_postedHere.remove(kodebulan);
         }

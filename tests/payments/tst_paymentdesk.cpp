@@ -339,6 +339,14 @@ void TestPaymentDesk::checklistPaysWholeMonths()
                   {{"p", p}}),
              QStringList({"1", "2", "3"}));
 
+    // Every way of ticking posts: an assistive tool's toggle pays October again, and takes
+    // it back as a click does.
+    w->monthBox(4)->toggle();
+    QVERIFY(w->monthBox(4)->isChecked());
+    QCOMPARE(desk->lines()->recordCount(), 2);
+    w->monthBox(4)->toggle();
+    QCOMPARE(desk->lines()->recordCount(), 1);
+
     // December has no obligation: refused, nothing posted.
     w->monthBox(6)->click();
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning),
