@@ -15,6 +15,7 @@
 #include "widgets/windowframe.h"
 
 #include <QFormLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -53,6 +54,7 @@ Tftransaksiangsuran::Tftransaksiangsuran(WindowContext &context, PaymentDeskCont
     auto *paidFooter = new GridFooter(paidList, body);
     paidFooter->setSumField(QStringLiteral("total"));
     auto *column = new QVBoxLayout(body);
+    column->addWidget(payingStudentLabel(desk, body));
     column->addLayout(form);
     column->addWidget(obligationsGrid, 1);
     column->addWidget(obligationsFooter);

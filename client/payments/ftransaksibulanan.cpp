@@ -16,13 +16,14 @@
 #include "widgets/windowframe.h"
 
 #include <QCheckBox>
-#include <QSignalBlocker>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace lumbara {
@@ -155,7 +156,10 @@ Tftransaksibulanan::Tftransaksibulanan(WindowContext &context, PaymentDeskContex
     right->addWidget(obligationsFooter);
     right->addWidget(paidList, 1);
     right->addWidget(paidFooter);
-    auto *row = new QHBoxLayout(body);
+    auto *page = new QVBoxLayout(body);
+    page->addWidget(payingStudentLabel(desk, body));
+    auto *row = new QHBoxLayout;
+    page->addLayout(row, 1);
     row->addLayout(left);
     row->addLayout(right, 1);
 
@@ -317,6 +321,7 @@ Tftransaksisisabulanan::Tftransaksisisabulanan(WindowContext &context, PaymentDe
     auto *paidFooter = new GridFooter(paidList, body);
     paidFooter->setSumField(QStringLiteral("total"));
     auto *column = new QVBoxLayout(body);
+    column->addWidget(payingStudentLabel(desk, body));
     column->addLayout(form);
     column->addWidget(obligationsGrid, 1);
     column->addWidget(obligationsFooter);

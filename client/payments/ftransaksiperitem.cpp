@@ -16,6 +16,7 @@
 #include "widgets/windowframe.h"
 
 #include <QFormLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -78,6 +79,7 @@ Tftransaksiperitem::Tftransaksiperitem(WindowContext &context, PaymentDeskContex
     auto *paidFooter = new GridFooter(paidList, body);
     paidFooter->setSumField(QStringLiteral("total"));
     auto *column = new QVBoxLayout(body);
+    column->addWidget(payingStudentLabel(desk, body));
     column->addLayout(form);
     column->addWidget(obligationsGrid, 1);
     if (!voluntary) {

@@ -7,12 +7,30 @@
 #include "data/unitofwork.h"
 #include "widgets/prompt.h"
 
+#include <QLabel>
 #include <QLocale>
 #include <QSqlQuery>
 
 #include <cmath>
 
 namespace lumbara {
+
+QLabel *payingStudentLabel(PaymentDeskContext &desk, QWidget *parent)
+{
+    Dataset &s = desk.student();
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("lblSiswa"));
+    if (!s.isEmpty())
+        label->setText(QStringLiteral("Siswa : %1    No. Induk : %2    Kelas : %3")
+                           .arg(s.value(QStringLiteral("nama")).toString().trimmed(),
+                                s.value(QStringLiteral("noinduk")).toString().trimmed(),
+                                s.value(QStringLiteral("skelas")).toString().trimmed()));
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
 
 qint64 PaymentDeskContext::kodeperiode()
 {

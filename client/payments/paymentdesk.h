@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+class QLabel;
+class QWidget;
+
 namespace lumbara {
 
 class Dataset;
@@ -127,6 +130,10 @@ bool cancelPaymentLine(qint64 kodedtransaksi, const QString &key = QString());
 // The key of the cancel password derived from what was typed, when the server takes it as
 // the cancel password; empty otherwise.
 QString cancelKey(const QString &typed);
+
+// The student being paid, named at the top of every payment window (their own windows cover
+// the desk): "Siswa : <nama>  No. Induk : <noinduk>  Kelas : <skelas>" (object "lblSiswa").
+QLabel *payingStudentLabel(PaymentDeskContext &desk, QWidget *parent);
 
 // The payment notice sent to the guardian, CR LF line ends: "|noinduk| |nama| |nohpwali|",
 // "|Telah Melakukan Pembayaran:", one ket1 per line, "Total Pembayaran : " total "|".

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -163,6 +164,11 @@ void TestPaymentDesk::keyboardReachesEveryButton()
     QCOMPARE(m_client.opened().size(), before + 1);
     auto *monthly = qobject_cast<Tftransaksibulanan *>(m_client.lastOpened());
     QVERIFY(monthly);
+    // It names the student it pays for (it covers the desk).
+    const QString named = monthly->findChild<QLabel *>("lblSiswa")->text();
+    QVERIFY2(named.startsWith("Siswa : " + w->student().value("nama").toString().trimmed())
+                 && named.contains("No. Induk : " + m_spp.noinduk),
+             qPrintable(named));
     monthly->close();
 }
 
