@@ -82,6 +82,7 @@ Tftransaksiangsuran::Tftransaksiangsuran(WindowContext &context, PaymentDeskCont
                   {{QStringLiteral("sekolah"), m_context.session().kodesekolah}});
         loadObligations();
         m_paid->close();
+        chooseOnlyType(*m_type);
     });
     m_type->setFocus();
 }

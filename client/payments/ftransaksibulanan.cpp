@@ -176,6 +176,7 @@ Tftransaksibulanan::Tftransaksibulanan(WindowContext &context, PaymentDeskContex
         reloadLists(m_context);
         loadObligations(1);
         m_paid->close();
+        chooseOnlyType(*m_type);
     });
     m_type->setFocus();
 }
@@ -342,6 +343,7 @@ Tftransaksisisabulanan::Tftransaksisisabulanan(WindowContext &context, PaymentDe
     guarded([this] {
         reloadLists(m_context);
         loadObligations();
+        chooseOnlyType(*m_type);
     });
     m_type->setFocus();
 }

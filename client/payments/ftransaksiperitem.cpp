@@ -118,6 +118,7 @@ Tftransaksiperitem::Tftransaksiperitem(WindowContext &context, PaymentDeskContex
         loadItems(studentSchool());
         loadObligations();
         m_paid->close();
+        chooseOnlyType(*m_type);
     });
     m_type->setFocus();
 }

@@ -5,6 +5,7 @@
 #include "data/passwordhash.h"
 #include "data/statements.h"
 #include "data/unitofwork.h"
+#include "widgets/lookupcombo.h"
 #include "widgets/prompt.h"
 
 #include <QLabel>
@@ -30,6 +31,23 @@ QLabel *payingStudentLabel(PaymentDeskContext &desk, QWidget *parent)
     label->setFont(bold);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
+}
+
+void chooseOnlyType(LookupCombo &types)
+{
+    Dataset *list = types.list();
+    if (!list || !list->isOpen())
+        return;
+    int only = -1;
+    for (int r = 0; r < list->recordCount(); ++r) {
+        if (list->valueAt(r, QStringLiteral("kode")).toLongLong() == 0)
+            continue;
+        if (only >= 0)
+            return;
+        only = r;
+    }
+    if (only >= 0)
+        types.choose(only);
 }
 
 qint64 PaymentDeskContext::kodeperiode()

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace lumbara {
 
+class LookupCombo;
+
 class Dataset;
 
 // What the cashier's desk holds while a payment window is open over it: the student shown,
@@ -134,6 +136,10 @@ QString cancelKey(const QString &typed);
 // The student being paid, named at the top of every payment window (their own windows cover
 // the desk): "Siswa : <nama>  No. Induk : <noinduk>  Kelas : <skelas>" (object "lblSiswa").
 QLabel *payingStudentLabel(PaymentDeskContext &desk, QWidget *parent);
+
+// A school with a single payment type of the window's kind (besides the list's empty row 0):
+// it is chosen at once, as if picked.
+void chooseOnlyType(LookupCombo &types);
 
 // The payment notice sent to the guardian, CR LF line ends: "|noinduk| |nama| |nohpwali|",
 // "|Telah Melakukan Pembayaran:", one ket1 per line, "Total Pembayaran : " total "|".

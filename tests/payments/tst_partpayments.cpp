@@ -377,8 +377,11 @@ void TestPartPayments::nothingToPayIsRefused()
     QDialog *w = m_client.lastOpened();
     QVERIFY(w && w != desk);
     auto *typeBox = w->findChild<LookupCombo *>("cbJenisPembayaran");
-    if (type != 0)
-        choose(typeBox, "kode", type);
+    // The school's only installment type is chosen as the window opens.
+    if (deskButton == "btnTransaksiAngsuran")
+        QCOMPARE(typeBox->currentKey().toLongLong(), qint64(2));
+    // Type 0 is the list's empty row: no type.
+    choose(typeBox, "kode", type);
     if (item >= 0)
         choose(w->findChild<LookupCombo *>("cbUraianPembayaran"), "kodeuraianpembayaran", item);
     auto *amountBox = w->findChild<MoneyEdit *>("edBesar");
