@@ -74,6 +74,7 @@ Tftransaksiangsuran::Tftransaksiangsuran(WindowContext &context, PaymentDeskCont
     connect(m_type, &LookupCombo::chosen, this, [this] { guarded([this] { typeChosen(); }); });
     // Enter on the amount pays what was proposed or typed, not again what is left after that.
     m_amount = new PaymentAmount(m_besar, [this] { bayar(); });
+    form->addRow(QStringLiteral("Sisa :"), m_amount->remainderLabel());
 
     guarded([this] {
         openQuery(*m_context.lists().adojenispembayaran,

@@ -339,6 +339,7 @@ Tftransaksisisabulanan::Tftransaksisisabulanan(WindowContext &context, PaymentDe
     connect(m_month, &LookupCombo::chosen, this, [this] { guarded([this] { monthChosen(); }); });
     // Enter on the amount pays what was proposed or typed, not again what is left after that.
     m_amount = new PaymentAmount(m_besar, [this] { bayar(); });
+    form->addRow(QStringLiteral("Sisa :"), m_amount->remainderLabel());
 
     guarded([this] {
         reloadLists(m_context);

@@ -106,6 +106,11 @@ Tftransaksiperitem::Tftransaksiperitem(WindowContext &context, PaymentDeskContex
     connect(m_item, &LookupCombo::chosen, this, [this] { guarded([this] { itemChosen(); }); });
     // Enter on the amount pays what was proposed or typed, not again what is left after that.
     m_amount = new PaymentAmount(m_besar, [this] { bayar(); });
+    // A voluntary payment has no bill to be left of.
+    if (m_voluntary)
+        m_amount->remainderLabel()->hide();
+    else
+        form->addRow(QStringLiteral("Sisa :"), m_amount->remainderLabel());
 
     guarded([this] {
         openQuery(*m_context.lists().adojenispembayaran,

@@ -1,15 +1,21 @@
 #include "payments/paymentamount.h"
 
 #include "data/dberror.h"
+#include "printing/reportformat.h"
 #include "widgets/moneyedit.h"
+
+#include <QLabel>
 
 namespace lumbara {
 
 PaymentAmount::PaymentAmount(MoneyEdit *box, std::function<void()> pay)
     : QObject(box)
     , m_box(box)
+    , m_remainder(new QLabel(box->parentWidget()))
     , m_pay(std::move(pay))
 {
+    m_remainder->setObjectName(QStringLiteral("lblSisa"));
+    showRemainder(0);
     connect(box, &QLineEdit::returnPressed, this, [this] {
         if (m_enterPays)
             guarded(m_pay);
@@ -17,14 +23,21 @@ PaymentAmount::PaymentAmount(MoneyEdit *box, std::function<void()> pay)
     connect(box, &MoneyEdit::valueEdited, this, [this] { m_enterPays = true; });
 }
 
+void PaymentAmount::showRemainder(double amount)
+{
+    m_remainder->setText(printing::formatMoney(amount));
+}
+
 void PaymentAmount::propose(double amount)
 {
+    showRemainder(amount);
     m_box->setValue(amount);
     m_enterPays = true;
 }
 
 void PaymentAmount::showLeft(double amount)
 {
+    showRemainder(amount);
     m_box->setValue(amount);
     m_enterPays = false;
     m_box->setFocus();
@@ -33,6 +46,7 @@ void PaymentAmount::showLeft(double amount)
 
 void PaymentAmount::follow(double amount)
 {
+    showRemainder(amount);
     m_box->setValue(amount);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QLabel;
+
 #include <functional>
 
 namespace lumbara {
@@ -28,9 +30,15 @@ public:
     void follow(double amount);
 
     bool enterPays() const { return m_enterPays; }
+    // What is left of the bill, as last proposed or shown ("lblSisa", beside the box's parent):
+    // the window puts it in its form as "Sisa :" where an amount is a remainder.
+    QLabel *remainderLabel() const { return m_remainder; }
 
 private:
+    void showRemainder(double amount);
+
     MoneyEdit *m_box;
+    QLabel *m_remainder;
     std::function<void()> m_pay;
     bool m_enterPays = false;
 };

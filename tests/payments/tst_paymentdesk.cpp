@@ -11,6 +11,7 @@
 #include "payments/ftransaksibulanan.h"
 #include "payments/ftransaksipembayaran.h"
 #include "payments/paymentdesk.h"
+#include "printing/reportformat.h"
 #include "printing/reportpreview.h"
 #include "shell/fmain.h"
 #include "students/fdtsiswa.h"
@@ -443,6 +444,8 @@ void TestPaymentDesk::remainderWindowTakesAnyAmountUpToTheRest()
     QVERIFY(w->monthBox()->list()->locate("kode", 9));
     w->monthBox()->choose(w->monthBox()->list()->currentRow());
     QCOMPARE(w->amountBox()->value(), 150.0);
+    // The proposal is named for what it is: what is left of the month.
+    QCOMPARE(w->findChild<QLabel *>("lblSisa")->text(), printing::formatMoney(150));
 
     struct Step
     {
