@@ -371,6 +371,13 @@ void Tfmain::showCommandPages()
         return;
     for (int i = 1; i < m_ribbon->count() - 1; ++i)
         m_ribbon->setTabVisible(i, true);
+    // Every command too: a person who worked here before may have hidden some of them.
+    for (int i = 1; i < m_ribbon->count(); ++i) {
+        const auto bars
+            = m_ribbon->widget(i)->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QFrame *bar : bars)
+            bar->setVisible(true);
+    }
 }
 
 void Tfmain::setConnectedUi(bool connected)

@@ -1166,6 +1166,19 @@ void TestShell::titlesSessionAndReportDatasets()
                                          "kode limit 1"))
                        .toString());
     QCOMPARE(m_main->frxuser->value("nama").toString(), QStringLiteral("Aisyah Rahmawati"));
+
+    // A super-user after a cashier on the same workstation sees every command, not the
+    // cashier's few.
+    QVERIFY(m_main->toolBar(QStringLiteral("AdvToolBar51"))->isHidden());
+    m_prompt->answerConfirm(true);
+    click(QStringLiteral("AdvToolBar3"));
+    login(0, 2, TestDatabase::superUser(), TestDatabase::superPassword());
+    QVERIFY(m_main->isLoggedIn());
+    for (const RibbonPage &page : ribbonPages())
+        for (const auto &command : page.commands)
+            if (command.toolbar != QLatin1String("AdvToolBar2"))
+                QVERIFY2(!m_main->toolBar(QLatin1String(command.toolbar))->isHidden(),
+                         command.toolbar);
 }
 
 void TestShell::schoolsNotShownCannotBeChosen()
