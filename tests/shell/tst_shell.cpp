@@ -1166,19 +1166,6 @@ void TestShell::titlesSessionAndReportDatasets()
                                          "kode limit 1"))
                        .toString());
     QCOMPARE(m_main->frxuser->value("nama").toString(), QStringLiteral("Aisyah Rahmawati"));
-
-    // A super-user after a cashier on the same workstation sees every command, not the
-    // cashier's few.
-    QVERIFY(m_main->toolBar(QStringLiteral("AdvToolBar51"))->isHidden());
-    m_prompt->answerConfirm(true);
-    click(QStringLiteral("AdvToolBar3"));
-    login(0, 2, TestDatabase::superUser(), TestDatabase::superPassword());
-    QVERIFY(m_main->isLoggedIn());
-    for (const RibbonPage &page : ribbonPages())
-        for (const auto &command : page.commands)
-            if (command.toolbar != QLatin1String("AdvToolBar2"))
-                QVERIFY2(!m_main->toolBar(QLatin1String(command.toolbar))->isHidden(),
-                         command.toolbar);
 }
 
 void TestShell::schoolsNotShownCannotBeChosen()
@@ -1247,11 +1234,14 @@ void TestShell::rightsHideAndShowPagesAndToolbars()
         QVERIFY(!m_main->ribbon()->isTabVisible(i));
     QVERIFY(tabVisible(QStringLiteral("AdvPage9")));
     QVERIFY(!shown(QStringLiteral("AdvToolBar8")));
-    // ...even for a super-user, who gets every page tab.
+    // ...but a super-user gets every page and every command again (the cashier's hidden
+    // toolbars would leave pages empty).
     login(0, 2, QStringLiteral("admin"), QStringLiteral("admin123"));
     QVERIFY(tabVisible(QStringLiteral("AdvPage2")) && tabVisible(QStringLiteral("AdvPage3")));
-    QVERIFY(!shown(QStringLiteral("AdvToolBar8")));
-    QVERIFY(!shown(QStringLiteral("AdvToolBar5")));
+    for (const RibbonPage &page : ribbonPages())
+        for (const RibbonCommand &command : page.commands)
+            if (command.toolbar != QLatin1String("AdvToolBar2")) // "Connect Database"
+                QVERIFY2(shown(QLatin1String(command.toolbar)), command.toolbar);
     // A user whose rows show them brings them back.
     m_prompt->answerConfirm(true);
     click(QStringLiteral("AdvToolBar3"));
