@@ -344,7 +344,10 @@ void GridFooter::watchModel()
         disconnect(m_model, nullptr, this, nullptr);
     m_model = m_grid ? m_grid->model() : nullptr;
     if (m_model) {
-        auto repaint = [this] { update(); };
+        auto repaint = [this] {
+            widenForTexts();
+            update();
+        };
         connect(m_model, &QAbstractItemModel::modelReset, this, repaint);
         connect(m_model, &QAbstractItemModel::dataChanged, this, repaint);
         connect(m_model, &QAbstractItemModel::rowsInserted, this, repaint);
@@ -357,13 +360,36 @@ void GridFooter::setSumField(const QString &field)
 {
     if (!m_sumFields.contains(field, Qt::CaseInsensitive))
         m_sumFields << field;
+    widenForTexts();
     update();
 }
 
 void GridFooter::setText(const QString &field, const QString &text)
 {
     m_texts.insert(field.toLower(), text);
+    widenForTexts();
     update();
+}
+
+void GridFooter::widenForTexts()
+{
+    // A figure is never cut: a column narrower than its footer's text is widened to it.
+    if (!m_grid || !m_grid->datasetModel())
+        return;
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    QHeaderView *h = m_grid->horizontalHeader();
+    for (int c = 0; c < m_grid->datasetModel()->columnCount(); ++c) {
+        if (h->isSectionHidden(c) || h->sectionResizeMode(c) == QHeaderView::Stretch)
+            continue;
+        const QString t = textFor(c);
+        if (t.isEmpty())
+            continue;
+        const int needed = metrics.horizontalAdvance(t) + 10;
+        if (h->sectionSize(c) < needed)
+            m_grid->setColumnWidth(c, needed);
+    }
 }
 
 QString GridFooter::text(const QString &field) const

@@ -93,6 +93,7 @@ protected:
 private:
     QString textFor(int column) const;
     void watchModel();
+    void widenForTexts();
 
     QPointer<DataGrid> m_grid;
     QPointer<QAbstractItemModel> m_model;

@@ -45,6 +45,7 @@ private slots:
 
     void scriptedPromptRecordsAndAnswers();
     void passwordBoxSpeaksTheSystemsWords();
+    void footerFigureIsNeverCut();
     void scriptedPromptHoldsTheTestToAccount();
     void errorsOfHandlersReachTheErrorBox();
     void editorStateTable_data();
@@ -1202,6 +1203,32 @@ void TestWidgets::footerRepaintsAfterNewDataset()
              QLocale().toCurrencyString(2000.0 * rows + 10000, QString(), 0));
     QTRY_VERIFY(counter.paints > before);
     second.cancel();
+}
+
+void TestWidgets::footerFigureIsNeverCut()
+{
+    // The balance sheet's total under a column sized for its rows: the column widens to it.
+    Dataset ds;
+    openQuery(ds, QStringLiteral("select 'Kas' as akun, 1228337500.0::float8 as saldo"));
+    const QVector<ColumnSpec> columns {
+        {QStringLiteral("saldo"), QStringLiteral("Saldo"), DisplayFormat::Money},
+        {QStringLiteral("akun"), QStringLiteral("Akun")}};
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *grid = new DataGrid(&ds, columns, &window);
+    grid->setColumnWidth(0, 40);
+    auto *footer = new GridFooter(grid, &window);
+    footer->setSumField(QStringLiteral("saldo"));
+    layout->addWidget(grid);
+    layout->addWidget(footer);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QFont bold = footer->font();
+    bold.setBold(true);
+    const QString total = footer->text(QStringLiteral("saldo"));
+    QCOMPARE(total, QLocale().toCurrencyString(1228337500.0, QString(), 0));
+    QVERIFY2(grid->columnWidth(0) >= QFontMetrics(bold).horizontalAdvance(total) + 8,
+             qPrintable(QString::number(grid->columnWidth(0))));
 }
 
 void TestWidgets::fittedColumnsShowWholeTexts()
