@@ -26,32 +26,29 @@ struct Unit
 thread_local Unit *current = nullptr;
 thread_local int lastAttempts = 0;
 
-// The table whose key nextKey handed out, when the error is a duplicate of such a key
-// ("duplicate key value violates unique constraint "tuser_pkey" / Key (kode)=(42) ...").
-QString duplicatedAssignedKey(const DbError &e, const Unit &unit)
-{
-    if (e.nativeCode() != QLatin1String("23505"))
-        return {};
-    static const QRegularExpression pkey(QStringLiteral(R"("([a-z_][a-z0-9_]*)_pkey")"));
-    static const QRegularExpression key(QStringLiteral(R"(\(kode\)=\((-?[0-9]+)\))"));
-    const auto p = pkey.match(e.text());
-    const auto k = key.match(e.text());
-    if (!p.hasMatch() || !k.hasMatch())
-        return {};
-    const QString table = p.captured(1);
-    return unit.assignedKeys.contains({table, k.captured(1).toLongLong()}) ? table : QString();
-}
-
-// The table of any duplicate of its key "kode" (a key taken by the server from the sequence,
-// or given by the action itself).
-QString duplicatedKeyTable(const DbError &e)
+// The table of a duplicate of its key "kode" ("duplicate key value violates unique constraint
+// "tuser_pkey" / Key (kode)=(42) ..."), and the key: a key the server took from the sequence,
+// or one the action gave itself.
+QString duplicatedKeyTable(const DbError &e, qint64 *key = nullptr)
 {
     if (e.nativeCode() != QLatin1String("23505"))
         return {};
     static const QRegularExpression pkey(
-        QStringLiteral(R"("([a-z_][a-z0-9_]*)_pkey"[^(]*\(kode\)=)"));
+        QStringLiteral(R"("([a-z_][a-z0-9_]*)_pkey"[^(]*\(kode\)=\((-?[0-9]+)\))"));
     const auto p = pkey.match(e.text());
-    return p.hasMatch() ? p.captured(1) : QString();
+    if (!p.hasMatch())
+        return {};
+    if (key)
+        *key = p.captured(2).toLongLong();
+    return p.captured(1);
+}
+
+// The table whose key nextKey handed out, when the error is a duplicate of such a key.
+QString duplicatedAssignedKey(const DbError &e, const Unit &unit)
+{
+    qint64 key = 0;
+    const QString table = duplicatedKeyTable(e, &key);
+    return !table.isEmpty() && unit.assignedKeys.contains({table, key}) ? table : QString();
 }
 
 void rollback(QSqlDatabase &db)

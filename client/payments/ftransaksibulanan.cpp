@@ -37,10 +37,6 @@ void setTick(QCheckBox *box, bool ticked)
     box->setChecked(ticked);
 }
 
-} // namespace
-
-namespace {
-
 const char *const monthNames[]
     = {"Juli",    "Agustus",  "September", "Oktober", "November", "Desember",
        "Januari", "Februari", "Maret",     "April",   "Mei",      "Juni"};

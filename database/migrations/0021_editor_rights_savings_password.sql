@@ -99,47 +99,45 @@ where not p.isalumni;
 -- A statement on them passes only for a person holding one of the windows that write them
 -- (the trigger function of the money tables). A student's savings password is not among the
 -- student windows' columns: only func_ganti_sandi_tabungan writes it, with its own right.
-create trigger tmkelas_wajib_hak before insert or update or delete on tmkelas
-    for each statement execute function func_trg_wajib_hak('AdvToolBar5');
-create trigger tmjurusan_wajib_hak before insert or update or delete on tmjurusan
-    for each statement execute function func_trg_wajib_hak('AdvToolBar6');
-create trigger tmruang_wajib_hak before insert or update or delete on tmruang
-    for each statement execute function func_trg_wajib_hak('AdvToolBar7');
-create trigger tskelas_wajib_hak before insert or update or delete on tskelas
-    for each statement execute function func_trg_wajib_hak('AdvToolBar31');
-create trigger tmjenispembayaran_wajib_hak before insert or update or delete on tmjenispembayaran
-    for each statement execute function func_trg_wajib_hak('AdvToolBar32');
-create trigger tmuraianpembayaran_wajib_hak before insert or update or delete
-    on tmuraianpembayaran for each statement execute function func_trg_wajib_hak('AdvToolBar33');
-create trigger tmkamar_wajib_hak before insert or update or delete on tmkamar
-    for each statement execute function func_trg_wajib_hak('AdvToolBar34');
-create trigger tspembayaran_wajib_hak before insert or update or delete on tspembayaran
-    for each statement execute function func_trg_wajib_hak('AdvToolBar35');
-create trigger tmdapur_wajib_hak before insert or update or delete on tmdapur
-    for each statement execute function func_trg_wajib_hak('AdvToolBar42');
-create trigger tmstatus_wajib_hak before insert or update or delete on tmstatus
-    for each statement execute function func_trg_wajib_hak('AdvToolBar48');
-create trigger tidentitas_wajib_hak before insert or update or delete on tidentitas
-    for each statement execute function func_trg_wajib_hak('AdvToolBar27');
-create trigger tmsekolah_wajib_hak before insert or update or delete on tmsekolah
-    for each statement execute function func_trg_wajib_hak('AdvToolBar50');
-create trigger tguru_wajib_hak before insert or update or delete on tguru
-    for each statement execute function func_trg_wajib_hak('AdvToolBar25', 'AdvToolBar21');
--- Enrolments: input, import, transfers, kitchens and rooms, promotion.
-create trigger tperiode_wajib_hak before insert or update or delete on tperiode
-    for each statement execute function
-    func_trg_wajib_hak('AdvToolBar9', 'AdvToolBar8', 'AdvToolBar11', 'AdvToolBar43',
-                       'AdvToolBar46', 'AdvToolBar52');
 do $$
+declare
+    r record;
 begin
-    execute format(
-        'create trigger tsiswa_wajib_hak before insert or delete or update of %s on tsiswa '
-        'for each statement execute function func_trg_wajib_hak(%L, %L, %L, %L, %L)',
-        (select string_agg(quote_ident(attname), ', ' order by attnum)
-         from pg_attribute
-         where attrelid = 'tsiswa'::regclass and attnum > 0 and not attisdropped
-           and attname <> 'pwd'),
-        'AdvToolBar9', 'AdvToolBar8', 'AdvToolBar11', 'AdvToolBar43', 'AdvToolBar46');
+    for r in
+        select * from (values
+            ('tmkelas', array['AdvToolBar5']),
+            ('tmjurusan', array['AdvToolBar6']),
+            ('tmruang', array['AdvToolBar7']),
+            ('tskelas', array['AdvToolBar31']),
+            ('tmjenispembayaran', array['AdvToolBar32']),
+            ('tmuraianpembayaran', array['AdvToolBar33']),
+            ('tmkamar', array['AdvToolBar34']),
+            ('tspembayaran', array['AdvToolBar35']),
+            ('tmdapur', array['AdvToolBar42']),
+            ('tmstatus', array['AdvToolBar48']),
+            ('tidentitas', array['AdvToolBar27']),
+            ('tmsekolah', array['AdvToolBar50']),
+            ('tguru', array['AdvToolBar25', 'AdvToolBar21']),
+            -- enrolments: input, import, transfers, kitchens and rooms, promotion
+            ('tperiode', array['AdvToolBar9', 'AdvToolBar8', 'AdvToolBar11', 'AdvToolBar43',
+                               'AdvToolBar46', 'AdvToolBar52']),
+            -- students, on every column but the savings password
+            ('tsiswa', array['AdvToolBar9', 'AdvToolBar8', 'AdvToolBar11', 'AdvToolBar43',
+                             'AdvToolBar46'])) t(tabel, halaman)
+    loop
+        execute format(
+            'create trigger %I before insert or delete or update%s on %I '
+            'for each statement execute function func_trg_wajib_hak(%s)',
+            r.tabel || '_wajib_hak',
+            case when r.tabel = 'tsiswa' then
+                ' of ' || (select string_agg(quote_ident(attname), ', ' order by attnum)
+                           from pg_attribute
+                           where attrelid = 'tsiswa'::regclass and attnum > 0
+                             and not attisdropped and attname <> 'pwd')
+            else '' end,
+            r.tabel,
+            (select string_agg(quote_literal(h), ', ') from unnest(r.halaman) h));
+    end loop;
 end;
 $$;
 
