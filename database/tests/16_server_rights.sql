@@ -79,6 +79,15 @@ select lives_ok(format('select kredittabungan(%s, 0, 1000, %L)', (select kode fr
                        substring((select nilai from tpengaturan where kunci = 'tabungan_password_awal')
                                  from '[^$]*$')),
                 'a withdrawal with the key of the default');
+-- The window's withdrawal with the right key keeps the amount's guards.
+select throws_like(format('select kredittabungan(%s, 0, 0, %L)', (select kode from t),
+                          substring((select nilai from tpengaturan where kunci = 'tabungan_password_awal')
+                                    from '[^$]*$')),
+                   'Besar penarikan harus lebih dari 0', 'a withdrawal of 0 with the right key');
+select throws_like(format('select kredittabungan(%s, 0, 49001, %L)', (select kode from t),
+                          substring((select nilai from tpengaturan where kunci = 'tabungan_password_awal')
+                                    from '[^$]*$')),
+                   'Saldo tabungan tidak mencukupi%', 'a withdrawal above the balance with the right key');
 select throws_ok($$select func_ganti_sandi_tabungan(1, '123')$$, 'P0001',
                  'Password tabungan harus dikirim sebagai hash Argon2id', 'a password in the clear');
 select lives_ok($$select func_ganti_sandi_tabungan(1, '$argon2id$v=19$m=8,t=1,p=1$AAAAAAAAAAAAAAAAAAAAAA$BBBB')$$,
