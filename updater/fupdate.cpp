@@ -17,6 +17,7 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVersionNumber>
 
 #include <filesystem>
 #include <system_error>
@@ -27,6 +28,9 @@ namespace lumbara {
 namespace {
 
 const QString ConnectionName = QStringLiteral("lumbaraupd");
+// Installed by the package; polkit runs it as root for the group "lumbara".
+QString installHelper = QStringLiteral("/usr/libexec/lumbara/install-update");
+const QString PackagePrefix = QStringLiteral("lumbara-enterprise_");
 
 QString warningText(const QString &reason)
 {
@@ -93,6 +97,39 @@ QString Tfupdate::sourceFile(const QString &lokasi)
     return folder + QStringLiteral("/update/") + clientFileName();
 }
 
+PackageInstaller PackageInstaller::system()
+{
+    if (!QFileInfo(installHelper).isExecutable())
+        return {};
+    return {QStringLiteral("pkexec"), {installHelper}};
+}
+
+void PackageInstaller::setHelperFile(const QString &file)
+{
+    installHelper = file;
+}
+
+QString Tfupdate::newestPackage(const QString &lokasi)
+{
+    const QDir folder(QFileInfo(sourceFile(lokasi)).absolutePath());
+    QString newest;
+    QVersionNumber best;
+    const QStringList names
+        = folder.entryList({PackagePrefix + QStringLiteral("*.deb")}, QDir::Files);
+    for (const QString &name : names) {
+        // lumbara-enterprise_<version>_<arch>.deb
+        const QStringList parts = name.chopped(4).split(u'_');
+        if (parts.size() != 3)
+            continue;
+        const QVersionNumber version = QVersionNumber::fromString(parts.at(1));
+        if (!version.isNull() && version > best) {
+            best = version;
+            newest = folder.filePath(name);
+        }
+    }
+    return newest;
+}
+
 QString Tfupdate::targetFile() const
 {
     return QDir(m_folder).filePath(clientFileName());
@@ -110,6 +147,11 @@ void Tfupdate::start()
     show();
     UpdaterConfig config;
     m_update->setEnabled(readConfig(config) && connectDatabase(config));
+    // Enter updates once the update can run.
+    if (m_update->isEnabled()) {
+        m_update->setDefault(true);
+        m_update->setFocus();
+    }
 }
 
 bool Tfupdate::readConfig(UpdaterConfig &config)
@@ -268,12 +310,65 @@ void Tfupdate::update()
     waitForClientEnd();
     if (m_cancelled)
         return;
-    QString error;
-    if (!copyOver(sourceFile(m_lokasi), targetFile(), &error))
-        prompt().warning(
-            QStringLiteral("Update gagal: %1\r\nProgram yang lama dijalankan.").arg(error));
+    if (m_installer.isSet()) {
+        installPackage();
+    } else {
+        QString error;
+        if (!copyOver(sourceFile(m_lokasi), targetFile(), &error))
+            prompt().warning(
+                QStringLiteral("Update gagal: %1\r\nProgram yang lama dijalankan.").arg(error));
+    }
     startClient();
     emit finished();
+}
+
+void Tfupdate::installPackage()
+{
+    const QString failed = QStringLiteral("Update gagal: %1\r\nProgram yang lama dijalankan.");
+    const QString package = newestPackage(m_lokasi);
+    if (package.isEmpty()) {
+        prompt().warning(failed.arg(
+            QStringLiteral("folder %1 tidak berisi paket %2*.deb")
+                .arg(QDir::toNativeSeparators(QFileInfo(sourceFile(m_lokasi)).absolutePath()),
+                     PackagePrefix)));
+        return;
+    }
+    m_panel->setText(QStringLiteral("Memasang %1 ...").arg(QFileInfo(package).fileName()));
+    // Installing takes a while: the window keeps repainting meanwhile.
+    QProcess install;
+    QEventLoop loop;
+    connect(&install, &QProcess::finished, &loop, &QEventLoop::quit);
+    connect(&install, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            loop.quit();
+    });
+    install.start(m_installer.program, m_installer.arguments + QStringList {package});
+    if (install.state() != QProcess::NotRunning)
+        loop.exec();
+    m_panel->setText(QStringLiteral("Update"));
+    const QString said = QString::fromLocal8Bit(install.readAllStandardError()).trimmed();
+    if (install.error() == QProcess::FailedToStart) {
+        prompt().warning(failed.arg(QStringLiteral("%1 tidak dapat dijalankan: %2")
+                                        .arg(m_installer.program, install.errorString())));
+        return;
+    }
+    const int code = install.exitStatus() == QProcess::NormalExit ? install.exitCode() : -1;
+    switch (code) {
+    case 0:
+        return;
+    case 3: // that version is installed already
+        prompt().information(QStringLiteral("Program sudah versi terbaru.\r\n") + said);
+        return;
+    case 126:
+    case 127: // pkexec: not allowed (the user is not in the group "lumbara") or dismissed
+        prompt().warning(
+            failed.arg(QStringLiteral("pemasangan tidak diizinkan; pengguna ini harus anggota grup "
+                                      "lumbara.\r\n")
+                       + said));
+        return;
+    default:
+        prompt().warning(failed.arg(said.isEmpty() ? install.errorString() : said));
+    }
 }
 
 void Tfupdate::batal()

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QPushButton;
@@ -20,9 +21,25 @@ struct UpdaterConfig
     QString user = QStringLiteral("lumbara_gate");
 };
 
+// How an installed workstation (the Debian package, whose folder its users cannot write) puts
+// a new version in place: a program run with the newest package of the update folder as its
+// last argument; pkexec with the package's root helper, which installs only a signed, newer
+// lumbara-enterprise (packaging/install-update).
+struct PackageInstaller
+{
+    QString program;
+    QStringList arguments;
+    bool isSet() const { return !program.isEmpty(); }
+    // The package's helper when it is installed, else none (the client is copied).
+    static PackageInstaller system();
+    // Where system() looks for the helper (the tests point it elsewhere).
+    static void setHelperFile(const QString &file);
+};
+
 // The updater's window "Update": connects with the client's configuration, reads the update
 // folder from tlokasi row 1, and on "Update" puts the client from that folder's "update"
-// subfolder in place of the one beside the updater and starts it. "Batal" starts the client
+// subfolder in place of the one beside the updater (on an installed workstation, installs the
+// folder's newest package) and starts it. "Batal" starts the client
 // as it is. Either button ends the updater (finished()); closing the window ends it without
 // starting the client.
 class Tfupdate : public QDialog
@@ -37,6 +54,10 @@ public:
     // The new client in the update folder; lokasi may end with a separator or not.
     static QString sourceFile(const QString &lokasi);
     QString targetFile() const;
+    // The update folder's "lumbara-enterprise_<version>_<arch>.deb" of the highest version;
+    // empty when it holds none.
+    static QString newestPackage(const QString &lokasi);
+    void setInstaller(const PackageInstaller &installer) { m_installer = installer; }
 
     // Shows the window and runs the connection step once.
     void start();
@@ -66,12 +87,14 @@ signals:
 private:
     void startClient();
     void waitForClientEnd();
+    void installPackage();
 
     QString m_folder;
     QString m_lokasi;
     QLabel *m_panel;
     QPushButton *m_update;
     QPushButton *m_batal;
+    PackageInstaller m_installer = PackageInstaller::system();
     bool m_cancelled = false;
 };
 

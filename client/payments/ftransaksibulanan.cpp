@@ -174,7 +174,18 @@ Tftransaksibulanan::Tftransaksibulanan(WindowContext &context, PaymentDeskContex
         m_paid->close();
         chooseOnlyType(*m_type);
     });
-    m_type->setFocus();
+    // With the school's one type chosen, Space on the first open month pays it.
+    QCheckBox *open = nullptr;
+    if (currentType() != 0)
+        for (QCheckBox *box : std::as_const(m_months))
+            if (box->isEnabled() && !box->isChecked()) {
+                open = box;
+                break;
+            }
+    if (open)
+        open->setFocus();
+    else
+        m_type->setFocus();
 }
 
 qint64 Tftransaksibulanan::currentType() const

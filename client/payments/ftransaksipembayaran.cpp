@@ -125,6 +125,7 @@ Tftransaksipembayaran::Tftransaksipembayaran(WindowContext &context, QWidget *pa
                                                QStyle::SP_DialogCancelButton);
     QPushButton *btnPrint = buttons->addButton("btnPrint", QStringLiteral("Print"),
                                                "document-print", QStyle::SP_FileDialogInfoView);
+    m_btnPrint = btnPrint;
     QPushButton *btnPrintSms = buttons->addButton("btnPrintSms", QStringLiteral("Print+SMS"),
                                                   "mail-send", QStyle::SP_FileDialogInfoView);
     QPushButton *btnKeluar = buttons->addRightButton(
@@ -313,39 +314,50 @@ void Tftransaksipembayaran::batal()
     refreshLines();
 }
 
+void Tftransaksipembayaran::openPayment(QDialog *window)
+{
+    const qsizetype before = m_lines->isOpen() ? m_lines->recordCount() : 0;
+    // Once something was paid the receipt comes next: Enter on "Print".
+    connect(window, &QDialog::finished, this, [this, before] {
+        if (m_lines->isOpen() && m_lines->recordCount() > before)
+            m_btnPrint->setFocus(Qt::TabFocusReason);
+    });
+    openModal(window);
+}
+
 void Tftransaksipembayaran::openMonthly()
 {
     if (!hasStudent())
         return;
-    openModal(new Tftransaksibulanan(m_context, *this, this));
+    openPayment(new Tftransaksibulanan(m_context, *this, this));
 }
 
 void Tftransaksipembayaran::openRemainder()
 {
     if (!hasStudent())
         return;
-    openModal(new Tftransaksisisabulanan(m_context, *this, this));
+    openPayment(new Tftransaksisisabulanan(m_context, *this, this));
 }
 
 void Tftransaksipembayaran::openInstallment()
 {
     if (!hasStudent())
         return;
-    openModal(new Tftransaksiangsuran(m_context, *this, this));
+    openPayment(new Tftransaksiangsuran(m_context, *this, this));
 }
 
 void Tftransaksipembayaran::openPerItem()
 {
     if (!hasStudent())
         return;
-    openModal(new Tftransaksiperitem(m_context, *this, this));
+    openPayment(new Tftransaksiperitem(m_context, *this, this));
 }
 
 void Tftransaksipembayaran::openVoluntary()
 {
     if (!hasStudent())
         return;
-    openModal(new Tftransaksisukarela(m_context, *this, this));
+    openPayment(new Tftransaksisukarela(m_context, *this, this));
 }
 
 QString Tftransaksipembayaran::notice()
@@ -439,7 +451,14 @@ void Tftransaksipembayaran::print()
 {
     if (!m_lines->isOpen() || m_lines->isEmpty())
         return;
-    showPreview(this, receipt());
+    // The receipt handed over, the next card is scanned.
+    showPreview(this, receipt(), [this] { readyForNextCard(); });
+}
+
+void Tftransaksipembayaran::readyForNextCard()
+{
+    m_card->edit()->setFocus(Qt::OtherFocusReason);
+    m_card->edit()->selectAll();
 }
 
 void Tftransaksipembayaran::printSms()

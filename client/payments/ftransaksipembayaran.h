@@ -35,6 +35,7 @@ public:
     Dataset *lines() const { return m_lines; }
     DataGrid *grid() const { return m_grid; }
     QPushButton *monthlyButton() const { return m_btnBulanan; }
+    QPushButton *printButton() const { return m_btnPrint; }
 
     void baru();
     void loadBarcode(const QString &barcode);
@@ -62,6 +63,10 @@ public:
     void refreshLines() override;
 
 private:
+    // Opens a payment window over the desk; when it closed having paid, "Print" has the focus.
+    void openPayment(QDialog *window);
+    // The card box takes the next scan (its old text selected, so the scan replaces it).
+    void readyForNextCard();
     void studentLoaded();
     void computeKe();
     void computeReceiptNumber();
@@ -79,6 +84,7 @@ private:
     QLineEdit *m_nokwitansi = nullptr;
     DataGrid *m_grid = nullptr;
     QPushButton *m_btnBulanan = nullptr;
+    QPushButton *m_btnPrint = nullptr;
 };
 
 } // namespace lumbara

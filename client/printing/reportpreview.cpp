@@ -723,13 +723,15 @@ void ReportPreview::warn(const QString &message)
     prompt().warning(message);
 }
 
-bool showPreview(QWidget *parent, const Report &report)
+bool showPreview(QWidget *parent, const Report &report, std::function<void()> closed)
 {
     auto *preview = new ReportPreview(parent);
     if (!preview->prepare(report)) {
         delete preview;
         return false;
     }
+    if (closed)
+        QObject::connect(preview, &QDialog::finished, preview, [closed] { closed(); });
     openModal(preview);
     return true;
 }

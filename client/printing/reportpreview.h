@@ -157,7 +157,8 @@ private:
 
 // Prepares the report and opens it in the preview through the modal runner (modal.h), so a
 // window that prints is driven by a test without blocking. Nothing is printed without it.
-// Returns false when preparation was cancelled.
-bool showPreview(QWidget *parent, const Report &report);
+// Returns false when preparation was cancelled. closed, when given, runs once the preview has
+// closed.
+bool showPreview(QWidget *parent, const Report &report, std::function<void()> closed = {});
 
 } // namespace lumbara::printing

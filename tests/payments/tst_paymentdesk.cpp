@@ -27,6 +27,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -93,6 +96,7 @@ private slots:
     void cleanupTestCase();
     void init();
     void keyboardReachesEveryButton();
+    void commonJobWithTheKeyboardOnly();
     void cleanup();
 
     void numbersTheDaysTransactions();
@@ -171,6 +175,69 @@ void TestPaymentDesk::keyboardReachesEveryButton()
                  && named.contains("No. Induk : " + m_spp.noinduk),
              qPrintable(named));
     monthly->close();
+}
+
+// The common job without the mouse: the card scanned (the scanner types it with its Enter), six
+// keys put the receipt in the cashier's hand, and the card box waits for the next student.
+void TestPaymentDesk::commonJobWithTheKeyboardOnly()
+{
+    Tftransaksipembayaran *desk = openDesk();
+    QVERIFY(desk);
+    scan(desk, m_spp.barcode);
+    // A key goes where a person's would: the focused widget of the window on top.
+    int keys = 0;
+    auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget *top = desk;
+        for (const QPointer<QDialog> &d : m_client.opened())
+            if (d && d->isVisible())
+                top = d;
+        // The window on top is the active one, as on a desktop (shortcuts need it); the
+        // offscreen platform leaves activating to the test.
+        QApplication::setActiveWindow(top);
+        QWidget *target = top->focusWidget() ? top->focusWidget() : top;
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        ++keys;
+        return target;
+    };
+    const qsizetype linesBefore = desk->lines()->recordCount();
+    QCOMPARE(press(Qt::Key_Return), desk->monthlyButton()); // "Transaksi Bulanan"
+    auto *monthly = qobject_cast<Tftransaksibulanan *>(m_client.lastOpened());
+    QVERIFY(monthly);
+    // The school's one monthly type is chosen; Space pays the first open month (September).
+    QCOMPARE(press(Qt::Key_Space), monthly->monthBox(3));
+    QVERIFY(monthly->monthBox(3)->isChecked());
+    QCOMPARE(desk->lines()->recordCount(), linesBefore + 1);
+    press(Qt::Key_Escape);
+    QVERIFY(!monthly || !monthly->isVisible());
+    QCOMPARE(desk->focusWidget(), desk->printButton());
+    press(Qt::Key_Return); // "Print"
+    auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
+    QVERIFY(preview);
+    press(Qt::Key_P, Qt::ControlModifier); // "Cetak"
+    auto *printDialog = qobject_cast<QPrintDialog *>(m_client.lastOpened());
+    QVERIFY(printDialog);
+    // The workstation's printer, here a PDF file.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("kwitansi.pdf"));
+    printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+    printDialog->printer()->setOutputFileName(pdf);
+    // Its Enter (the sixth key) prints; the dialog's own checks of a file printer ask
+    // questions of their own, so the test answers the dialog as its OK would.
+    QCOMPARE(printDialog->printer()->docName(), preview->document().title);
+    ++keys;
+    printDialog->done(QDialog::Accepted);
+    QCOMPARE(keys, 6);
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished());
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(printed.contains(desk->receiptNumber()) && printed.contains(m_spp.noinduk),
+             qPrintable(printed));
+    // The receipt handed over, Escape leaves the preview and the next card can be scanned.
+    press(Qt::Key_Escape);
+    QCOMPARE(desk->focusWidget(), desk->cardBox()->edit());
+    QCOMPARE(desk->cardBox()->edit()->selectedText(), m_spp.barcode);
 }
 
 Tftransaksipembayaran *TestPaymentDesk::openDesk()

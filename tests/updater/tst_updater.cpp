@@ -90,6 +90,8 @@ private slots:
     void initTestCase()
     {
         setUpClient();
+        // A developer's machine may have the package installed: the copy is tested here.
+        PackageInstaller::setHelperFile(QStringLiteral("/nonexistent/install-update"));
         m_db = std::make_unique<TestDatabase>(TestDatabase::Schema);
     }
     void cleanupTestCase() { m_db.reset(); }
@@ -289,6 +291,91 @@ private slots:
         QCOMPARE(readFile(path(Tfupdate::clientFileName())), fresh);
         QTRY_COMPARE(readFile(path(QStringLiteral("berjalan"))), QByteArray("baru\n"));
         running.waitForFinished();
+    }
+
+    // An installed workstation gives the update folder's newest package to its installer
+    // (pkexec with the package's helper; here a script in its place) and starts the client
+    // whatever came of it; the installer's reason for a refusal is shown.
+    void installedWorkstationInstallsTheNewestPackage_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said"); // what the installer writes to its standard error
+        QTest::addColumn<QString>("warning"); // part of the one warning; empty: none
+        QTest::addColumn<QString>("information");
+        QTest::newRow("installed") << 0 << QString() << QString() << QString();
+        QTest::newRow("refused by its signature")
+            << 2 << QStringLiteral("Tanda tangan paket tidak sah")
+            << QStringLiteral("Tanda tangan paket tidak sah") << QString();
+        QTest::newRow("this version is installed")
+            << 3 << QStringLiteral("Versi 1.10.0 sudah terpasang") << QString()
+            << QStringLiteral("Program sudah versi terbaru.\r\nVersi 1.10.0 sudah terpasang");
+        QTest::newRow("not in the group")
+            << 127 << QStringLiteral("Not authorized")
+            << QStringLiteral("harus anggota grup lumbara") << QString();
+    }
+    void installedWorkstationInstallsTheNewestPackage()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QFETCH(QString, warning);
+        QFETCH(QString, information);
+        QTemporaryDir share;
+        // Versions compared as numbers (1.10 after 1.9), other files ignored.
+        for (const char *name :
+             {"lumbara-enterprise_1.2.0_amd64.deb", "lumbara-enterprise_1.10.0_amd64.deb",
+              "lumbara-enterprise_1.9.3_amd64.deb", "lumbara-enterprise_2.0.0_amd64.deb.sig",
+              "lain_9.0.0_amd64.deb", "LumbaraEnterprise"})
+            writeFile(QDir(share.path()).filePath(QStringLiteral("update/") + QLatin1String(name)),
+                      "x");
+        QCOMPARE(Tfupdate::newestPackage(share.path()),
+                 QDir(share.path())
+                     .filePath(QStringLiteral("update/lumbara-enterprise_1.10.0_amd64.deb")));
+        setLokasi(share.path());
+        writeConfig(serverConfig());
+        writeFile(path(Tfupdate::clientFileName()), client("lama"), true);
+        const QString installer = path(QStringLiteral("installer"));
+        writeFile(installer,
+                  "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/dipasang\"\necho '" + said.toUtf8()
+                      + "' >&2\nexit " + QByteArray::number(exitCode) + "\n",
+                  true);
+        Tfupdate w(folder());
+        w.setInstaller({installer, {QStringLiteral("--helper")}});
+        w.start();
+        QSignalSpy finished(&w, &Tfupdate::finished);
+        w.updateButton()->click();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(readFile(path(QStringLiteral("dipasang"))),
+                 "--helper " + Tfupdate::newestPackage(share.path()).toUtf8() + "\n");
+        const QStringList warnings = (*m_prompt)->texts(ScriptedPrompt::Warning);
+        QCOMPARE(warnings.size(), warning.isEmpty() ? 0 : 1);
+        if (!warning.isEmpty())
+            QVERIFY2(warnings.first().startsWith(QStringLiteral("Update gagal: "))
+                         && warnings.first().contains(warning),
+                     qPrintable(warnings.first()));
+        QCOMPARE((*m_prompt)->texts(ScriptedPrompt::Information),
+                 information.isEmpty() ? QStringList() : QStringList {information});
+        // The client the installer left (here the old one) is started in every case.
+        QTRY_COMPARE(readFile(path(QStringLiteral("berjalan"))), QByteArray("lama\n"));
+    }
+
+    // A folder without a package is said, and the client starts as it is.
+    void installedWorkstationWithoutAPackage()
+    {
+        QTemporaryDir share;
+        writeFile(QDir(share.path()).filePath(QStringLiteral("update/LumbaraEnterprise")), "x");
+        setLokasi(share.path());
+        writeConfig(serverConfig());
+        writeFile(path(Tfupdate::clientFileName()), client("lama"), true);
+        Tfupdate w(folder());
+        w.setInstaller({QStringLiteral("/bin/false"), {}});
+        w.start();
+        w.updateButton()->click();
+        const QStringList warnings = (*m_prompt)->texts(ScriptedPrompt::Warning);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(
+                     QStringLiteral("tidak berisi paket lumbara-enterprise_*.deb")),
+                 qPrintable(warnings.first()));
+        QTRY_COMPARE(readFile(path(QStringLiteral("berjalan"))), QByteArray("lama\n"));
     }
 };
 
