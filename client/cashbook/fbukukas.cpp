@@ -4,6 +4,7 @@
 #include "context/windowcontext.h"
 #include "data/dataset.h"
 #include "data/statements.h"
+#include "printing/reportformat.h"
 #include "printing/reportpreview.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
@@ -14,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -109,8 +111,8 @@ Tfbukukas::Tfbukukas(WindowContext &context, Kind kind, QWidget *parent)
         break;
     case BukuBesar:
         columns = {text("root3", "Perkiraan", true), text("norek", "Ref."),
-                   text("jenispembayaran", "Pembukuan"), money("debet", "Debet"),
-                   money("kredit", "Kredit")};
+                   text("sekolah", "Sekolah"),       text("jenispembayaran", "Pembukuan"),
+                   money("debet", "Debet"),          money("kredit", "Kredit")};
         break;
     case Neraca:
         columns = {text("root1", "Level 1", true), text("root2", "Level 2", true),
@@ -121,11 +123,20 @@ Tfbukukas::Tfbukukas(WindowContext &context, Kind kind, QWidget *parent)
     m_grid = new DataGrid(m_list, columns, body);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setFitColumnsToContents(true);
+    // The description takes what the figures leave, so "Kredit" shows whole.
+    if (kind == BukuKas || kind == Jurnal)
+        m_grid->setStretchField(QStringLiteral("ket3"));
     auto *footer = new GridFooter(m_grid, body);
     footer->setSumField(QStringLiteral("debet"));
     footer->setSumField(QStringLiteral("kredit"));
     column->addWidget(m_grid, 1);
     column->addWidget(footer);
+    if (kind == BukuBesar || kind == Neraca) {
+        m_unposted = new QLabel(body);
+        m_unposted->setObjectName(QStringLiteral("lblBelumPosting"));
+        m_unposted->setWordWrap(true);
+        column->addWidget(m_unposted);
+    }
 
     ButtonRow *buttons = frame->buttons();
     connectGuarded(buttons->addButton("btnTampilkan", QStringLiteral("Tampilkan"), "view-refresh",
@@ -152,10 +163,12 @@ Tfbukukas::Tfbukukas(WindowContext &context, Kind kind, QWidget *parent)
 
 void Tfbukukas::tampilkan()
 {
+    // The books in the order of the days (a book without an order printed 15/11 before 16/07).
     switch (m_kind) {
     case BukuKas:
         openQueryBetween(*m_list,
-                         QStringLiteral("select * from qrbukukas where tgl>=:tgl1 and tgl<=:tgl2"),
+                         QStringLiteral("select * from qrbukukas where tgl>=:tgl1 and tgl<=:tgl2 "
+                                        "order by tgl, kodemtransaksi, kode"),
                          m_dari->date(), m_sampai->date());
         break;
     case Jurnal: {
@@ -164,17 +177,38 @@ void Tfbukukas::tampilkan()
             = accounts->isEmpty() ? QVariant(0) : accounts->value(QStringLiteral("kode"));
         openQuery(*m_list,
                   QStringLiteral("select * from qrbukujurnal where koderoot3=:akun "
-                                 "order by koderoot3"),
+                                 "order by koderoot3, tgl, kodemtransaksi, kode"),
                   {{QStringLiteral("akun"), akun}});
         break;
     }
     case BukuBesar:
-        openQuery(*m_list, QStringLiteral("select * from qrbukubesar where kode<>0 order by kode"));
+        openQuery(*m_list,
+                  QStringLiteral("select b.*, s.sekolah from qrbukubesar b "
+                                 "left join tmsekolah s on s.kode=b.kodesekolah "
+                                 "where b.kode<>0 order by b.kode"));
         break;
     case Neraca:
         openQuery(*m_list, QStringLiteral("select * from qrneraca where kode<>0 order by kode"));
         break;
     }
+    if (m_unposted)
+        showUnposted();
+}
+
+void Tfbukukas::showUnposted()
+{
+    // The books hold posted lines only: what still waits for posting is said, with its sum.
+    Dataset waiting;
+    openQuery(waiting,
+              QStringLiteral("select count(*) as n, coalesce(sum(total),0) as total "
+                             "from tdtransaksi where not ispost"));
+    const qint64 n = waiting.value(QStringLiteral("n")).toLongLong();
+    m_unposted->setText(
+        n == 0
+            ? QStringLiteral("Semua transaksi sudah diposting.")
+            : QStringLiteral("Belum diposting (tidak termasuk di sini): %1 baris, %2.")
+                  .arg(QLocale(QLocale::Indonesian).toString(n),
+                       printing::formatMoney(waiting.value(QStringLiteral("total")).toDouble())));
 }
 
 printing::Report Tfbukukas::report() const

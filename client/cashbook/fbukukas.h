@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class QLabel;
+
 namespace lumbara {
 
 class Dataset;
@@ -37,10 +39,14 @@ public:
     printing::Report report() const;
 
 private:
+    void showUnposted();
+
     WindowContext &m_context;
     Kind m_kind;
     Dataset *m_list;
     DataGrid *m_grid = nullptr;
+    // Ledger and balance sheet: what waits for posting and is not in them.
+    QLabel *m_unposted = nullptr;
     DateEdit *m_dari = nullptr;
     DateEdit *m_sampai = nullptr;
     LookupCombo *m_akun = nullptr;

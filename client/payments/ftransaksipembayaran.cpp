@@ -290,6 +290,13 @@ void Tftransaksipembayaran::refreshLines()
                      {QStringLiteral("thn"), s.kodethnpelajaran},
                      {QStringLiteral("periode"), kodeperiode()},
                      {QStringLiteral("ke"), m_ke->value()}});
+    // The line paid last is the current one, scrolled into view wherever the order puts it.
+    qint64 newest = 0;
+    for (int r = 0; r < m_lines->recordCount(); ++r)
+        newest
+            = std::max(newest, m_lines->valueAt(r, QStringLiteral("kodedtransaksi")).toLongLong());
+    if (newest != 0)
+        m_lines->locate(QStringLiteral("kodedtransaksi"), newest);
 }
 
 void Tftransaksipembayaran::batal()
@@ -387,7 +394,8 @@ Report Tftransaksipembayaran::receipt() const
     const QString tahoma = QStringLiteral("Tahoma");
     const QString arial = QStringLiteral("Arial");
 
-    Band &head = layout.addBand(BandKind::ReportHeader, 38);
+    // On every page: a long receipt's second page still names its number and the student.
+    Band &head = layout.addBand(BandKind::PageHeader, 38);
     head.text(0, 0, w, 4, QStringLiteral("[kop.namayayasan]"))
         .center()
         .bold()

@@ -11,6 +11,7 @@
 #include "context/sharedlists.h"
 #include "data/dataset.h"
 #include "data/statements.h"
+#include "printing/reportformat.h"
 #include "printing/reportpreview.h"
 #include "shell/fmain.h"
 #include "shell/fmodul.h"
@@ -21,11 +22,14 @@
 #include "widgets/scriptedprompt.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
 using namespace lumbara;
+using lumbara::printing::formatMoney;
 using lumbara::test::button;
 using lumbara::test::count;
 using lumbara::test::ShellFixture;
@@ -399,7 +403,18 @@ void TestCashbook::cashBookOfADateRange()
                     "between '2026-10-01' and '2026-10-31'")
                  .toDouble());
 
+    // The book runs in the order of its days over the whole year (entries made late for an
+    // early day included).
+    w->fromDate()->setDate(QDate(2026, 7, 1));
+    w->toDate()->setDate(QDate(2027, 6, 30));
+    button(w, "btnTampilkan")->click();
+    QVERIFY(w->list()->recordCount() > 100);
+    for (int r = 1; r < w->list()->recordCount(); ++r)
+        QVERIFY2(w->list()->valueAt(r - 1, "tgl").toDate() <= w->list()->valueAt(r, "tgl").toDate(),
+                 qPrintable(QString::number(r)));
+
     // A start after the end: nothing, and "Print" opens nothing.
+    w->toDate()->setDate(QDate(2026, 10, 31));
     w->fromDate()->setDate(QDate(2026, 11, 1));
     button(w, "btnTampilkan")->click();
     QCOMPARE(w->list()->recordCount(), 0);
@@ -450,11 +465,27 @@ void TestCashbook::ledgerAndBalanceSheet()
     QCOMPARE(ledger->grid()->datasetModel()->index(row + 1, 0).data().toString(), QString());
     QCOMPARE(ledger->list()->recordCount(),
              count("select count(*) from qrbukubesar where kode<>0"));
+    // Each row names its school.
+    QCOMPARE(ledger->list()->valueAt(row, "sekolah").toString(),
+             scalar(QStringLiteral("select sekolah from tmsekolah where kode=%1")
+                        .arg(ledger->list()->valueAt(row, "kodesekolah").toLongLong()))
+                 .toString());
+    // Both books say what waits for posting, which they do not hold.
+    const qint64 waiting = count("select count(*) from tdtransaksi where not ispost");
+    const QString said = waiting == 0
+        ? QStringLiteral("Semua transaksi sudah diposting.")
+        : QStringLiteral("Belum diposting (tidak termasuk di sini): %1 baris, %2.")
+              .arg(QLocale(QLocale::Indonesian).toString(waiting),
+                   formatMoney(scalar("select sum(total) from tdtransaksi "
+                                      "where not ispost")
+                                   .toDouble()));
+    QCOMPARE(ledger->findChild<QLabel *>("lblBelumPosting")->text(), said);
 
     auto *sheet = qobject_cast<Tfbukukas *>(m_client.runCommand("AdvToolBar29"));
     QVERIFY(sheet);
     QCOMPARE(sheet->objectName(), QString("fneraca"));
     QCOMPARE(sheet->list()->recordCount(), count("select count(*) from tmroot3 where kode<>0"));
+    QCOMPARE(sheet->findChild<QLabel *>("lblBelumPosting")->text(), said);
     QVERIFY(sheet->list()->sum("debet") > 0);
     QCOMPARE(sheet->list()->sum("debet"), sheet->list()->sum("kredit"));
     QVERIFY(sheet->list()->locate("kode", 1101));

@@ -21,6 +21,7 @@
 #include "widgets/moneyedit.h"
 #include "widgets/scriptedprompt.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,6 +98,7 @@ private slots:
     void init();
     void keyboardReachesEveryButton();
     void commonJobWithTheKeyboardOnly();
+    void longReceiptNamesItselfOnEveryPage();
     void cleanup();
 
     void numbersTheDaysTransactions();
@@ -238,6 +240,42 @@ void TestPaymentDesk::commonJobWithTheKeyboardOnly()
     press(Qt::Key_Escape);
     QCOMPARE(desk->focusWidget(), desk->cardBox()->edit());
     QCOMPARE(desk->cardBox()->edit()->selectedText(), m_spp.barcode);
+}
+
+// Ten months on one receipt fill more than a page: every page carries the receipt's number and
+// the student, and the total comes once, on the last.
+void TestPaymentDesk::longReceiptNamesItselfOnEveryPage()
+{
+    Tftransaksipembayaran *desk = openDesk();
+    QVERIFY(desk);
+    scan(desk, m_spp.barcode);
+    QTest::keyClick(desk->monthlyButton(), Qt::Key_Return);
+    auto *monthly = qobject_cast<Tftransaksibulanan *>(m_client.lastOpened());
+    QVERIFY(monthly);
+    for (int bulan = 3; bulan <= 12; ++bulan)
+        monthly->monthBox(bulan)->setChecked(true);
+    monthly->close();
+    QCOMPARE(desk->lines()->recordCount(), 10);
+    // The month paid last is the current line, in view.
+    QCOMPARE(desk->lines()->value("kodebulan").toLongLong(), 12);
+    auto *grid = desk->findChild<QAbstractItemView *>("grid");
+    QVERIFY(grid->viewport()->rect().intersects(grid->visualRect(grid->currentIndex())));
+    button(desk, "btnPrint")->click();
+    auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
+    QVERIFY(preview);
+    const auto &pages = preview->document().pages;
+    QVERIFY(pages.size() >= 2);
+    int totals = 0;
+    for (const auto &page : pages) {
+        QStringList texts;
+        for (const auto &t : page.texts)
+            texts << t.text;
+        QVERIFY2(texts.contains("No. : " + desk->receiptNumber()), qPrintable(texts.join(" / ")));
+        QVERIFY2(texts.join(' ').contains(m_spp.noinduk), qPrintable(texts.join(" / ")));
+        totals += int(texts.count("Total :"));
+    }
+    QCOMPARE(totals, 1);
+    preview->close();
 }
 
 Tftransaksipembayaran *TestPaymentDesk::openDesk()

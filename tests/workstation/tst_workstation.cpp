@@ -142,6 +142,7 @@ private slots:
     // folder is the system's, so their documents.
     void administratorBacksUp()
     {
+        (*m_prompt)->answerConfirm(true); // "Anda Ingin Ganti Pengguna?"
         run(QStringLiteral("AdvToolBar3")); // Logout
         QVERIFY(!m_main->isLoggedIn());
         logIn(QStringLiteral("admin"), QStringLiteral("admin123"));
