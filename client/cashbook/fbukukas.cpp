@@ -123,9 +123,10 @@ Tfbukukas::Tfbukukas(WindowContext &context, Kind kind, QWidget *parent)
     m_grid = new DataGrid(m_list, columns, body);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setFitColumnsToContents(true);
-    // The description takes what the figures leave, so "Kredit" shows whole.
-    if (kind == BukuKas || kind == Jurnal)
-        m_grid->setStretchField(QStringLiteral("ket3"));
+    // The description takes what the figures leave: "Kredit" shows whole, beside "Debet".
+    m_grid->setStretchField(kind == BukuKas || kind == Jurnal ? QStringLiteral("ket3")
+                                : kind == BukuBesar           ? QStringLiteral("jenispembayaran")
+                                                              : QStringLiteral("root3"));
     auto *footer = new GridFooter(m_grid, body);
     footer->setSumField(QStringLiteral("debet"));
     footer->setSumField(QStringLiteral("kredit"));

@@ -32,6 +32,7 @@ using namespace lumbara;
 using lumbara::printing::formatMoney;
 using lumbara::test::button;
 using lumbara::test::count;
+using lumbara::test::keepPicture;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
@@ -486,6 +487,7 @@ void TestCashbook::ledgerAndBalanceSheet()
     QCOMPARE(sheet->objectName(), QString("fneraca"));
     QCOMPARE(sheet->list()->recordCount(), count("select count(*) from tmroot3 where kode<>0"));
     QCOMPARE(sheet->findChild<QLabel *>("lblBelumPosting")->text(), said);
+    keepPicture(sheet, QStringLiteral("balance-sheet"));
     QVERIFY(sheet->list()->sum("debet") > 0);
     QCOMPARE(sheet->list()->sum("debet"), sheet->list()->sum("kredit"));
     QVERIFY(sheet->list()->locate("kode", 1101));

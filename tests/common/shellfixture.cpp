@@ -152,6 +152,15 @@ QDialog *ShellFixture::runCommand(const QString &command)
     return m_opened.size() > before ? m_opened.last().data() : nullptr;
 }
 
+void keepPicture(QWidget *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("LUMBARA_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
 QPushButton *button(QWidget *w, const char *name)
 {
     return w->findChild<QPushButton *>(QLatin1String(name));

@@ -81,4 +81,8 @@ private:
 // The push button of that object name inside w.
 QPushButton *button(QWidget *w, const char *name);
 
+// A picture of the window to look at: saved as <name>.png in the folder LUMBARA_SHOTS names,
+// when it names one (docs/screenshots are made so).
+void keepPicture(QWidget *window, const QString &name);
+
 } // namespace lumbara::test

@@ -46,6 +46,7 @@
 using namespace lumbara;
 using lumbara::test::button;
 using lumbara::test::count;
+using lumbara::test::keepPicture;
 using lumbara::test::rows;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
@@ -186,6 +187,7 @@ void TestPaymentDesk::commonJobWithTheKeyboardOnly()
     Tftransaksipembayaran *desk = openDesk();
     QVERIFY(desk);
     scan(desk, m_spp.barcode);
+    keepPicture(desk, QStringLiteral("desk-after-scan"));
     // A key goes where a person's would: the focused widget of the window on top.
     int keys = 0;
     auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -215,6 +217,7 @@ void TestPaymentDesk::commonJobWithTheKeyboardOnly()
     press(Qt::Key_Return); // "Print"
     auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
     QVERIFY(preview);
+    keepPicture(preview, QStringLiteral("receipt-preview"));
     press(Qt::Key_P, Qt::ControlModifier); // "Cetak"
     auto *printDialog = qobject_cast<QPrintDialog *>(m_client.lastOpened());
     QVERIFY(printDialog);
