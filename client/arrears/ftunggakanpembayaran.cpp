@@ -129,11 +129,17 @@ Tftunggakanpembayaran::Tftunggakanpembayaran(WindowContext &context, Kind kind, 
     m_grid = new DataGrid(m_list, columns, body);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setFitColumnsToContents(true);
+    // The name takes the spare width: the amount stands beside its month.
+    m_grid->setStretchField(QStringLiteral("nama"));
     m_footer = new GridFooter(m_grid, body);
     if (kind != Sukarela)
         m_footer->setSumField(QStringLiteral("tunggakan"));
     column->addWidget(m_grid, 1);
     column->addWidget(m_footer);
+    // What the list shows: the whole school, or one class when "Filter" chose it.
+    m_filterLabel = new QLabel(body);
+    m_filterLabel->setObjectName(QStringLiteral("lblFilter"));
+    column->addWidget(m_filterLabel);
 
     ButtonRow *buttons = frame->buttons();
     QPushButton *btnTampilkan = buttons->addButton("btnTampilkan", QStringLiteral("Tampilkan"),
@@ -178,6 +184,8 @@ void Tftunggakanpembayaran::reloadItems()
 
 void Tftunggakanpembayaran::openList(const QString &skelas, bool byClass)
 {
+    m_filterLabel->setText(byClass ? QStringLiteral("Filter : Kelas %1").arg(skelas)
+                                   : QStringLiteral("Semua kelas"));
     const SessionContext &s = m_context.session();
     Params params {
         {QStringLiteral("sekolah"), s.kodesekolah},
@@ -243,7 +251,8 @@ void Tftunggakanpembayaran::filter()
     dialog->setObjectName(QLatin1String(kMembers[m_kind].filterForm));
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         const QString kelas = dialog->chosenClass();
-        guarded([&] { filterClass(kelas); });
+        // "Semua Kelas" takes the filter off again.
+        guarded([&] { kelas.isEmpty() ? tampilkan() : filterClass(kelas); });
     });
     openModal(dialog);
 }
@@ -317,6 +326,7 @@ Tffilter_tunggakan::Tffilter_tunggakan(Dataset *classes, QWidget *parent)
     , m_classes(classes)
     , m_kelas(new LookupCombo(classes, QStringLiteral("skelas"), this))
 {
+    setWindowTitle(QStringLiteral("Filter Kelas"));
     m_kelas->setObjectName(QStringLiteral("cbKelas"));
     m_kelas->setMinimumWidth(200);
     auto *column = new QVBoxLayout(this);
@@ -326,11 +336,17 @@ Tffilter_tunggakan::Tffilter_tunggakan(Dataset *classes, QWidget *parent)
     auto *buttons = new ButtonRow(this);
     QPushButton *btnOk
         = buttons->addButton("btnOk", QStringLiteral("Ok"), "dialog-ok", QStyle::SP_DialogOkButton);
+    QPushButton *btnSemua = buttons->addButton("btnSemua", QStringLiteral("Semua Kelas"),
+                                               "edit-clear", QStyle::SP_DialogResetButton);
     QPushButton *btnBatal = buttons->addRightButton("btnBatal", QStringLiteral("Batal"),
                                                     "process-stop", QStyle::SP_DialogCancelButton);
     column->addWidget(buttons);
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnSemua, &QPushButton::clicked, this, [this] {
+        m_all = true;
+        accept();
+    });
     connect(btnBatal, &QPushButton::clicked, this, &QDialog::reject);
     m_kelas->setFocus();
     setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
@@ -339,7 +355,7 @@ Tffilter_tunggakan::Tffilter_tunggakan(Dataset *classes, QWidget *parent)
 QString Tffilter_tunggakan::chosenClass() const
 {
     // Choosing makes the entry the list's current row; it stands on its first entry until then.
-    return currentValue(m_classes, "skelas").toString();
+    return m_all ? QString() : currentValue(m_classes, "skelas").toString();
 }
 
 } // namespace lumbara

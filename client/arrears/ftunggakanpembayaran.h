@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class QLabel;
+
 namespace lumbara {
 
 class Dataset;
@@ -54,6 +56,7 @@ private:
     Dataset *m_items = nullptr;
     DataGrid *m_grid = nullptr;
     GridFooter *m_footer = nullptr;
+    QLabel *m_filterLabel = nullptr;
     LookupCombo *m_jenis = nullptr;
     LookupCombo *m_uraian = nullptr;
     LookupCombo *m_dariBulan = nullptr;
@@ -70,12 +73,13 @@ public:
     Tffilter_tunggakan(Dataset *classes, QWidget *parent = nullptr);
 
     LookupCombo *classBox() const { return m_kelas; }
-    // The class chosen, or the first of the list when none was.
+    // The class chosen, or the first of the list when none was; empty after "Semua Kelas".
     QString chosenClass() const;
 
 private:
     Dataset *m_classes;
     LookupCombo *m_kelas;
+    bool m_all = false;
 };
 
 } // namespace lumbara

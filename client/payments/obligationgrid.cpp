@@ -15,7 +15,12 @@ namespace lumbara {
 
 QString obligationSelect()
 {
-    return QStringLiteral("select t.*, j.jenispembayaran, u.uraianpembayaran, b.bulan "
+    // keterangan: what the line is for, as the payment windows name it (a monthly fee has no
+    // item of its own: its type and month).
+    return QStringLiteral("select t.*, j.jenispembayaran, u.uraianpembayaran, b.bulan, "
+                          "case when t.kodeuraianpembayaran<>0 then u.uraianpembayaran "
+                          "else j.jenispembayaran || case when t.kodebulan>0 "
+                          "then ' ' || b.bulan else '' end end as keterangan "
                           "from tspembayaranpersiswa t "
                           "left join tmjenispembayaran j on j.kode=t.kodejenispembayaran "
                           "left join tmuraianpembayaran u on u.kode=t.kodeuraianpembayaran "
@@ -60,7 +65,7 @@ DataGrid *obligationEditGrid(Dataset *obligations, QWidget *parent, QObject *own
     obligations->setTableName(QStringLiteral("tspembayaranpersiswa"));
     auto *grid = new DataGrid(
         obligations,
-        {{QStringLiteral("uraianpembayaran"), QStringLiteral("Uraian Pembayaran")},
+        {{QStringLiteral("keterangan"), QStringLiteral("Uraian Pembayaran")},
          {QStringLiteral("besar"), QStringLiteral("Pembayaran|Besar"), DisplayFormat::Money},
          {QStringLiteral("potongan"), QStringLiteral("Pembayaran|Potongan"), DisplayFormat::Money,
           true},

@@ -82,6 +82,8 @@ Tfnaikkelas::Tfnaikkelas(WindowContext &context, QWidget *parent)
     ButtonRow *first = m_frame->buttons(Selection);
     QPushButton *btnOk
         = first->addButton("btnOk", QStringLiteral("Ok"), "dialog-ok", QStyle::SP_DialogOkButton);
+    QPushButton *btnSemua = first->addButton("btnPilihSemua", QStringLiteral("Pilih Semua"),
+                                             "edit-select-all", QStyle::SP_DialogApplyButton);
     QPushButton *btnNaik = first->addButton("btnNaikKelas", QStringLiteral("Proses Naik Kelas"),
                                             "go-up", QStyle::SP_ArrowUp);
     QPushButton *btnAlumni = first->addButton("btnAlumni", QStringLiteral("Proses Alumni"),
@@ -89,6 +91,7 @@ Tfnaikkelas::Tfnaikkelas(WindowContext &context, QWidget *parent)
     QPushButton *btnKeluar = first->addRightButton(
         "btnKeluar", QStringLiteral("Keluar"), "application-exit", QStyle::SP_DialogCloseButton);
     connectGuarded(btnOk, this, &Tfnaikkelas::ok);
+    connectGuarded(btnSemua, this, &Tfnaikkelas::pilihSemua);
     connectGuarded(btnNaik, this, &Tfnaikkelas::prosesNaikKelas);
     connectGuarded(btnAlumni, this, &Tfnaikkelas::prosesAlumni);
     connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
@@ -143,6 +146,24 @@ void Tfnaikkelas::ok()
     if (!kelas.isValid())
         return;
     loadList(QStringLiteral("p.isaktif and not p.ispost"), kelas.toLongLong());
+}
+
+void Tfnaikkelas::pilihSemua()
+{
+    if (!m_list->isOpen() || m_list->isEmpty())
+        return;
+    // Every listed student at once, or none when all were ticked already.
+    bool all = true;
+    QStringList keys;
+    for (int r = 0; r < m_list->recordCount(); ++r) {
+        all = all && m_list->valueAt(r, QStringLiteral("ispilih")).toBool();
+        keys << QString::number(m_list->valueAt(r, QStringLiteral("kode")).toLongLong());
+    }
+    execSql(QStringLiteral("update tperiode set ispilih=:pilih "
+                           "where kode = any(cast(:keys as bigint[]))"),
+            {{QStringLiteral("pilih"), !all},
+             {QStringLiteral("keys"), QStringLiteral("{%1}").arg(keys.join(u','))}});
+    m_list->refresh();
 }
 
 void Tfnaikkelas::startProcess(Page page)

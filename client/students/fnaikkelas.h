@@ -35,6 +35,8 @@ public:
     }
 
     void ok();
+    // "Pilih Semua": ticks every listed student (or, when all are ticked, none).
+    void pilihSemua();
     void prosesNaikKelas();
     void prosesAlumni();
     void post();

@@ -15,6 +15,7 @@
 #include "widgets/scriptedprompt.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -22,6 +23,7 @@
 
 using namespace lumbara;
 using lumbara::test::button;
+using lumbara::test::keepPicture;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
@@ -214,9 +216,26 @@ void TestArrears::classFilterOfTheSchool()
     const int inClass = w->list()->recordCount();
     QVERIFY(inClass > 0 && inClass < all);
     QCOMPARE(distinct(w->list(), "skelas"), QSet<QString>({label}));
+    // The window says the filter is on, and which.
+    auto *filterLabel = w->findChild<QLabel *>("lblFilter");
+    QCOMPARE(filterLabel->text(), "Filter : Kelas " + label);
+    keepPicture(w, QStringLiteral("arrears-filter"));
     // "Tampilkan" drops the class again.
     button(w, "btnTampilkan")->click();
     QCOMPARE(w->list()->recordCount(), all);
+    QCOMPARE(filterLabel->text(), QString("Semua kelas"));
+    // ... and so does the dialog's "Semua Kelas".
+    button(w, "btnFilter")->click();
+    dialog = qobject_cast<Tffilter_tunggakan *>(m_client.lastOpened());
+    QCOMPARE(dialog->windowTitle(), QString("Filter Kelas"));
+    chooseBy(dialog->classBox(), "skelas", label);
+    button(dialog, "btnOk")->click();
+    QCOMPARE(w->list()->recordCount(), inClass);
+    button(w, "btnFilter")->click();
+    dialog = qobject_cast<Tffilter_tunggakan *>(m_client.lastOpened());
+    button(dialog, "btnSemua")->click();
+    QCOMPARE(w->list()->recordCount(), all);
+    QCOMPARE(filterLabel->text(), QString("Semua kelas"));
 }
 
 void TestArrears::itemListsFollowTheType()

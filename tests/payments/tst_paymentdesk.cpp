@@ -210,6 +210,9 @@ void TestPaymentDesk::commonJobWithTheKeyboardOnly()
     // The school's one monthly type is chosen; Space pays the first open month (September).
     QCOMPARE(press(Qt::Key_Space), monthly->monthBox(3));
     QVERIFY(monthly->monthBox(3)->isChecked());
+    // The obligation line says what it is for (a monthly fee has no item: type and month).
+    QCOMPARE(monthly->findChild<QAbstractItemView *>("gridKewajiban")->model()->index(0, 0).data(),
+             QVariant("SPP September"));
     QCOMPARE(desk->lines()->recordCount(), linesBefore + 1);
     press(Qt::Key_Escape);
     QVERIFY(!monthly || !monthly->isVisible());
@@ -657,11 +660,11 @@ void TestPaymentDesk::cancelsTheSelectedLineOnly()
     QCOMPARE(totals(), QStringList({"50"}));
 
     // The trail: both payments and the one cancellation, by this cashier at this desk.
-    QCOMPARE(
-        rows("select aksi, sebelum, sesudah, kodeuser, komputer from taudit where "
-             "tabel='tdtransaksi' and keterangan like 'SPP Bulan Februari 2027%' order by kode"),
-        QStringList({"pembayaran|0|50|1|KASIR-TES", "pembayaran|0|30|1|KASIR-TES",
-                     "batal pembayaran|30|0|1|KASIR-TES"}));
+    QCOMPARE(rows("select aksi, sebelum, sesudah, kodeuser, komputer from taudit where "
+                  "tabel='tdtransaksi' and keterangan=:k order by kode",
+                  {{"k", "SPP Bulan Februari 2027 (kwitansi " + desk->receiptNumber() + ")"}}),
+             QStringList({"pembayaran|0|50|1|KASIR-TES", "pembayaran|0|30|1|KASIR-TES",
+                          "batal pembayaran|30|0|1|KASIR-TES"}));
 }
 
 void TestPaymentDesk::paymentNoticeOnTheWire()

@@ -259,6 +259,14 @@ void TestStudentYear::promotionMovesTheTickedStudents()
     chooseClass(window->classBox(), m_classXB);
     button(window, "btnOk")->click();
     QCOMPARE(column(window->list(), "noinduk"), (QStringList {"N01", "N02", "N03", "N04", "N05"}));
+    // "Pilih Semua" ticks the whole class in one press, and a second press clears it.
+    button(window, "btnPilihSemua")->click();
+    QCOMPARE(column(window->list(), "ispilih"), QStringList(5, "true"));
+    QCOMPARE(
+        count("select count(*) from tperiode where kodeskelas=:k and ispilih", {{"k", m_classXB}}),
+        5);
+    button(window, "btnPilihSemua")->click();
+    QCOMPARE(column(window->list(), "ispilih"), QStringList(5, "false"));
     for (const char *n : {"N01", "N02", "N04"})
         tick(window->grid(Tfnaikkelas::Selection), n, true);
     // A tick in another class is not processed with this one.
