@@ -188,11 +188,16 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
-        return {};
     if (orientation == Qt::Vertical)
-        return section + 1; // row numbers
-    return section < m_columns.size() ? m_columns[section].title : QVariant();
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant(); // row numbers
+    if (section >= m_columns.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_columns[section].title;
+    // A banded title "Pembayaran|Besar" is drawn on two levels and read as "Pembayaran Besar".
+    if (role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
+        return QString(m_columns[section].title).replace(u'|', u' ');
+    return {};
 }
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const

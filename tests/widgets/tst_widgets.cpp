@@ -13,6 +13,7 @@
 #include "widgets/windowframe.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QClipboard>
 #include <QDialog>
 #include <QFormLayout>
@@ -1272,6 +1273,18 @@ void TestWidgets::groupedTitlesShareABand()
     const QFontMetrics fm(grid.horizontalHeader()->font());
     QVERIFY(grid.columnWidth(1) < fm.horizontalAdvance(QStringLiteral("Pembayaran|Besar")));
     QVERIFY(grid.columnWidth(1) >= fm.horizontalAdvance(QStringLiteral("Besar")));
+    // A screen reader hears the two levels as words, not the bar between them.
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
+    QVERIFY(table && table->tableInterface());
+    QAccessibleInterface *head = table->tableInterface()->cellAt(-1, 1);
+    if (!head) // the header row is the table's first child row
+        for (int i = 0; i < table->childCount() && !head; ++i)
+            if (QAccessibleInterface *c = table->child(i); c
+                && c->role() == QAccessible::ColumnHeader
+                && c->text(QAccessible::Name).contains("Besar"))
+                head = c;
+    QVERIFY(head);
+    QCOMPARE(head->text(QAccessible::Name), QStringLiteral("Pembayaran Besar"));
 }
 
 QTEST_MAIN(TestWidgets)
