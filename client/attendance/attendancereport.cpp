@@ -4,13 +4,15 @@ namespace lumbara::attendance {
 
 using namespace printing;
 
-void addAttendanceSheet(ReportTemplate &layout, const QString &title,
+void addAttendanceSheet(ReportTemplate &layout, const QString &title, const QStringList &about,
                         const std::vector<SheetColumn> &columns)
 {
     const double width = layout.printableWidth();
     constexpr double kRow = 5;
-    Band &head = layout.addBand(BandKind::ReportHeader, 11);
+    Band &head = layout.addBand(BandKind::ReportHeader, 11 + kRow * about.size());
     head.text(0, 2, width, 7, title).center().bold().underline().size(12);
+    for (qsizetype i = 0; i < about.size(); ++i)
+        head.text(0, 9 + kRow * i, width, kRow, about[i]).center().size(9);
 
     Band &headings = layout.addBand(BandKind::ColumnHeader, 2 * kRow);
     Band &line = layout.addBand(BandKind::Detail, kRow);

@@ -3,6 +3,7 @@
 #include "printing/reporttemplate.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -20,8 +21,9 @@ struct SheetColumn
 };
 
 // The attendance sheets under the letterhead: the title centred, bold and underlined once,
+// under it the lines saying what the sheet is for (its day or month, a legend of its codes),
 // the two-row framed headings on every page and one framed line per teacher.
 void addAttendanceSheet(printing::ReportTemplate &layout, const QString &title,
-                        const std::vector<SheetColumn> &columns);
+                        const QStringList &about, const std::vector<SheetColumn> &columns);
 
 } // namespace lumbara::attendance

@@ -14,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -49,8 +50,8 @@ Tfcetakabsensiharian::Tfcetakabsensiharian(WindowContext &context, QWidget *pare
                           {{QStringLiteral("nip"), QStringLiteral("NIP")},
                            {QStringLiteral("nuptk"), QStringLiteral("NUPTK")},
                            {QStringLiteral("nama"), QStringLiteral("Nama")},
-                           {QStringLiteral("jam_masuk"), QStringLiteral("Jam: Masuk")},
-                           {QStringLiteral("jam_keluar"), QStringLiteral("Jam: Keluar")},
+                           {QStringLiteral("jam_masuk"), QStringLiteral("Jam|Masuk")},
+                           {QStringLiteral("jam_keluar"), QStringLiteral("Jam|Keluar")},
                            {QStringLiteral("s"), QStringLiteral("S")},
                            {QStringLiteral("i"), QStringLiteral("I")},
                            {QStringLiteral("a"), QStringLiteral("A")}},
@@ -96,6 +97,9 @@ Report Tfcetakabsensiharian::report() const
     const QString jam = QStringLiteral("Jam");
     attendance::addAttendanceSheet(
         layout, QStringLiteral("LAPORAN ABSENSI HARIAN"),
+        {QStringLiteral("Tanggal : ")
+         + QLocale(QLocale::Indonesian)
+               .toString(m_tanggal->date(), QStringLiteral("dd MMMM yyyy"))},
         {{{}, QStringLiteral("No."), {}, 10},
          {{}, QStringLiteral("NIP"), QStringLiteral("nip"), 40},
          {{}, QStringLiteral("NUPTK"), QStringLiteral("nuptk"), 35},

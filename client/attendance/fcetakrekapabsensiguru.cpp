@@ -124,7 +124,13 @@ Report Tfcetakrekapabsensiguru::report() const
     for (int d = 1; d <= kDays; ++d)
         columns.push_back({QStringLiteral("Tanggal"), QString::number(d),
                            QStringLiteral("tgl%1").arg(d), kDayWidth, true});
-    attendance::addAttendanceSheet(layout, QStringLiteral("LAPORAN REKAP ABSENSI"), columns);
+    const QString month
+        = m_months->isEmpty() ? QString() : m_months->value(QStringLiteral("bulan")).toString();
+    attendance::addAttendanceSheet(
+        layout, QStringLiteral("LAPORAN REKAP ABSENSI"),
+        {QStringLiteral("Bulan : ") + month,
+         QStringLiteral("Keterangan : 1 = Hadir, 2 = Sakit, 3 = Izin, 4 = Alpa")},
+        columns);
     layout.addBand(BandKind::ReportFooter, 5);
     Report report(std::move(layout));
     report.setDataset({}, *m_list);

@@ -33,8 +33,8 @@ Tfimportdataguru::Tfimportdataguru(WindowContext &context, QWidget *parent)
         {{QStringLiteral("nip"), QStringLiteral("NIP/ID Guru")},
          {QStringLiteral("nuptk"), QStringLiteral("NUPTK")},
          {QStringLiteral("nama"), QStringLiteral("Nama")},
-         {QStringLiteral("tmp_lahir"), QStringLiteral("TTL: Tmp Lahir")},
-         {QStringLiteral("tgl_lahir"), QStringLiteral("TTL: Tgl Lahir"), DisplayFormat::ShortDate},
+         {QStringLiteral("tmp_lahir"), QStringLiteral("TTL|Tmp Lahir")},
+         {QStringLiteral("tgl_lahir"), QStringLiteral("TTL|Tgl Lahir"), DisplayFormat::ShortDate},
          {QStringLiteral("alamat"), QStringLiteral("Alamat")}},
         frame->body());
     m_grid->setObjectName(QStringLiteral("grid"));

@@ -438,9 +438,9 @@ void TestAttendance::dailyPrintsEveryTeacher()
     auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
     QVERIFY(preview);
     const QStringList texts = pageTexts(preview->document());
-    for (const char *t :
-         {"LAPORAN ABSENSI HARIAN", "No.", "NIP", "NUPTK", "Nama", "Jam", "Masuk", "Keluar", "S",
-          "I", "A", "Ani Lestari", "Budi Santoso", "Citra Dewi", "SMA Satu"})
+    for (const char *t : {"LAPORAN ABSENSI HARIAN", "No.", "NIP", "NUPTK", "Nama", "Jam", "Masuk",
+                          "Keluar", "S", "I", "A", "Ani Lestari", "Budi Santoso", "Citra Dewi",
+                          "SMA Satu", "Tanggal : 04 November 2026"})
         QVERIFY2(texts.contains(t), t);
     QVERIFY(!texts.contains("Dodi Lain Sekolah"));
     QCOMPARE(preview->document().pages.front().width, 210.f);
@@ -505,7 +505,10 @@ void TestAttendance::recapPrintsThirtyOneColumns()
     QCOMPARE(page.width, 330.f);
     QCOMPARE(page.height, 210.f);
     const QStringList texts = pageTexts(preview->document());
-    for (const char *t : {"LAPORAN REKAP ABSENSI", "No.", "NIP", "NUPTK", "Nama", "Tanggal"})
+    // The month it is for, and what its codes mean.
+    for (const char *t :
+         {"LAPORAN REKAP ABSENSI", "No.", "NIP", "NUPTK", "Nama", "Tanggal", "Bulan : November",
+          "Keterangan : 1 = Hadir, 2 = Sakit, 3 = Izin, 4 = Alpa"})
         QVERIFY2(texts.contains(t), t);
 
     // Each day's heading stands over its own day's value: the heading row is found by "31",
