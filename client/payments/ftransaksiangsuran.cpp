@@ -85,7 +85,13 @@ Tftransaksiangsuran::Tftransaksiangsuran(WindowContext &context, PaymentDeskCont
         m_paid->close();
         chooseOnlyType(*m_type);
     });
-    m_type->setFocus();
+    // With the school's one type chosen, Enter pays the proposed rest.
+    if (currentType() != 0) {
+        m_besar->setFocus();
+        m_besar->selectAll();
+    } else {
+        m_type->setFocus();
+    }
 }
 
 qint64 Tftransaksiangsuran::currentType() const

@@ -125,7 +125,11 @@ Tftransaksiperitem::Tftransaksiperitem(WindowContext &context, PaymentDeskContex
         m_paid->close();
         chooseOnlyType(*m_type);
     });
-    m_type->setFocus();
+    // With the school's one type chosen, the item is what is asked next.
+    if (currentType() != 0)
+        m_item->setFocus();
+    else
+        m_type->setFocus();
 }
 
 qint64 Tftransaksiperitem::currentType() const

@@ -8,8 +8,10 @@
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
+#include "payments/ftransaksiangsuran.h"
 #include "payments/ftransaksibulanan.h"
 #include "payments/ftransaksipembayaran.h"
+#include "payments/ftransaksiperitem.h"
 #include "payments/paymentdesk.h"
 #include "printing/reportformat.h"
 #include "printing/reportpreview.h"
@@ -99,6 +101,7 @@ private slots:
     void init();
     void keyboardReachesEveryButton();
     void commonJobWithTheKeyboardOnly();
+    void partPaymentsWithTheKeyboardOnly();
     void longReceiptNamesItselfOnEveryPage();
     void cleanup();
 
@@ -113,6 +116,8 @@ private slots:
 
 private:
     Tftransaksipembayaran *openDesk();
+    // A key pressed as a person's would land: on the focused widget of the window on top.
+    QWidget *pressOnTop(QWidget *desk, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void scan(Tftransaksipembayaran *w, const QString &barcode);
     void chooseType(LookupCombo *box, qint64 kode);
     Tftransaksisisabulanan *openRemainder(Tftransaksipembayaran *desk);
@@ -188,20 +193,10 @@ void TestPaymentDesk::commonJobWithTheKeyboardOnly()
     QVERIFY(desk);
     scan(desk, m_spp.barcode);
     keepPicture(desk, QStringLiteral("desk-after-scan"));
-    // A key goes where a person's would: the focused widget of the window on top.
     int keys = 0;
     auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget *top = desk;
-        for (const QPointer<QDialog> &d : m_client.opened())
-            if (d && d->isVisible())
-                top = d;
-        // The window on top is the active one, as on a desktop (shortcuts need it); the
-        // offscreen platform leaves activating to the test.
-        QApplication::setActiveWindow(top);
-        QWidget *target = top->focusWidget() ? top->focusWidget() : top;
-        QTest::keyClick(target, Qt::Key(key), modifiers);
         ++keys;
-        return target;
+        return pressOnTop(desk, key, modifiers);
     };
     const qsizetype linesBefore = desk->lines()->recordCount();
     QCOMPARE(press(Qt::Key_Return), desk->monthlyButton()); // "Transaksi Bulanan"
@@ -282,6 +277,48 @@ void TestPaymentDesk::longReceiptNamesItselfOnEveryPage()
     }
     QCOMPARE(totals, 1);
     preview->close();
+}
+
+QWidget *TestPaymentDesk::pressOnTop(QWidget *desk, int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *top = desk;
+    for (const QPointer<QDialog> &d : m_client.opened())
+        if (d && d->isVisible())
+            top = d;
+    // The window on top is the active one, as on a desktop (shortcuts need it); the offscreen
+    // platform leaves activating to the test.
+    QApplication::setActiveWindow(top);
+    QWidget *target = top->focusWidget() ? top->focusWidget() : top;
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+    return target;
+}
+
+// Installments and per-item fees by keyboard: Tab to the kind, Enter, the proposed rest paid
+// with Enter (after Down and Tab choose the item), Escape back to the desk, on "Print".
+void TestPaymentDesk::partPaymentsWithTheKeyboardOnly()
+{
+    Tftransaksipembayaran *desk = openDesk();
+    QVERIFY(desk);
+    scan(desk, m_spp.barcode);
+    auto keys = [&](std::initializer_list<int> sequence) {
+        for (int key : sequence)
+            pressOnTop(desk, key);
+    };
+    const qsizetype before = desk->lines()->recordCount();
+    keys({Qt::Key_Tab, Qt::Key_Return}); // "Transaksi Angsuran"
+    QVERIFY(qobject_cast<Tftransaksiangsuran *>(m_client.lastOpened()));
+    keys({Qt::Key_Return, Qt::Key_Escape}); // the rest proposed, paid
+    QCOMPARE(desk->lines()->recordCount(), before + 1);
+    QCOMPARE(desk->focusWidget(), desk->printButton());
+    desk->monthlyButton()->setFocus();
+    keys({Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}); // "Transaksi Per Item"
+    auto *perItem = qobject_cast<Tftransaksiperitem *>(m_client.lastOpened());
+    QVERIFY(perItem);
+    keys({Qt::Key_Down, Qt::Key_Tab, Qt::Key_Return}); // the first item, its rest paid
+    QCOMPARE(desk->lines()->recordCount(), before + 2);
+    keys({Qt::Key_Escape});
+    QCOMPARE(desk->focusWidget(), desk->printButton());
+    QCOMPARE(m_client.prompt().count(), 0);
 }
 
 Tftransaksipembayaran *TestPaymentDesk::openDesk()
