@@ -184,8 +184,14 @@ void Tftunggakanpembayaran::reloadItems()
 
 void Tftunggakanpembayaran::openList(const QString &skelas, bool byClass)
 {
-    m_filterLabel->setText(byClass ? QStringLiteral("Filter : Kelas %1").arg(skelas)
-                                   : QStringLiteral("Semua kelas"));
+    QString shown
+        = byClass ? QStringLiteral("Filter : Kelas %1").arg(skelas) : QStringLiteral("Semua kelas");
+    // An empty list of the monthly window says why, when its months explain it.
+    if (m_kind == Bulanan && (m_dari == 0 || m_sampai == 0))
+        shown += QStringLiteral("  -  Pilih bulan awal dan bulan akhir.");
+    else if (m_kind == Bulanan && m_dari > m_sampai)
+        shown += QStringLiteral("  -  Bulan awal sesudah bulan akhir: tidak ada baris.");
+    m_filterLabel->setText(shown);
     const SessionContext &s = m_context.session();
     Params params {
         {QStringLiteral("sekolah"), s.kodesekolah},

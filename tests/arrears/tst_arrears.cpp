@@ -141,10 +141,13 @@ void TestArrears::monthlyListByMonthRange()
 
     chooseBy(w->typeBox(), "kode", 1);
     button(w, "btnTampilkan")->click();
-    QCOMPARE(w->list()->recordCount(), 0); // no months chosen: 0 to 0
+    QCOMPARE(w->list()->recordCount(), 0); // no months chosen: 0 to 0, and the window says so
+    auto *hint = w->findChild<QLabel *>("lblFilter");
+    QCOMPARE(hint->text(), QString("Semua kelas  -  Pilih bulan awal dan bulan akhir."));
     chooseBy(w->fromMonthBox(), "kode", 2);
     button(w, "btnTampilkan")->click();
     QCOMPARE(w->list()->recordCount(), 0); // to-month still 0
+    QCOMPARE(hint->text(), QString("Semua kelas  -  Pilih bulan awal dan bulan akhir."));
     chooseBy(w->toMonthBox(), "kode", 4);
     QCOMPARE(w->fromMonth(), 2);
     QCOMPARE(w->toMonth(), 4);
@@ -178,6 +181,8 @@ void TestArrears::monthlyListByMonthRange()
     chooseBy(w->toMonthBox(), "kode", 2);
     button(w, "btnTampilkan")->click();
     QCOMPARE(w->list()->recordCount(), 0);
+    QCOMPARE(hint->text(),
+             QString("Semua kelas  -  Bulan awal sesudah bulan akhir: tidak ada baris."));
     QVERIFY(!previewOpenedBy(button(w, "btnPrint")));
     QVERIFY(m_client.prompt().texts(ScriptedPrompt::Warning).isEmpty());
 }
