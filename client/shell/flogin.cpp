@@ -93,6 +93,12 @@ void Tflogin::login()
         m_password->setFocus();
         return;
     }
+    // A session needs its academic year: the list's "-" (no year) would leave every list
+    // of the session empty.
+    if (const QVariant year = m_year->currentKey(); !year.isValid() || year.toLongLong() == 0) {
+        m_year->setFocus();
+        return;
+    }
     // A connection lost while the window was open is opened again, or the main window goes
     // back to "not connected" and this window with it.
     if (!m_main.modul().isConnected()) {

@@ -1154,16 +1154,23 @@ void TestShell::titlesSessionAndReportDatasets()
     QCOMPARE(m_main->session().kodeuser, 1); // kept until the next login
     QCOMPARE(m_main->session().kodesekolah, 1);
 
-    // No year chosen: the first of the list, the lowest key.
+    // No year chosen (the list's "-"): the window asks for one by its focus, as for the other
+    // boxes; a session in no year would find every list empty.
     login(1, -1, QStringLiteral("kasir2"), QStringLiteral("kasir2"));
+    QVERIFY(!m_main->isLoggedIn());
+    auto *dlg = qobject_cast<Tflogin *>(lastOpened());
+    QVERIFY(dlg && dlg->isVisible());
+    QCOMPARE(dlg->focusWidget(), dlg->yearBox());
+    QVERIFY(dlg->yearBox()->list()->locate(
+        "kode", scalar(QStringLiteral("select max(kode) from tmthnpelajaran"))));
+    dlg->yearBox()->choose(dlg->yearBox()->list()->currentRow());
+    dlg->findChild<QPushButton *>(QStringLiteral("btnLogin"))->click();
     QVERIFY(m_main->isLoggedIn());
-    QCOMPARE(qint64(m_main->session().kodethnpelajaran),
-             scalar(QStringLiteral("select min(kode) from tmthnpelajaran")).toLongLong());
     QCOMPARE(m_main->windowTitle(),
              QStringLiteral("Lumbara Enterprise Yayasan [Pondok Pesantren Darul Lumbara] - Thn "
                             "Pelajaran : ")
                  + scalar(QStringLiteral("select thnpelajaran from tmthnpelajaran order by "
-                                         "kode limit 1"))
+                                         "kode desc limit 1"))
                        .toString());
     QCOMPARE(m_main->frxuser->value("nama").toString(), QStringLiteral("Aisyah Rahmawati"));
 }
@@ -1465,7 +1472,7 @@ void TestShell::upgradedUsersKeepTheirPasswords()
     writeConfig("[config]\ndbfile=" + upgraded.name().toUtf8() + "\n");
     start();
     QVERIFY(m_modul->connection().isOpen());
-    login(schoolRow, 0, user, password);
+    login(schoolRow, 1, user, password); // the first year (row 0 is "-")
     QCOMPARE(m_main->isLoggedIn(), !account.isEmpty());
     const QString connectedAs
         = scalar(QStringLiteral("select session_user"), {}, m_modul->connection()).toString();
