@@ -228,6 +228,7 @@ private:
     void placeImage(const CompiledImage &img, double top);
     void printBands(const std::vector<CompiledBand> &bands, Scope scope, int group = -1);
     void printDetail();
+    void keepLastLineWithClosing();
     void printCrossTab();
     void accumulate(int row);
     bool reportProgress(int row, int total);
@@ -255,6 +256,8 @@ private:
     int m_row = -1; // current row of the main source
     int m_lineNo = 0;
     int m_sumScopeGroup = -1;
+    // Detail lines placed on the current page.
+    int m_linesOnPage = 0;
     Scope m_sumScope = Scope::Report;
     double m_y = 0;
     double m_bodyBottom = 0;
@@ -519,6 +522,7 @@ void Engine::startPage()
     m_doc.pages.push_back(std::move(page));
     m_y = m_layout.page.top;
     m_bodyStarted = false;
+    m_linesOnPage = 0;
     m_lastValues.clear();
     m_previousBottom.clear();
     m_previousBottomY = -1;
@@ -881,8 +885,12 @@ void Engine::printDetail()
             printBands(m_groupHeaders[g], Scope::Group, int(g));
         }
         ++m_lineNo;
+        // Before the line counts in this page's sums: it may go to the next page.
+        if (row == rows - 1 && groups == 0)
+            keepLastLineWithClosing();
         accumulate(row);
         printBands(m_details, Scope::Report);
+        ++m_linesOnPage;
     }
     if (rows > 0 && !m_cancelled) {
         m_row = rows - 1;
@@ -890,6 +898,23 @@ void Engine::printDetail()
             printBands(m_groupFooters[g], Scope::Group, int(g));
     }
     m_inDetail = false;
+}
+
+void Engine::keepLastLineWithClosing()
+{
+    // The closing bands (totals, signature) that would not fit after the last line take that
+    // line with them to the next page: no page holds the closing alone.
+    if (m_reportFooters.empty() || m_linesOnPage == 0)
+        return;
+    m_sumScope = Scope::Report;
+    m_sumScopeGroup = -1;
+    double line = 0, closing = 0;
+    for (const CompiledBand &b : m_details)
+        line += bandHeight(b);
+    for (const CompiledBand &b : m_reportFooters)
+        closing += bandHeight(b);
+    if (m_y + line <= m_bodyBottom + kEpsilon && m_y + line + closing > m_bodyBottom + kEpsilon)
+        newPage();
 }
 
 void Engine::printCrossTab()

@@ -435,6 +435,7 @@ private slots:
     void formats_data();
     void formats();
     void listRepeatsHeadersOverPages();
+    void closingNeverStandsAlone();
     void groupsStartNewPages();
     void crossTabKeepsArrivalOrderAndSplits();
     void crossTabFirstValue();
@@ -520,6 +521,21 @@ void TestPrinting::listRepeatsHeadersOverPages()
     // Total of 100000 * (1 + ... + 20).
     QVERIFY(textsOf(doc.pages.back()).contains(QStringLiteral("Rp21.000.000")));
     compareGolden(QStringLiteral("list.txt"), doc.dump(false));
+}
+
+// Whatever the number of lines, the total comes on the page of the last line: a closing that
+// would not fit after it takes that line along, and no page holds the total alone.
+void TestPrinting::closingNeverStandsAlone()
+{
+    for (int rows = 1; rows <= 60; ++rows) {
+        const PreparedDocument doc = listReport(rows).prepare();
+        const QStringList last = textsOf(doc.pages.back());
+        QVERIFY2(last.contains(QStringLiteral("Total : ")) && last.contains(QString::number(rows)),
+                 qPrintable(QStringLiteral("%1 lines, %2 pages: %3")
+                                .arg(rows)
+                                .arg(doc.pageCount())
+                                .arg(last.join(u'|'))));
+    }
 }
 
 void TestPrinting::groupsStartNewPages()
