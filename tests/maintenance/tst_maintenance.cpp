@@ -763,6 +763,7 @@ void TestMaintenance::auditRightForOlderUsers()
     QVERIFY(login);
     auto *school = login->findChild<LookupCombo *>(QStringLiteral("cbSekolah"));
     school->choose(school->findText(QStringLiteral("SMA Lumbara Nusantara")));
+    login->yearBox()->choose(login->yearBox()->count() - 1); // the newest year
     QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("edUser")), "tu");
     QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("edPassword")), "tu");
     login->findChild<QPushButton *>(QStringLiteral("btnLogin"))->click();

@@ -849,6 +849,7 @@ void TestMaster::newLogoReachesNextLoginsLetterhead()
     QVERIFY(login);
     auto *school = login->findChild<LookupCombo *>("cbSekolah");
     school->choose(school->findText("SMA Satu"));
+    login->yearBox()->choose(login->yearBox()->count() - 1); // the newest year
     QTest::keyClicks(login->findChild<QLineEdit *>("edUser"), "tu");
     QTest::keyClicks(login->findChild<QLineEdit *>("edPassword"), "rahasia");
     login->findChild<QPushButton *>("btnLogin")->click();

@@ -315,6 +315,7 @@ void TestOtoritasUser::nextLoginShowsExactlyTheTickedCommands()
     QVERIFY(login);
     auto *school = login->findChild<LookupCombo *>("cbSekolah");
     school->choose(school->findText("SMA Lumbara Nusantara"));
+    login->yearBox()->choose(login->yearBox()->count() - 1); // the newest year
     QTest::keyClicks(login->findChild<QLineEdit *>("edUser"), "PIKET");
     QTest::keyClicks(login->findChild<QLineEdit *>("edPassword"), "piket");
     login->findChild<QPushButton *>("btnLogin")->click();
