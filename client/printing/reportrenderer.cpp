@@ -71,6 +71,8 @@ const PageRenderer::Shaped &PageRenderer::shape(FontSlot &slot, const QString &t
             for (QPointF &pos : positions)
                 pos.ry() -= ascent;
             run.setPositions(positions);
+            shaped.underline = shaped.underline || run.underline();
+            run.setUnderline(false);
         }
     }
     return *slot.shaped.insert(text, std::move(shaped));
@@ -125,6 +127,11 @@ void PageRenderer::render(QPainter &painter, int pageIndex, const QPointF &origi
         const QPointF start = textStart(t, box, shaped.advance, fm.ascent(), fm.descent());
         for (const QGlyphRun &run : shaped.runs)
             painter.drawGlyphRun(start, run);
+        if (shaped.underline) {
+            const double y = start.y() + fm.underlinePos();
+            painter.fillRect(QRectF(start.x(), y, shaped.advance, std::max(1.0, fm.lineWidth())),
+                             Qt::black);
+        }
     }
 
     // One drawLines call per pen.

@@ -44,6 +44,9 @@ private:
     {
         QList<QGlyphRun> runs;
         double advance = 0;
+        // Drawn by the renderer itself under the baseline, as the PDF writer draws it (the
+        // runs' own decoration lands far below the text once their positions are moved).
+        bool underline = false;
     };
     struct FontSlot
     {

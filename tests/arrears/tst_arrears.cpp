@@ -174,6 +174,7 @@ void TestArrears::monthlyListByMonthRange()
     QVERIFY(texts.contains(QString::number(rows))); // the last line number
     QVERIFY(texts.contains(m_client.main().frxuser->value("nama").toString()));
     keepPdf(preview, "tunggakan-bulanan.pdf");
+    keepPicture(preview, QStringLiteral("preview-tunggakan"));
     preview->close();
 
     // A range backwards holds nothing, and says nothing.

@@ -436,6 +436,7 @@ private slots:
     void formats();
     void listRepeatsHeadersOverPages();
     void closingNeverStandsAlone();
+    void underlineStaysUnderItsText();
     void groupsStartNewPages();
     void crossTabKeepsArrivalOrderAndSplits();
     void crossTabFirstValue();
@@ -536,6 +537,51 @@ void TestPrinting::closingNeverStandsAlone()
                                 .arg(doc.pageCount())
                                 .arg(last.join(u'|'))));
     }
+}
+
+// The preview underlines a heading just under its letters, inside its box: not a line
+// further down through whatever follows (the PDF writer places it the same way).
+void TestPrinting::underlineStaysUnderItsText()
+{
+    const PreparedDocument doc = listReport().prepare();
+    const PreparedPage &page = doc.pages.front();
+    const auto heading = std::find_if(page.texts.begin(), page.texts.end(),
+                                      [](const TextItem &t) { return t.text == "DAFTAR SISWA"; });
+    QVERIFY(heading != page.texts.end());
+    constexpr double scale = 6; // pixels per millimetre
+    // The page lies inside the view, away from its corner, as in the preview.
+    const QPoint origin(40, 90);
+    QImage image(int(page.width * scale) + 2 * origin.x(),
+                 int(page.height * scale) + 2 * origin.y(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PageRenderer(doc).render(painter, 0, origin, scale);
+    }
+    const int left = origin.x() + int(heading->x * scale);
+    const int right = origin.x() + int((heading->x + heading->w) * scale);
+    auto darkIn = [&](int y) {
+        int dark = 0;
+        for (int x = left; x < right; ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    const int bottom = origin.y() + int((heading->y + heading->h) * scale);
+    int longest = 0, first = right, last = left;
+    for (int y = origin.y() + int(heading->y * scale); y < bottom; ++y) {
+        longest = std::max(longest, darkIn(y));
+        for (int x = left; x < right; ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    }
+    // A line under the whole title, within its box ...
+    QVERIFY2(longest >= (last - first) * 9 / 10,
+             qPrintable(QStringLiteral("%1 of %2").arg(longest).arg(last - first)));
+    // ... and nothing in the gap between the box and the column heads below it.
+    for (int y = bottom + 2; y < bottom + int(1.5 * scale); ++y)
+        QVERIFY2(darkIn(y) == 0, qPrintable(QString::number(y)));
 }
 
 void TestPrinting::groupsStartNewPages()
