@@ -307,6 +307,7 @@ void TestPaymentDesk::partPaymentsWithTheKeyboardOnly()
     const qsizetype before = desk->lines()->recordCount();
     keys({Qt::Key_Tab, Qt::Key_Return}); // "Transaksi Angsuran"
     QVERIFY(qobject_cast<Tftransaksiangsuran *>(m_client.lastOpened()));
+    keepPicture(m_client.lastOpened(), QStringLiteral("transaksi-angsuran"));
     keys({Qt::Key_Return, Qt::Key_Escape}); // the rest proposed, paid
     QCOMPARE(desk->lines()->recordCount(), before + 1);
     QCOMPARE(desk->focusWidget(), desk->printButton());
