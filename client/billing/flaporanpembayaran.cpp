@@ -104,10 +104,12 @@ void Tflaporanpembayaran::load(const QString *skelas)
     QString sql = QStringLiteral("select * from qrlaporanpembayaran where ");
     Params params {{QStringLiteral("thn"), m_context.session().kodethnpelajaran},
                    {QStringLiteral("sekolah"), m_context.session().kodesekolah}};
-    if (!m_type->currentText().trimmed().isEmpty()) {
+    // One type when one is chosen; blank or the list's "-" (no type) is every type, so a
+    // type chosen once can be taken back.
+    const QVariant type = m_type->currentKey();
+    if (type.isValid() && type.toLongLong() != 0) {
         sql += QStringLiteral("kodejenispembayaran=:jenis and ");
-        params.insert(QStringLiteral("jenis"),
-                      m_context.lists().adojenispembayaran->value(QStringLiteral("kode")));
+        params.insert(QStringLiteral("jenis"), type);
     }
     sql += QStringLiteral("kodethnpelajaran=:thn and kodesekolah=:sekolah and tgl>=:tgl1 and "
                           "tgl<=:tgl2 ");

@@ -390,6 +390,11 @@ void TestBilling::paymentReportTotals()
     const QStringList one = pageTexts(preview->document());
     QVERIFY(one.contains("SPP Uji"));
     QVERIFY(one.contains(printing::formatMoney(200000)));
+
+    // The list's "-" takes the type back: every type again.
+    choose(w->typeBox(), "-");
+    button(w, "btnTampilkan")->click();
+    QCOMPARE(w->list()->recordCount(), scalar("select count(*) " + lines, range).toInt());
 }
 
 QTEST_MAIN(TestBilling)
