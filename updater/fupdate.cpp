@@ -32,6 +32,12 @@ const QString ConnectionName = QStringLiteral("lumbaraupd");
 QString installHelper = QStringLiteral("/usr/libexec/lumbara/install-update");
 const QString PackagePrefix = QStringLiteral("lumbara-enterprise_");
 
+// An update that did not happen, and what the user gets instead.
+QString failedText(const QString &reason)
+{
+    return QStringLiteral("Update gagal: %1\r\nProgram yang lama dijalankan.").arg(reason);
+}
+
 QString warningText(const QString &reason)
 {
     return QStringLiteral("Peringatan !\r\n") + reason;
@@ -109,9 +115,14 @@ void PackageInstaller::setHelperFile(const QString &file)
     installHelper = file;
 }
 
+QString Tfupdate::updateFolder(const QString &lokasi)
+{
+    return QFileInfo(sourceFile(lokasi)).absolutePath();
+}
+
 QString Tfupdate::newestPackage(const QString &lokasi)
 {
-    const QDir folder(QFileInfo(sourceFile(lokasi)).absolutePath());
+    const QDir folder(updateFolder(lokasi));
     QString newest;
     QVersionNumber best;
     const QStringList names
@@ -315,8 +326,7 @@ void Tfupdate::update()
     } else {
         QString error;
         if (!copyOver(sourceFile(m_lokasi), targetFile(), &error))
-            prompt().warning(
-                QStringLiteral("Update gagal: %1\r\nProgram yang lama dijalankan.").arg(error));
+            prompt().warning(failedText(error));
     }
     startClient();
     emit finished();
@@ -324,13 +334,11 @@ void Tfupdate::update()
 
 void Tfupdate::installPackage()
 {
-    const QString failed = QStringLiteral("Update gagal: %1\r\nProgram yang lama dijalankan.");
     const QString package = newestPackage(m_lokasi);
     if (package.isEmpty()) {
-        prompt().warning(failed.arg(
-            QStringLiteral("folder %1 tidak berisi paket %2*.deb")
-                .arg(QDir::toNativeSeparators(QFileInfo(sourceFile(m_lokasi)).absolutePath()),
-                     PackagePrefix)));
+        prompt().warning(
+            failedText(QStringLiteral("folder %1 tidak berisi paket %2*.deb")
+                           .arg(QDir::toNativeSeparators(updateFolder(m_lokasi)), PackagePrefix)));
         return;
     }
     m_panel->setText(QStringLiteral("Memasang %1 ...").arg(QFileInfo(package).fileName()));
@@ -348,7 +356,7 @@ void Tfupdate::installPackage()
     m_panel->setText(QStringLiteral("Update"));
     const QString said = QString::fromLocal8Bit(install.readAllStandardError()).trimmed();
     if (install.error() == QProcess::FailedToStart) {
-        prompt().warning(failed.arg(QStringLiteral("%1 tidak dapat dijalankan: %2")
+        prompt().warning(failedText(QStringLiteral("%1 tidak dapat dijalankan: %2")
                                         .arg(m_installer.program, install.errorString())));
         return;
     }
@@ -362,12 +370,12 @@ void Tfupdate::installPackage()
     case 126:
     case 127: // pkexec: not allowed (the user is not in the group "lumbara") or dismissed
         prompt().warning(
-            failed.arg(QStringLiteral("pemasangan tidak diizinkan; pengguna ini harus anggota grup "
+            failedText(QStringLiteral("pemasangan tidak diizinkan; pengguna ini harus anggota grup "
                                       "lumbara.\r\n")
                        + said));
         return;
     default:
-        prompt().warning(failed.arg(said.isEmpty() ? install.errorString() : said));
+        prompt().warning(failedText(said.isEmpty() ? install.errorString() : said));
     }
 }
 

@@ -54,6 +54,8 @@ public:
     // The new client in the update folder; lokasi may end with a separator or not.
     static QString sourceFile(const QString &lokasi);
     QString targetFile() const;
+    // The folder "update" of lokasi, which holds the new client or packages.
+    static QString updateFolder(const QString &lokasi);
     // The update folder's "lumbara-enterprise_<version>_<arch>.deb" of the highest version;
     // empty when it holds none.
     static QString newestPackage(const QString &lokasi);

@@ -4,6 +4,7 @@
 #include "context/windowcontext.h"
 #include "data/dataset.h"
 #include "data/statements.h"
+#include "printing/reportformat.h"
 #include "printing/reportpreview.h"
 #include "reporting/standardpieces.h"
 #include "widgets/connectguarded.h"
@@ -14,7 +15,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -98,8 +98,7 @@ Report Tfcetakabsensiharian::report() const
     attendance::addAttendanceSheet(
         layout, QStringLiteral("LAPORAN ABSENSI HARIAN"),
         {QStringLiteral("Tanggal : ")
-         + QLocale(QLocale::Indonesian)
-               .toString(m_tanggal->date(), QStringLiteral("dd MMMM yyyy"))},
+         + printing::formatValue(m_tanggal->date(), QStringLiteral("dd mmmm yyyy")).text},
         {{{}, QStringLiteral("No."), {}, 10},
          {{}, QStringLiteral("NIP"), QStringLiteral("nip"), 40},
          {{}, QStringLiteral("NUPTK"), QStringLiteral("nuptk"), 35},

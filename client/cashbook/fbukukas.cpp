@@ -15,7 +15,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -208,7 +207,7 @@ void Tfbukukas::showUnposted()
         n == 0
             ? QStringLiteral("Semua transaksi sudah diposting.")
             : QStringLiteral("Belum diposting (tidak termasuk di sini): %1 baris, %2.")
-                  .arg(QLocale(QLocale::Indonesian).toString(n),
+                  .arg(printing::reportLocale().toString(n),
                        printing::formatMoney(waiting.value(QStringLiteral("total")).toDouble())));
 }
 

@@ -731,7 +731,7 @@ bool showPreview(QWidget *parent, const Report &report, std::function<void()> cl
         return false;
     }
     if (closed)
-        QObject::connect(preview, &QDialog::finished, preview, [closed] { closed(); });
+        QObject::connect(preview, &QDialog::finished, preview, closed);
     openModal(preview);
     return true;
 }
