@@ -7,6 +7,7 @@
 #include "printing/reportpreview.h"
 #include "reporting/listreport.h"
 #include "reporting/standardpieces.h"
+#include "widgets/classfilter.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/icons.h"
@@ -253,7 +254,7 @@ void Tftunggakanpembayaran::filter()
               QStringLiteral("select * from qrkelas where kode<>0 and kodesekolah=:sekolah "
                              "order by kode"),
               {{QStringLiteral("sekolah"), m_context.session().kodesekolah}});
-    auto *dialog = new Tffilter_tunggakan(classes, this);
+    auto *dialog = new ClassFilter(classes, QString::fromUtf8(kMembers[m_kind].title), this);
     dialog->setObjectName(QLatin1String(kMembers[m_kind].filterForm));
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         const QString kelas = dialog->chosenClass();
@@ -325,43 +326,6 @@ void Tftunggakanpembayaran::print()
     if (!m_list->isOpen() || m_list->isEmpty())
         return;
     showPreview(this, report());
-}
-
-Tffilter_tunggakan::Tffilter_tunggakan(Dataset *classes, QWidget *parent)
-    : QDialog(parent)
-    , m_classes(classes)
-    , m_kelas(new LookupCombo(classes, QStringLiteral("skelas"), this))
-{
-    setWindowTitle(QStringLiteral("Filter Kelas"));
-    m_kelas->setObjectName(QStringLiteral("cbKelas"));
-    m_kelas->setMinimumWidth(200);
-    auto *column = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Kelas :"), m_kelas);
-    column->addLayout(form);
-    auto *buttons = new ButtonRow(this);
-    QPushButton *btnOk
-        = buttons->addButton("btnOk", QStringLiteral("Ok"), "dialog-ok", QStyle::SP_DialogOkButton);
-    QPushButton *btnSemua = buttons->addButton("btnSemua", QStringLiteral("Semua Kelas"),
-                                               "edit-clear", QStyle::SP_DialogResetButton);
-    QPushButton *btnBatal = buttons->addRightButton("btnBatal", QStringLiteral("Batal"),
-                                                    "process-stop", QStyle::SP_DialogCancelButton);
-    column->addWidget(buttons);
-    btnOk->setDefault(true);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnSemua, &QPushButton::clicked, this, [this] {
-        m_all = true;
-        accept();
-    });
-    connect(btnBatal, &QPushButton::clicked, this, &QDialog::reject);
-    m_kelas->setFocus();
-    setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
-}
-
-QString Tffilter_tunggakan::chosenClass() const
-{
-    // Choosing makes the entry the list's current row; it stands on its first entry until then.
-    return m_all ? QString() : currentValue(m_classes, "skelas").toString();
 }
 
 } // namespace lumbara

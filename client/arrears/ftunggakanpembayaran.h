@@ -65,21 +65,4 @@ private:
     qint32 m_sampai = 0;
 };
 
-// The class filter of the arrears lists: the classes of the session's school.
-class Tffilter_tunggakan : public QDialog
-{
-    Q_OBJECT
-public:
-    Tffilter_tunggakan(Dataset *classes, QWidget *parent = nullptr);
-
-    LookupCombo *classBox() const { return m_kelas; }
-    // The class chosen, or the first of the list when none was; empty after "Semua Kelas".
-    QString chosenClass() const;
-
-private:
-    Dataset *m_classes;
-    LookupCombo *m_kelas;
-    bool m_all = false;
-};
-
 } // namespace lumbara

@@ -1,6 +1,5 @@
 #include "billing/flaporanpembayaran.h"
 
-#include "billing/ffilter_laporanpembayaran.h"
 #include "context/windowcontext.h"
 #include "data/dataset.h"
 #include "data/dberror.h"
@@ -8,6 +7,7 @@
 #include "printing/reportpreview.h"
 #include "reporting/listreport.h"
 #include "reporting/standardpieces.h"
+#include "widgets/classfilter.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/dateedit.h"
@@ -129,10 +129,17 @@ void Tflaporanpembayaran::tampilkan()
 
 void Tflaporanpembayaran::filter()
 {
-    auto *dialog = new Tffilter_laporanpembayaran(m_context, this);
+    // Only the session school's classes: another school's class matches no payment here.
+    Dataset *classes = m_context.lists().adosettingkelas;
+    openQuery(*classes,
+              QStringLiteral("select * from qrkelas where kode<>0 and kodesekolah=:sekolah "
+                             "order by kode"),
+              {{QStringLiteral("sekolah"), m_context.session().kodesekolah}});
+    auto *dialog = new ClassFilter(classes, QStringLiteral("Laporan Pembayaran Per Kelas"), this);
+    dialog->setObjectName(QStringLiteral("ffilter_laporanpembayaran"));
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        const QString skelas = dialog->skelas();
-        guarded([&] { loadClass(skelas); });
+        const QString skelas = dialog->chosenClass();
+        guarded([&] { skelas.isEmpty() ? tampilkan() : loadClass(skelas); });
     });
     openModal(dialog);
 }

@@ -9,6 +9,7 @@
 #include "reporting/standardpieces.h"
 #include "students/fdaftarsiswa.h"
 #include "students/fsdapur.h"
+#include "widgets/classfilter.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/icons.h"
@@ -156,24 +157,28 @@ void Tfdaftardapursiswa::filter()
               QStringLiteral("select * from qrkelas where kode=0 or kodesekolah=:sekolah "
                              "order by kode"),
               {{QStringLiteral("sekolah"), m_context.session().kodesekolah}});
-    auto *dialog = new Tffilter_daftarsiswa(classes, this);
+    auto *dialog = new ClassFilter(classes, QStringLiteral("Daftar Dapur Siswa Per Kelas"), this);
     dialog->setObjectName(QStringLiteral("ffilter_dapursiswa"));
-    connect(dialog, &QDialog::accepted, this, [this, classes] {
-        const qint64 kode = classes->value(QStringLiteral("kode")).toLongLong();
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const QVariant kode = dialog->chosenKey();
         guarded([&] { filterClass(kode); });
     });
     openModal(dialog);
 }
 
-void Tfdaftardapursiswa::filterClass(qint64 kodeskelas)
+void Tfdaftardapursiswa::filterClass(const QVariant &kodeskelas)
 {
     const SessionContext &s = m_context.session();
-    openQuery(*m_list,
-              QStringLiteral("select * from qrdaftardapursiswa where kodethnpelajaran=:thn and "
-                             "kodesekolah=:sekolah and kodeskelas=:kelas order by nama, kode"),
-              {{QStringLiteral("sekolah"), s.kodesekolah},
-               {QStringLiteral("thn"), s.kodethnpelajaran},
-               {QStringLiteral("kelas"), kodeskelas}});
+    Params params {{QStringLiteral("sekolah"), s.kodesekolah},
+                   {QStringLiteral("thn"), s.kodethnpelajaran}};
+    QString sql = QStringLiteral("select * from qrdaftardapursiswa where kodethnpelajaran=:thn and "
+                                 "kodesekolah=:sekolah");
+    // Without a class (every class) the whole year's list.
+    if (kodeskelas.isValid()) {
+        sql += QStringLiteral(" and kodeskelas=:kelas");
+        params.insert(QStringLiteral("kelas"), kodeskelas);
+    }
+    openQuery(*m_list, sql + QStringLiteral(" order by nama, kode"), params);
 }
 
 void Tfdaftardapursiswa::editDapur()

@@ -29,7 +29,8 @@ public:
 
     void tampilkan();
     void filter();
-    void filterClass(qint64 kodeskelas);
+    // One class, or every class when the key is invalid.
+    void filterClass(const QVariant &kodeskelas);
     void editDapur();
     void print();
     printing::Report registerReport() const;

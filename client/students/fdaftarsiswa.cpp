@@ -8,6 +8,7 @@
 #include "reporting/listreport.h"
 #include "reporting/standardpieces.h"
 #include "students/studentsearch.h"
+#include "widgets/classfilter.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/icons.h"
@@ -110,6 +111,12 @@ void Tfdaftarsiswa::filterStatus()
     const QVariant status = m_status->currentKey();
     if (!status.isValid())
         return;
+    // The list's "-" takes the status filter off again.
+    if (status.toLongLong() == 0) {
+        m_search->clear();
+        search();
+        return;
+    }
     const SessionContext &s = m_context.session();
     openQuery(*m_list,
               QStringLiteral("select * from qrdaftarsiswalengkap where kode<>0 and "
@@ -127,10 +134,19 @@ void Tfdaftarsiswa::filter()
               QStringLiteral("select * from qrkelas where kode=0 or kodesekolah=:sekolah "
                              "order by kode"),
               {{QStringLiteral("sekolah"), m_context.session().kodesekolah}});
-    auto *dialog = new Tffilter_daftarsiswa(classes, this);
+    auto *dialog = new ClassFilter(classes, QStringLiteral("Daftar Siswa Per Kelas"), this);
+    dialog->setObjectName(QStringLiteral("ffilter_daftarsiswa"));
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         const QString skelas = dialog->chosenClass();
-        guarded([&] { filterClass(skelas); });
+        guarded([&] {
+            // Every class: the whole list again, as an empty search shows it.
+            if (skelas.isEmpty()) {
+                m_search->clear();
+                search();
+            } else {
+                filterClass(skelas);
+            }
+        });
     });
     openModal(dialog);
 }
@@ -178,38 +194,6 @@ void Tfdaftarsiswa::print()
     if (!m_list->isOpen() || m_list->isEmpty())
         return;
     showPreview(this, registerReport());
-}
-
-Tffilter_daftarsiswa::Tffilter_daftarsiswa(Dataset *classes, QWidget *parent)
-    : QDialog(parent)
-    , m_classes(classes)
-    , m_kelas(new LookupCombo(classes, QStringLiteral("skelas"), this))
-{
-    setObjectName(QStringLiteral("ffilter_daftarsiswa"));
-    setWindowTitle(QStringLiteral("Filter"));
-    auto *frame
-        = new WindowFrame(this, QStringLiteral("Filter"), QStringLiteral("Daftar Siswa Per Kelas"),
-                          themedIcon("view-filter", QStyle::SP_FileDialogDetailedView));
-    m_kelas->setObjectName(QStringLiteral("cbKelas"));
-    m_kelas->setMinimumWidth(200);
-    auto *form = new QFormLayout(frame->body());
-    form->addRow(QStringLiteral("Kelas :"), m_kelas);
-    QPushButton *btnOk = frame->buttons()->addButton("btnOk", QStringLiteral("Ok"), "dialog-ok",
-                                                     QStyle::SP_DialogOkButton);
-    QPushButton *btnBatal = frame->buttons()->addRightButton(
-        "btnBatal", QStringLiteral("Batal"), "process-stop", QStyle::SP_DialogCancelButton);
-    btnOk->setDefault(true);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnBatal, &QPushButton::clicked, this, &QDialog::reject);
-    m_kelas->setFocus();
-    setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
-}
-
-QString Tffilter_daftarsiswa::chosenClass() const
-{
-    // Choosing makes the entry the list's current row; the list stands on its first entry
-    // (row 0) until then.
-    return m_classes->value(QStringLiteral("skelas")).toString();
 }
 
 } // namespace lumbara

@@ -45,21 +45,4 @@ private:
     DataGrid *m_grid = nullptr;
 };
 
-// The class filter of "Daftar Siswa": "Kelas :" over the shared class-setting list, "Ok"
-// and "Batal".
-class Tffilter_daftarsiswa : public QDialog
-{
-    Q_OBJECT
-public:
-    Tffilter_daftarsiswa(Dataset *classes, QWidget *parent = nullptr);
-
-    LookupCombo *classBox() const { return m_kelas; }
-    // The class chosen, or the first of the list when none was.
-    QString chosenClass() const;
-
-private:
-    Dataset *m_classes;
-    LookupCombo *m_kelas;
-};
-
 } // namespace lumbara

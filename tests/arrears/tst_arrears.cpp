@@ -10,6 +10,7 @@
 #include "printing/reportformat.h"
 #include "printing/reportpreview.h"
 #include "shell/fmain.h"
+#include "widgets/classfilter.h"
 #include "widgets/datagrid.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/scriptedprompt.h"
@@ -205,7 +206,7 @@ void TestArrears::classFilterOfTheSchool()
     QVERIFY(all > 0);
 
     button(w, "btnFilter")->click();
-    auto *dialog = qobject_cast<Tffilter_tunggakan *>(m_client.lastOpened());
+    auto *dialog = qobject_cast<ClassFilter *>(m_client.lastOpened());
     QVERIFY(dialog);
     QCOMPARE(dialog->objectName(), QString("ffilter_tunggakanbulanan"));
     // The classes of the session's school, none of another school's.
@@ -216,7 +217,7 @@ void TestArrears::classFilterOfTheSchool()
     QCOMPARE(w->list()->recordCount(), all); // "Batal" changes nothing
 
     button(w, "btnFilter")->click();
-    dialog = qobject_cast<Tffilter_tunggakan *>(m_client.lastOpened());
+    dialog = qobject_cast<ClassFilter *>(m_client.lastOpened());
     chooseBy(dialog->classBox(), "skelas", label);
     button(dialog, "btnOk")->click();
     const int inClass = w->list()->recordCount();
@@ -232,13 +233,13 @@ void TestArrears::classFilterOfTheSchool()
     QCOMPARE(filterLabel->text(), QString("Semua kelas"));
     // ... and so does the dialog's "Semua Kelas".
     button(w, "btnFilter")->click();
-    dialog = qobject_cast<Tffilter_tunggakan *>(m_client.lastOpened());
+    dialog = qobject_cast<ClassFilter *>(m_client.lastOpened());
     QCOMPARE(dialog->windowTitle(), QString("Filter Kelas"));
     chooseBy(dialog->classBox(), "skelas", label);
     button(dialog, "btnOk")->click();
     QCOMPARE(w->list()->recordCount(), inClass);
     button(w, "btnFilter")->click();
-    dialog = qobject_cast<Tffilter_tunggakan *>(m_client.lastOpened());
+    dialog = qobject_cast<ClassFilter *>(m_client.lastOpened());
     button(dialog, "btnSemua")->click();
     QCOMPARE(w->list()->recordCount(), all);
     QCOMPARE(filterLabel->text(), QString("Semua kelas"));

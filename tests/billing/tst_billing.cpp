@@ -1,6 +1,5 @@
 // The payment report, the bill letters of a class and the kitchen finance report, driven
 // offscreen against a copy of the demo database with a small class of its own.
-#include "billing/ffilter_laporanpembayaran.h"
 #include "billing/flaporankeuangandapur.h"
 #include "billing/flaporanpembayaran.h"
 #include "billing/ftagihanperiswa.h"
@@ -12,6 +11,7 @@
 #include "printing/reportformat.h"
 #include "printing/reportpreview.h"
 #include "shell/fmain.h"
+#include "widgets/classfilter.h"
 #include "widgets/dateedit.h"
 #include "widgets/lookupcombo.h"
 
@@ -362,7 +362,7 @@ void TestBilling::paymentReportTotals()
              scalar("select count(*) " + lines + " and d.kodejenispembayaran=900", range).toInt());
     QVERIFY(w->list()->recordCount() >= 7);
     button(w, "btnFilter")->click();
-    auto *filter = qobject_cast<Tffilter_laporanpembayaran *>(m_client.lastOpened());
+    auto *filter = qobject_cast<ClassFilter *>(m_client.lastOpened());
     QVERIFY(filter);
     // The school's own classes only: another school's class would match no payment.
     QCOMPARE(filter->classBox()->list()->recordCount(),
@@ -378,11 +378,20 @@ void TestBilling::paymentReportTotals()
     QCOMPARE(column(*w->list(), "noinduk"), QStringList({"U.902"}));
     // "Batal" changes nothing.
     button(w, "btnFilter")->click();
-    filter = qobject_cast<Tffilter_laporanpembayaran *>(m_client.lastOpened());
+    filter = qobject_cast<ClassFilter *>(m_client.lastOpened());
     QVERIFY(filter);
     choose(filter->classBox(), "UJI A");
     button(filter, "btnBatal")->click();
     QCOMPARE(column(*w->list(), "noinduk"), QStringList({"U.902"}));
+    // "Semua Kelas" takes the class back.
+    const int typed = w->list()->recordCount();
+    button(w, "btnFilter")->click();
+    button(m_client.lastOpened(), "btnSemua")->click();
+    QVERIFY(w->list()->recordCount() > typed);
+    button(w, "btnFilter")->click();
+    filter = qobject_cast<ClassFilter *>(m_client.lastOpened());
+    choose(filter->classBox(), "UJI B");
+    button(filter, "btnOk")->click();
     button(w, "btnPrint")->click();
     preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
     QVERIFY(preview);

@@ -13,6 +13,7 @@
 #include "students/fdtsiswa.h"
 #include "students/finputdatasiswa.h"
 #include "suites.h"
+#include "widgets/classfilter.h"
 #include "widgets/datagrid.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/scriptedprompt.h"
@@ -520,13 +521,16 @@ void TestStudents::listFiltersReplaceTheList()
     QCOMPARE(column(daftar->list(), "nama"), QStringList {"Siti Aminah"});
     daftar->statusBox()->choose(rowOf(daftar->statusBox()->list(), "status", "Yatim"));
     QCOMPARE(column(daftar->list(), "nama"), QStringList {"Rahmat O'Brien"});
+    // The list's "-" takes the status back: every student again.
+    daftar->statusBox()->choose(rowOf(daftar->statusBox()->list(), "status", "-"));
+    QCOMPARE(daftar->list()->recordCount(), 5);
 
     // A class with an apostrophe in its name.
     execSql("update tperiode set kodeskelas=:k where kodesiswa=(select kode from tsiswa where "
             "barcode='K004')",
             {{"k", m_classTalim}});
     button(daftar, "btnFilter")->click();
-    auto *filter = qobject_cast<Tffilter_daftarsiswa *>(m_client.lastOpened());
+    auto *filter = qobject_cast<ClassFilter *>(m_client.lastOpened());
     QVERIFY(filter);
     filter->classBox()->choose(rowOf(filter->classBox()->list(), "skelas", "XI Ta'lim"));
     button(filter, "btnOk")->click();
@@ -534,19 +538,26 @@ void TestStudents::listFiltersReplaceTheList()
 
     // "Batal" leaves the list as it was.
     button(daftar, "btnFilter")->click();
-    filter = qobject_cast<Tffilter_daftarsiswa *>(m_client.lastOpened());
+    filter = qobject_cast<ClassFilter *>(m_client.lastOpened());
     filter->classBox()->choose(rowOf(filter->classBox()->list(), "skelas", "X"));
     button(filter, "btnBatal")->click();
     QCOMPARE(column(daftar->list(), "nama"), QStringList {"Nur_Aini"});
 
-    // "Ok" without a choice filters by the first entry, the class "-" nobody is in; "Print"
-    // then opens nothing.
-    button(daftar, "btnFilter")->click();
-    button(m_client.lastOpened(), "btnOk")->click();
-    QCOMPARE(daftar->list()->recordCount(), 0);
-    const auto opened = m_client.opened().size();
-    button(daftar, "btnPrint")->click();
-    QCOMPARE(m_client.opened().size(), opened);
+    // A class chosen once is taken back by "Semua Kelas", by the list's "-", and by "Ok"
+    // before anything was chosen (the first entry, "-", used to list nobody).
+    for (const char *how : {"btnSemua", "-", "btnOk"}) {
+        button(daftar, "btnFilter")->click();
+        filter = qobject_cast<ClassFilter *>(m_client.lastOpened());
+        filter->classBox()->choose(rowOf(filter->classBox()->list(), "skelas", "XI Ta'lim"));
+        button(filter, "btnOk")->click();
+        QCOMPARE(column(daftar->list(), "nama"), QStringList {"Nur_Aini"});
+        button(daftar, "btnFilter")->click();
+        filter = qobject_cast<ClassFilter *>(m_client.lastOpened());
+        if (QByteArray(how) == "-")
+            filter->classBox()->choose(rowOf(filter->classBox()->list(), "skelas", "-"));
+        button(filter, QByteArray(how) == "btnSemua" ? "btnSemua" : "btnOk")->click();
+        QVERIFY2(daftar->list()->recordCount() == 5, how);
+    }
 }
 
 // The printed register of the demo school.

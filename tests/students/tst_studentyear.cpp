@@ -14,6 +14,7 @@
 #include "students/fnaikkelas.h"
 #include "students/fsdapur.h"
 #include "suites.h"
+#include "widgets/classfilter.h"
 #include "widgets/datagrid.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/scriptedprompt.h"
@@ -623,7 +624,7 @@ void TestStudentYear::kitchenRegisterWithEditDapur()
 
     // The class filter lists the whole class with kitchens and rooms.
     window->findChild<QPushButton *>("btnFilter")->click();
-    auto *filter = qobject_cast<Tffilter_daftarsiswa *>(m_client.lastOpened());
+    auto *filter = qobject_cast<ClassFilter *>(m_client.lastOpened());
     QVERIFY(filter);
     QCOMPARE(filter->objectName(), QString("ffilter_dapursiswa"));
     chooseText(filter->classBox(), "skelas", "VII");
