@@ -6,8 +6,16 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char **argv)
 {
+    // Answered before any window or display is needed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("LumbaraEnterprise %s\n", LUMBARA_VERSION);
+        return 0;
+    }
     lumbara::setUpAllocator();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("LumbaraEnterprise"));

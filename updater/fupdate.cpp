@@ -3,6 +3,7 @@
 #include "shell/inifile.h"
 #include "widgets/prompt.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -20,6 +22,7 @@
 #include <QVersionNumber>
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <unistd.h>
 
@@ -31,6 +34,8 @@ const QString ConnectionName = QStringLiteral("lumbaraupd");
 // Installed by the package; polkit runs it as root for the group "lumbara".
 QString installHelper = QStringLiteral("/usr/libexec/lumbara/install-update");
 const QString PackagePrefix = QStringLiteral("lumbara-enterprise_");
+// How the client names itself when asked for its version.
+const QByteArray ClientName = QByteArrayLiteral("LumbaraEnterprise");
 
 // An update that did not happen, and what the user gets instead.
 QString failedText(const QString &reason)
@@ -206,8 +211,17 @@ bool Tfupdate::connectDatabase(const UpdaterConfig &config)
                                                     "Menu KoneksiDB.")));
         return false;
     }
+    bool portIsNumber = false;
+    const int port = config.port.trimmed().toInt(&portIsNumber);
+    if (!portIsNumber || port < 1 || port > 65535) {
+        prompt().warning(warningText(QStringLiteral("Port server \"%1\" bukan nomor port ! \r\n"
+                                                    "Mohon cek kembali port server postgresql "
+                                                    "di Menu KoneksiDB.")
+                                         .arg(config.port.trimmed())));
+        return false;
+    }
     db.setHostName(config.host.trimmed());
-    db.setPort(config.port.trimmed().toInt());
+    db.setPort(port);
     db.setDatabaseName(config.dbfile);
     db.setUserName(config.user);
     db.setPassword(config.pwd);
@@ -226,6 +240,44 @@ bool Tfupdate::connectDatabase(const UpdaterConfig &config)
     return true;
 }
 
+bool Tfupdate::isWholeClient(const QString &copy, const QString &source, const QByteArray &sha256,
+                             QString *error)
+{
+    const QString shown = QDir::toNativeSeparators(source);
+    if (QFileInfo(copy).size() == 0) {
+        *error = QStringLiteral("File %1 kosong").arg(shown);
+        return false;
+    }
+    // A checksum beside the new client ("sha256sum" output, or the bare hex digest).
+    QFile sum(source + QStringLiteral(".sha256"));
+    if (sum.open(QIODevice::ReadOnly)) {
+        const QByteArray wanted = sum.read(4096).simplified().split(' ').value(0).toLower();
+        if (wanted != sha256.toHex()) {
+            *error = QStringLiteral("File %1 tidak sesuai dengan checksum %2")
+                         .arg(shown, QDir::toNativeSeparators(sum.fileName()));
+            return false;
+        }
+        return true;
+    }
+    // Without one, the new client must name itself.
+    QProcess asked;
+    asked.setProcessChannelMode(QProcess::SeparateChannels);
+    asked.start(copy, {QStringLiteral("--version")});
+    const bool answered = asked.waitForStarted(5000) && asked.waitForFinished(15000);
+    if (!answered)
+        asked.kill();
+    if (!answered || asked.exitStatus() != QProcess::NormalExit || asked.exitCode() != 0
+        || !asked.readAllStandardOutput().startsWith(ClientName + ' ')) {
+        asked.waitForFinished(1000);
+        *error = QStringLiteral("File %1 bukan program Lumbara Enterprise yang utuh (%2)")
+                     .arg(shown,
+                          answered ? QString::fromLocal8Bit(asked.readAllStandardError()).trimmed()
+                                   : asked.errorString());
+        return false;
+    }
+    return true;
+}
+
 bool Tfupdate::copyOver(const QString &source, const QString &target, QString *error)
 {
     QFile in(source);
@@ -235,13 +287,14 @@ bool Tfupdate::copyOver(const QString &source, const QString &target, QString *e
         return false;
     }
     const QFileInfo to(target);
-    QTemporaryFile part(
+    auto part = std::make_unique<QTemporaryFile>(
         to.absoluteDir().filePath(QStringLiteral(".") + to.fileName() + QStringLiteral(".XXXXXX")));
-    if (!part.open()) {
+    if (!part->open()) {
         *error = QStringLiteral("Folder %1 tidak dapat ditulis: %2")
-                     .arg(QDir::toNativeSeparators(to.absolutePath()), part.errorString());
+                     .arg(QDir::toNativeSeparators(to.absolutePath()), part->errorString());
         return false;
     }
+    QCryptographicHash sha256(QCryptographicHash::Sha256);
     char buffer[65536];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
@@ -252,24 +305,38 @@ bool Tfupdate::copyOver(const QString &source, const QString &target, QString *e
         }
         if (n == 0)
             break;
-        if (part.write(buffer, n) != n) {
+        sha256.addData(QByteArrayView(buffer, n));
+        if (part->write(buffer, n) != n) {
             *error = QStringLiteral("File %1 tidak dapat ditulis: %2")
-                         .arg(QDir::toNativeSeparators(part.fileName()), part.errorString());
+                         .arg(QDir::toNativeSeparators(part->fileName()), part->errorString());
             return false;
         }
     }
-    if (!part.flush() || ::fsync(part.handle()) != 0) {
+    if (!part->flush() || ::fsync(part->handle()) != 0) {
         *error = QStringLiteral("File %1 tidak dapat ditulis: %2")
-                     .arg(QDir::toNativeSeparators(part.fileName()), part.errorString());
+                     .arg(QDir::toNativeSeparators(part->fileName()), part->errorString());
         return false;
     }
     // A program: readable and runnable by all, as the client it replaces.
-    part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                        | QFileDevice::ExeOther);
-    part.close();
+    part->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                         | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                         | QFileDevice::ExeOther);
+    // The copy is let go of entirely (a file still open for writing cannot be run) and removed
+    // here unless it replaced the client.
+    const QString copy = part->fileName();
+    part->setAutoRemove(false);
+    part.reset();
+    bool replaced = false;
+    const auto removeCopy = qScopeGuard([&] {
+        if (!replaced)
+            QFile::remove(copy);
+    });
+    // Only a whole program of this system replaces the client: what was copied is checked,
+    // not the shared folder's file, which may change meanwhile.
+    if (!isWholeClient(copy, source, sha256.result(), error))
+        return false;
     std::error_code failed;
-    std::filesystem::rename(QFile::encodeName(part.fileName()).toStdString(),
+    std::filesystem::rename(QFile::encodeName(copy).toStdString(),
                             QFile::encodeName(to.absoluteFilePath()).toStdString(), failed);
     if (failed) {
         *error
@@ -277,7 +344,7 @@ bool Tfupdate::copyOver(const QString &source, const QString &target, QString *e
                   .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(failed.message()));
         return false;
     }
-    part.setAutoRemove(false);
+    replaced = true;
     return true;
 }
 
@@ -321,7 +388,10 @@ void Tfupdate::update()
     waitForClientEnd();
     if (m_cancelled)
         return;
-    if (m_installer.isSet()) {
+    if (m_lokasi.trimmed().isEmpty()) {
+        // Not a folder "update" at the root of the disk.
+        prompt().warning(failedText(QStringLiteral("folder update belum diisi (tlokasi baris 1)")));
+    } else if (m_installer.isSet()) {
         installPackage();
     } else {
         QString error;

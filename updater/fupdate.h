@@ -70,8 +70,14 @@ public:
     const QString &lokasi() const { return m_lokasi; }
 
     // Copies source over target through a temporary file beside the target, renamed over it
-    // only when the copy is whole: a failed copy leaves the target as it was.
+    // only when the copy is whole and a whole client (isWholeClient): otherwise the target
+    // stays as it was.
     static bool copyOver(const QString &source, const QString &target, QString *error);
+    // Whether `copy` (of `source`, with that SHA-256) is a whole client: not empty, and
+    // matching the checksum file "<source>.sha256" when there is one, else answering
+    // "--version" with the client's name.
+    static bool isWholeClient(const QString &copy, const QString &source, const QByteArray &sha256,
+                              QString *error);
     // Whether a program started from the file is still running.
     static bool isRunning(const QString &file);
 

@@ -5,6 +5,7 @@
 #include "shell/clientsetup.h"
 #include "widgets/scriptedprompt.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -72,10 +73,12 @@ private:
             + "\ndbfile=" + m_db->name().toUtf8() + "\nuser=" + TestDatabase::gateUser().toUtf8()
             + "\npwd=" + TestDatabase::gatePassword().toUtf8() + "\n";
     }
-    // A client that records that it was started, and which one it was.
+    // A client that names itself when asked, and records that it was started and which one
+    // it was.
     static QByteArray client(const char *version)
     {
-        return QByteArray("#!/bin/sh\necho ") + version
+        return QByteArray("#!/bin/sh\n[ \"$1\" = --version ] && { echo LumbaraEnterprise ")
+            + version + "; exit 0; }\necho " + version
             + " > \"$(dirname \"$0\")/berjalan\"\nexit 0\n";
     }
     void setLokasi(const QString &lokasi)
@@ -138,6 +141,8 @@ private slots:
         QTest::newRow("no configuration") << QByteArray() << false << 0 << QString();
         // Port 5432 is tried (no test server listens there): the driver's refusal is warned.
         QTest::newRow("no port") << host + db + pwd << false << 5432 << QStringLiteral("5432");
+        QTest::newRow("port not a number") << host + "port=54x29\n" + db
+                + pwd << false << 0 << QStringLiteral("Port server \"54x29\" bukan nomor port");
         QTest::newRow("blank host")
             << "host=   \n" + port + db + pwd << false << 0
             << QStringLiteral("Peringatan !\r\nAlamat IP Server kosong ! \r\nMohon cek kembali "
@@ -201,6 +206,8 @@ private slots:
         QSignalSpy finished(&w, &Tfupdate::finished);
         w.updateButton()->click();
         QCOMPARE(finished.count(), 1);
+        QVERIFY2((*m_prompt)->texts(ScriptedPrompt::Warning).isEmpty(),
+                 qPrintable((*m_prompt)->texts(ScriptedPrompt::Warning).join(u'\n')));
         QCOMPARE(readFile(path(Tfupdate::clientFileName())), fresh);
         QVERIFY(QFileInfo(path(Tfupdate::clientFileName())).isExecutable());
         QTRY_COMPARE(readFile(path(QStringLiteral("berjalan"))), QByteArray("baru\n"));
@@ -246,6 +253,68 @@ private slots:
                  qPrintable(warnings.first()));
         QCOMPARE(readFile(path(Tfupdate::clientFileName())), old);
         QTRY_COMPARE(readFile(path(QStringLiteral("berjalan"))), QByteArray("lama\n"));
+        QCOMPARE(folderFiles(),
+                 (QStringList {QStringLiteral("berjalan"), Tfupdate::clientFileName()}));
+    }
+
+    // Only a whole client replaces the one there: an empty file, a file that does not name
+    // itself as the client, or one that does not match the checksum beside it is refused with
+    // its reason, and the old client is started. An empty update folder setting says so.
+    void onlyAWholeClientReplacesTheClient_data()
+    {
+        QTest::addColumn<QByteArray>("fresh"); // update/<client>
+        QTest::addColumn<QByteArray>("checksum"); // update/<client>.sha256; "-": none
+        QTest::addColumn<bool>("lokasi"); // false: the setting is empty
+        QTest::addColumn<QString>("reason"); // empty: replaced
+        const QByteArray good = client("baru");
+        const QByteArray sum
+            = QCryptographicHash::hash(good, QCryptographicHash::Sha256).toHex() + "  x\n";
+        QTest::newRow("empty file")
+            << QByteArray() << QByteArray("-") << true << QStringLiteral("kosong");
+        QTest::newRow("not the client")
+            << QByteArray("#!/bin/sh\necho halo\nexit 0\n") << QByteArray("-") << true
+            << QStringLiteral("bukan program Lumbara Enterprise yang utuh");
+        QTest::newRow("cut short") << good.left(20) << QByteArray("-") << true
+                                   << QStringLiteral("bukan program Lumbara Enterprise");
+        QTest::newRow("checksum matches") << good << sum << true << QString();
+        QTest::newRow("checksum differs") << good << QByteArray(64, 'a') << true
+                                          << QStringLiteral("tidak sesuai dengan checksum");
+        QTest::newRow("no update folder set")
+            << good << QByteArray("-") << false << QStringLiteral("folder update belum diisi");
+    }
+    void onlyAWholeClientReplacesTheClient()
+    {
+        QFETCH(QByteArray, fresh);
+        QFETCH(QByteArray, checksum);
+        QFETCH(bool, lokasi);
+        QFETCH(QString, reason);
+        QTemporaryDir share;
+        const QString source
+            = QDir(share.path()).filePath(QStringLiteral("update/") + Tfupdate::clientFileName());
+        writeFile(source, fresh, true);
+        if (checksum != "-")
+            writeFile(source + QStringLiteral(".sha256"), checksum);
+        setLokasi(lokasi ? share.path() : QString());
+        writeConfig(serverConfig());
+        const QByteArray old = client("lama");
+        writeFile(path(Tfupdate::clientFileName()), old, true);
+        Tfupdate w(folder());
+        w.start();
+        w.updateButton()->click();
+        const QStringList warnings = (*m_prompt)->texts(ScriptedPrompt::Warning);
+        if (reason.isEmpty()) {
+            QCOMPARE(warnings, QStringList());
+            QCOMPARE(readFile(path(Tfupdate::clientFileName())), fresh);
+            QTRY_COMPARE(readFile(path(QStringLiteral("berjalan"))), QByteArray("baru\n"));
+        } else {
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY2(warnings.first().startsWith(QStringLiteral("Update gagal: "))
+                         && warnings.first().contains(reason),
+                     qPrintable(warnings.first()));
+            QCOMPARE(readFile(path(Tfupdate::clientFileName())), old);
+            QTRY_COMPARE(readFile(path(QStringLiteral("berjalan"))), QByteArray("lama\n"));
+        }
+        // No half copy is left beside the client.
         QCOMPARE(folderFiles(),
                  (QStringList {QStringLiteral("berjalan"), Tfupdate::clientFileName()}));
     }
