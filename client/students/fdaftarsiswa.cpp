@@ -70,7 +70,8 @@ Tfdaftarsiswa::Tfdaftarsiswa(WindowContext &context, QWidget *parent)
                            {QStringLiteral("alamat"), QStringLiteral("Alamat")},
                            {QStringLiteral("wali"), QStringLiteral("Nama Wali")},
                            {QStringLiteral("nohpwali"), QStringLiteral("no. HP Wali")},
-                           {QStringLiteral("status"), QStringLiteral("Status")}},
+                           // A student who left reads "Mutasi <month>" here.
+                           {QStringLiteral("statusmutasi"), QStringLiteral("Status")}},
                           body);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setFitColumnsToContents(true);
@@ -179,7 +180,7 @@ Report Tfdaftarsiswa::registerReport() const
          {QStringLiteral("Alamat"), QStringLiteral("alamat"), 40, ListColumn::Wrapped},
          {QStringLiteral("Wali"), QStringLiteral("wali"), 30, ListColumn::Wrapped},
          {QStringLiteral("No. HP Wali"), QStringLiteral("nohpwali"), 26},
-         {QStringLiteral("Status"), QStringLiteral("status"), 22, ListColumn::Wrapped}});
+         {QStringLiteral("Status"), QStringLiteral("statusmutasi"), 22, ListColumn::Wrapped}});
     reporting::addSignatureBlock(layout);
 
     Report report(std::move(layout));

@@ -9,10 +9,12 @@
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/icons.h"
+#include "widgets/lookupcombo.h"
 #include "widgets/modal.h"
 #include "widgets/windowframe.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,6 +66,7 @@ Tfdaftarsiswamutasi::Tfdaftarsiswamutasi(WindowContext &context, QWidget *parent
                            {QStringLiteral("nama"), QStringLiteral("Nama")},
                            {QStringLiteral("skelas"), QStringLiteral("Kelas")},
                            {QStringLiteral("sekolah"), QStringLiteral("Sekolah")},
+                           {QStringLiteral("bulanmutasi"), QStringLiteral("Bulan Mutasi")},
                            {QStringLiteral("ketmutasi"), QStringLiteral("Keterangan")}},
                           body);
     m_grid->setObjectName(QStringLiteral("grid"));
@@ -126,6 +129,7 @@ Tfinputsiswamutasi::Tfinputsiswamutasi(WindowContext &context, qint64 kode, qint
                                        QWidget *parent)
     : QDialog(parent)
     , m_context(context)
+    , m_months(new Dataset(this))
 {
     setObjectName(QStringLiteral("finputsiswamutasi"));
     setWindowTitle(QStringLiteral("Input Siswa Mutasi"));
@@ -148,6 +152,10 @@ Tfinputsiswamutasi::Tfinputsiswamutasi(WindowContext &context, qint64 kode, qint
     m_note->setFixedHeight(90);
     m_aktif = new QCheckBox(QStringLiteral("Aktif"), body);
     m_aktif->setObjectName(QStringLiteral("cbAktif"));
+    m_bulan = new LookupCombo(m_months, QStringLiteral("bulan"), body);
+    m_bulan->setObjectName(QStringLiteral("cbBulanMutasi"));
+    // A month only for a student who left.
+    connect(m_aktif, &QCheckBox::toggled, m_bulan, [this](bool on) { m_bulan->setEnabled(!on); });
     auto *first = new QHBoxLayout;
     first->addWidget(m_noinduk, 1);
     first->addWidget(m_pick);
@@ -157,6 +165,7 @@ Tfinputsiswamutasi::Tfinputsiswamutasi(WindowContext &context, qint64 kode, qint
     form->addRow(QStringLiteral("Kelas :"), m_kelas);
     form->addRow(QStringLiteral("Keterangan :"), m_note);
     form->addRow(QString(), m_aktif);
+    form->addRow(QStringLiteral("Bulan Mutasi :"), m_bulan);
 
     QPushButton *btnSimpan = frame->buttons()->addButton(
         "btnSimpan", QStringLiteral("Simpan"), "document-save", QStyle::SP_DialogSaveButton);
@@ -173,8 +182,13 @@ Tfinputsiswamutasi::Tfinputsiswamutasi(WindowContext &context, qint64 kode, qint
             });
     });
     setMinimumWidth(460);
-    if (kode != 0)
-        guarded([&] { load(QStringLiteral("qrdaftarsiswamutasi"), kode, kodesiswa, true); });
+    guarded([&] {
+        openQuery(*m_months, QStringLiteral("select * from tmbulan where kode<>0 order by kode"));
+        if (kode != 0)
+            load(QStringLiteral("qrdaftarsiswamutasi"), kode, kodesiswa, true);
+        else
+            chooseMonth(0);
+    });
 }
 
 QLineEdit *Tfinputsiswamutasi::field(const char *name) const
@@ -213,6 +227,28 @@ void Tfinputsiswamutasi::load(const QString &view, qint64 kode, qint64 kodesiswa
                        .toString()
                  : QString());
     m_aktif->setChecked(aktif.toBool());
+    chooseMonth(scalar(QStringLiteral("select kodebulanmutasi from tperiode where kode=:kode"),
+                       {{QStringLiteral("kode"), kode}})
+                    .toLongLong());
+}
+
+void Tfinputsiswamutasi::chooseMonth(qint64 kodebulan)
+{
+    // The enrolment's month, or this month of the calendar when it has none.
+    int row = -1;
+    for (int r = 0; r < m_months->recordCount(); ++r) {
+        const bool wanted = kodebulan != 0
+            ? m_months->valueAt(r, QStringLiteral("kode")).toLongLong() == kodebulan
+            : m_months->valueAt(r, QStringLiteral("idbulan")).toInt()
+                == QDate::currentDate().month();
+        if (wanted) {
+            row = r;
+            break;
+        }
+    }
+    if (row >= 0)
+        m_bulan->choose(row);
+    m_bulan->setEnabled(!m_aktif->isChecked());
 }
 
 void Tfinputsiswamutasi::simpan()
@@ -223,10 +259,18 @@ void Tfinputsiswamutasi::simpan()
     const qint64 kodesiswa = m_kodesiswa;
     const bool aktif = m_aktif->isChecked();
     const QString note = m_note->toPlainText().trimmed();
-    // The enrolment and the note go together or not at all. Switching the enrolment off
-    // records the month he left (the database does, on the enrolment).
+    const QVariant bulan = m_bulan->currentKey();
+    if (!aktif && !bulan.isValid()) {
+        m_bulan->setFocus();
+        return;
+    }
+    // The enrolment, the month he left and the note go together or not at all. A December
+    // departure entered in January keeps December.
     runInTransaction([&] {
-        updateRow(QStringLiteral("tperiode"), kode, {{QStringLiteral("isaktif"), aktif}});
+        Params enrolment {{QStringLiteral("isaktif"), aktif}};
+        if (!aktif)
+            enrolment.insert(QStringLiteral("kodebulanmutasi"), bulan);
+        updateRow(QStringLiteral("tperiode"), kode, enrolment);
         updateRow(QStringLiteral("tsiswa"), kodesiswa, {{QStringLiteral("ketmutasi"), note}});
     });
     accept();

@@ -11,6 +11,7 @@ namespace lumbara {
 
 class Dataset;
 class DataGrid;
+class LookupCombo;
 class WindowContext;
 
 // "Daftar Siswa Mutasi": the students of the session's school and year who left (their
@@ -37,8 +38,8 @@ private:
     DataGrid *m_grid = nullptr;
 };
 
-// "Input Siswa Mutasi": one student's enrolment of the year switched off or on ("Aktif") and
-// his transfer note, written together.
+// "Input Siswa Mutasi": one student's enrolment of the year switched off or on ("Aktif"), the
+// month he left and his transfer note, written together.
 class Tfinputsiswamutasi : public QDialog
 {
     Q_OBJECT
@@ -51,12 +52,15 @@ public:
     QLineEdit *field(const char *name) const;
     QPlainTextEdit *noteBox() const { return m_note; }
     QCheckBox *activeBox() const { return m_aktif; }
+    // The month he left: the enrolment's, or the current month for a new transfer.
+    LookupCombo *monthBox() const { return m_bulan; }
 
     void simpan();
 
 private:
     // Loads the enrolment from the view (with the note when keepNote is false: cleared).
     void load(const QString &view, qint64 kode, qint64 kodesiswa, bool withNote);
+    void chooseMonth(qint64 kodebulan);
 
     WindowContext &m_context;
     qint64 m_kode = 0;
@@ -67,6 +71,8 @@ private:
     QToolButton *m_pick;
     QPlainTextEdit *m_note;
     QCheckBox *m_aktif;
+    Dataset *m_months;
+    LookupCombo *m_bulan;
 };
 
 } // namespace lumbara

@@ -76,6 +76,8 @@ Tfsdapur::Tfsdapur(WindowContext &context, QWidget *parent)
     strip->setStyleSheet(QStringLiteral("font-weight: bold; padding: 4px;"));
     QVector<ColumnSpec> kitchenColumns = columns;
     kitchenColumns.append({QStringLiteral("dapur"), QStringLiteral("Dapur")});
+    // A student who left keeps his kitchen row, marked "Mutasi <month>".
+    kitchenColumns.append({QStringLiteral("statusmutasi"), QStringLiteral("Status")});
     m_kitchenGrid = new DataGrid(m_members, kitchenColumns, body);
     m_kitchenGrid->setObjectName(QStringLiteral("gridDapur"));
     m_kitchenGrid->setFitColumnsToContents(true);
@@ -126,7 +128,7 @@ void Tfsdapur::search()
                    {QStringLiteral("thn"), s.kodethnpelajaran}};
     QString sql = QStringLiteral("select * from qrdaftarsiswalengkap where kode<>0 and "
                                  "kodethnpelajaran=:thn and kodesekolah=:sekolah and "
-                                 "kodedapur=0");
+                                 "kodedapur=0 and isaktif");
     const QString typed = m_search->text().simplified();
     if (!typed.isEmpty()) {
         sql += QStringLiteral(" and (func_fold(nama) like :pola or func_fold(noinduk) like :pola)");
@@ -155,8 +157,9 @@ void Tfsdapur::moveOne()
     }
     if (!m_free->isOpen() || m_free->isEmpty() || !m_freeGrid->moveToSelectedRow())
         return;
+    // Nobody who left gets a kitchen.
     execSql(QStringLiteral("update tperiode set kodedapur=:dapur where kode=:kode and "
-                           "kodesekolah=:sekolah"),
+                           "kodesekolah=:sekolah and isaktif"),
             {{QStringLiteral("dapur"), kitchen().toLongLong()},
              {QStringLiteral("kode"), m_free->value(QStringLiteral("kode")).toLongLong()},
              {QStringLiteral("sekolah"), m_context.session().kodesekolah}});
@@ -176,10 +179,10 @@ void Tfsdapur::masukkanSemua()
     for (int r = 0; r < m_free->recordCount(); ++r)
         keys << m_free->valueAt(r, QStringLiteral("kode")).toString();
     // Every student listed, in one statement; one whom another workstation gave a kitchen
-    // meanwhile keeps it.
+    // meanwhile keeps it, and one who left meanwhile gets none.
     execSql(QStringLiteral("update tperiode set kodedapur=:dapur where "
                            "kode=any(cast(:keys as bigint[])) and kodesekolah=:sekolah and "
-                           "kodedapur=0"),
+                           "kodedapur=0 and isaktif"),
             {{QStringLiteral("dapur"), kitchen().toLongLong()},
              {QStringLiteral("keys"), u'{' + keys.join(u',') + u'}'},
              {QStringLiteral("sekolah"), m_context.session().kodesekolah}});

@@ -165,20 +165,43 @@ void TestStudentYear::transferSwitchesTheEnrolmentOffWithItsNote()
     QVERIFY(entry->activeBox()->isChecked());
     QCOMPARE(entry->noteBox()->toPlainText(), QString());
 
+    // The month he left: this month unless the user says otherwise (a December departure
+    // entered in January stays December); asked for only once "Aktif" is off.
+    const QString thisMonth = scalar("select bulan from tmbulan where kode<>0 and "
+                                     "idbulan=extract(month from current_date)")
+                                  .toString();
+    QCOMPARE(entry->monthBox()->currentText(), thisMonth);
+    QVERIFY(!entry->monthBox()->isEnabled());
     entry->activeBox()->setChecked(false);
+    QVERIFY(entry->monthBox()->isEnabled());
+    const QString month = scalar("select bulan from tmbulan where kode<>0 and "
+                                 "idbulan<>extract(month from current_date) order by kode limit 1")
+                              .toString();
+    entry->monthBox()->choose(rowOf(entry->monthBox()->list(), "bulan", month));
     entry->noteBox()->setPlainText("  Pindah ke SMA Dua, Bantul \n ");
     button(entry, "btnSimpan")->click();
     QVERIFY(!entry->isVisible());
     QCOMPARE(m_client.prompt().count(), 0);
 
-    const QString month = scalar("select bulan from tmbulan where kode<>0 and "
-                                 "idbulan=extract(month from current_date)")
-                              .toString();
     QCOMPARE(count("select count(*) from tperiode p join tsiswa s on s.kode=p.kodesiswa where "
                    "s.noinduk='T01' and not p.isaktif and s.ketmutasi='Pindah ke SMA Dua, Bantul'"),
              1);
     QCOMPARE(column(list->list(), "nama"), QStringList {"Tono"});
     QCOMPARE(list->list()->value("bulanmutasi").toString(), month);
+    // The student list and its register mark him.
+    auto *daftar = qobject_cast<Tfdaftarsiswa *>(m_client.runCommand("AdvToolBar10"));
+    QVERIFY(daftar);
+    QCOMPARE(daftar->list()->valueAt(rowOf(daftar->list(), "noinduk", "T01"), "statusmutasi"),
+             QVariant("Mutasi " + month));
+    QCOMPARE(daftar->list()->valueAt(rowOf(daftar->list(), "noinduk", "N01"), "statusmutasi"),
+             QVariant("-"));
+    daftar->close();
+    // Opened again, the entry shows the month given.
+    list->grid()->selectRow(0);
+    button(list, "btnEdit")->click();
+    entry = qobject_cast<Tfinputsiswamutasi *>(m_client.lastOpened());
+    QCOMPARE(entry->monthBox()->currentText(), month);
+    button(entry, "btnBatal")->click();
 
     // Edit: "Batal" writes nothing; ticking "Aktif" again brings him back and clears the month.
     list->grid()->selectRow(0);
@@ -522,7 +545,7 @@ void TestStudentYear::kitchensOneByOneAndAllAtOnce()
     const qint64 kelas = scalar("insert into tskelas (kodesekolah, kodekelas) select 2, kode "
                                 "from tmkelas where kelas='VII' returning kode")
                              .toLongLong();
-    for (const char *n : {"K1", "K2", "K3", "K4"}) {
+    for (const char *n : {"K1", "K2", "K3", "K4", "K6"}) {
         const qint64 s = scalar("insert into tsiswa (kodesekolah, barcode, noinduk, nama, wali) "
                                 "values (2, :n, :n, 'Santri ' || :n, 'Wali ' || :n) "
                                 "returning kode",
@@ -532,6 +555,12 @@ void TestStudentYear::kitchensOneByOneAndAllAtOnce()
                 "values (1, 2, :s, :k)",
                 {{"s", s}, {"k", kelas}});
     }
+    // K5 left the school: he is no kitchen's to take.
+    execSql("with s as (insert into tsiswa (kodesekolah, barcode, noinduk, nama) values "
+            "(2, 'K5', 'K5', 'Santri K5') returning kode) insert into tperiode "
+            "(kodethnpelajaran, kodesekolah, kodesiswa, kodeskelas, isaktif) select 1, 2, kode, "
+            ":k, false from s",
+            {{"k", kelas}});
     m_client.main().session() = {2, 1, 0};
     auto kitchenOf = [](const char *n) {
         return scalar("select coalesce(d.dapur, '') from tperiode p join tsiswa s on "
@@ -550,10 +579,10 @@ void TestStudentYear::kitchensOneByOneAndAllAtOnce()
     QCOMPARE(count("select count(*) from tperiode where kodesekolah=2 and kodedapur<>0"), 0);
 
     chooseText(window->kitchenBox(), "dapur", "Dapur Putra");
-    QCOMPARE(column(window->free(), "noinduk"), (QStringList {"K1", "K2", "K3", "K4"}));
+    QCOMPARE(column(window->free(), "noinduk"), (QStringList {"K1", "K2", "K3", "K4", "K6"}));
     QCOMPARE(window->members()->recordCount(), 0);
     doubleClick(window->freeGrid(), "K2");
-    QCOMPARE(column(window->free(), "noinduk"), (QStringList {"K1", "K3", "K4"}));
+    QCOMPARE(column(window->free(), "noinduk"), (QStringList {"K1", "K3", "K4", "K6"}));
     QCOMPARE(column(window->members(), "noinduk"), QStringList {"K2"});
 
     // "Masukkan Semua" takes the students listed: after a search, only those found.
@@ -563,7 +592,10 @@ void TestStudentYear::kitchensOneByOneAndAllAtOnce()
     window->findChild<QPushButton *>("btnMasukkanSemua")->click();
     QCOMPARE(column(window->members(), "noinduk"), (QStringList {"K2", "K3"}));
     chooseText(window->kitchenBox(), "dapur", "Dapur Putri");
-    QCOMPARE(column(window->free(), "noinduk"), (QStringList {"K1", "K4"}));
+    QCOMPARE(column(window->free(), "noinduk"), (QStringList {"K1", "K4", "K6"}));
+    // K6 leaves on another workstation meanwhile: "Masukkan Semua" leaves him out.
+    execSql("update tperiode set isaktif=false where kodesiswa=(select kode from tsiswa where "
+            "noinduk='K6')");
     // Wherever the cursor stands.
     window->freeGrid()->selectRow(1);
     window->findChild<QPushButton *>("btnMasukkanSemua")->click();
@@ -572,6 +604,20 @@ void TestStudentYear::kitchensOneByOneAndAllAtOnce()
     QCOMPARE(kitchenOf("K1"), QString("Dapur Putri"));
     QCOMPARE(kitchenOf("K2"), QString("Dapur Putra"));
     QCOMPARE(kitchenOf("K3"), QString("Dapur Putra"));
+    QCOMPARE(kitchenOf("K5"), QString());
+    QCOMPARE(kitchenOf("K6"), QString());
+    // One who leaves keeps his kitchen row, marked.
+    execSql("update tperiode set isaktif=false, kodebulanmutasi=(select min(kode) from tmbulan "
+            "where kode<>0) where kodesiswa=(select kode from tsiswa where noinduk='K1')");
+    chooseText(window->kitchenBox(), "dapur", "Dapur Putri");
+    QCOMPARE(window->members()->valueAt(rowOf(window->members(), "noinduk", "K1"), "statusmutasi"),
+             QVariant("Mutasi "
+                      + scalar("select bulan from tmbulan where kode<>0 order by kode "
+                               "limit 1")
+                            .toString()));
+    execSql("update tperiode set isaktif=true where kodesiswa=(select kode from tsiswa where "
+            "noinduk='K1')");
+    chooseText(window->kitchenBox(), "dapur", "Dapur Putri");
 
     // The room of K4, from the kitchen's list; "Setting Kamar" starts on his room.
     doubleClick(window->kitchenGrid(), "K4");
