@@ -20,11 +20,15 @@ namespace lumbara {
 
 namespace {
 
-QString numberText(double n)
+QString numberText(double n, int digits)
 {
-    // Registration, staff and phone numbers typed as numbers: no ".0", no exponent.
-    if (std::floor(n) == n && std::fabs(n) < 1e15)
-        return QString::number(qint64(n));
+    // Registration, staff and phone numbers typed as numbers: no ".0", no exponent, and the
+    // leading zeros their number format shows ("0000000000" for a NISN).
+    if (std::floor(n) == n && std::fabs(n) < 1e15) {
+        const qint64 whole = qint64(n);
+        return whole >= 0 ? QStringLiteral("%1").arg(whole, digits, 10, QLatin1Char('0'))
+                          : QString::number(whole);
+    }
     return QString::number(n, 'g', 15);
 }
 
@@ -50,84 +54,110 @@ QDate dateFromText(const QString &text)
 } // namespace
 
 ImportSheet readImportSheet(const QString &path, int firstRow, int firstColumn,
-                            const std::vector<ImportColumn> &columns)
+                            const std::vector<ImportColumn> &columns, const ReadProgress &progress)
 {
     ImportSheet result;
-    const WorkbookReading reading = readFirstWorksheet(path);
-    if (!reading.ok()) {
-        result.failure = reading.failure;
-        return result;
-    }
-    const Worksheet &sheet = reading.sheet;
-    for (auto row = sheet.rows.lowerBound(firstRow); row != sheet.rows.cend(); ++row) {
-        ImportRow read;
-        read.baris = row.key();
-        read.values.resize(qsizetype(columns.size()));
-        bool any = false;
-        QStringList rowProblems;
-        for (int i = 0; i < int(columns.size()); ++i) {
-            const ImportColumn &column = columns[size_t(i)];
-            const WorkbookCell cell = row.value().value(firstColumn + i);
-            const QString where
-                = QStringLiteral("Baris %1 Kolom %2 (%3)")
-                      .arg(row.key())
-                      .arg(columnLetters(firstColumn + i), QString::fromUtf8(column.title));
-            QString text;
-            switch (cell.kind) {
-            case WorkbookCell::Empty:
-                continue;
-            case WorkbookCell::Error:
-                rowProblems << where + QStringLiteral(": sel berisi kesalahan ") + cell.text;
-                any = true;
-                continue;
-            case WorkbookCell::Text:
-                text = cell.text.trimmed();
-                break;
-            case WorkbookCell::Number:
-                if (column.date) {
-                    const QDate d = dateFromSerial(cell.number);
-                    if (d.isValid()) {
-                        read.values[i] = d;
+    const SheetWindow window {firstRow, firstColumn, int(columns.size())};
+    int unlisted = 0;
+    const QString failure = readFirstWorksheet(
+        path, window,
+        [&](int baris, const QVector<WorkbookCell> &cells) {
+            ImportRow read;
+            read.baris = baris;
+            read.values.resize(qsizetype(columns.size()));
+            bool any = false;
+            QStringList rowProblems;
+            for (int i = 0; i < int(columns.size()); ++i) {
+                const ImportColumn &column = columns[size_t(i)];
+                const WorkbookCell &cell = cells.at(i);
+                const QString where
+                    = QStringLiteral("Baris %1 Kolom %2 (%3)")
+                          .arg(baris)
+                          .arg(columnLetters(firstColumn + i), QString::fromUtf8(column.title));
+                QString text;
+                switch (cell.kind) {
+                case WorkbookCell::Empty:
+                    continue;
+                case WorkbookCell::Error:
+                    rowProblems << where + QStringLiteral(": sel berisi kesalahan ") + cell.text;
+                    any = true;
+                    continue;
+                case WorkbookCell::Text:
+                    text = cell.text.trimmed();
+                    break;
+                case WorkbookCell::Number:
+                    if (column.date) {
+                        const QDate d = dateFromSerial(cell.number);
+                        if (d.isValid()) {
+                            read.values[i] = d;
+                            any = true;
+                            continue;
+                        }
+                    }
+                    text = numberText(cell.number, cell.digits);
+                    break;
+                case WorkbookCell::Date:
+                    if (column.date) {
+                        read.values[i] = cell.date;
                         any = true;
                         continue;
                     }
+                    text = cell.date.toString(QStringLiteral("dd-MM-yyyy"));
+                    break;
                 }
-                text = numberText(cell.number);
-                break;
-            case WorkbookCell::Date:
+                if (text.isEmpty() || text == QLatin1String("Null"))
+                    continue;
+                any = true;
                 if (column.date) {
-                    read.values[i] = cell.date;
-                    any = true;
+                    const QDate d = dateFromText(text);
+                    if (d.isValid())
+                        read.values[i] = d;
+                    else
+                        read.dateText = text;
                     continue;
                 }
-                text = cell.date.toString(QStringLiteral("dd-MM-yyyy"));
-                break;
+                if (column.maxLength > 0 && text.size() > column.maxLength) {
+                    rowProblems << where
+                            + QStringLiteral(": lebih dari %1 huruf").arg(column.maxLength);
+                    continue;
+                }
+                read.values[i] = text;
             }
-            if (text.isEmpty() || text == QLatin1String("Null"))
-                continue;
-            any = true;
-            if (column.date) {
-                const QDate d = dateFromText(text);
-                if (d.isValid())
-                    read.values[i] = d;
-                else
-                    read.dateText = text;
-                continue;
+            if (!any)
+                return true;
+            if (!rowProblems.isEmpty()) {
+                // The first ones say enough; the list stays readable and small.
+                for (const QString &problem : std::as_const(rowProblems)) {
+                    if (result.problems.size() < kListedProblems)
+                        result.problems << problem;
+                    else
+                        ++unlisted;
+                }
+                return true;
             }
-            if (column.maxLength > 0 && text.size() > column.maxLength) {
-                rowProblems << where
-                        + QStringLiteral(": lebih dari %1 huruf").arg(column.maxLength);
-                continue;
+            if (result.rows.size() >= kMaxImportRows) {
+                result.failure
+                    = QStringLiteral("File Excel Terlalu Besar: lebih dari %1 baris data")
+                          .arg(QLocale().toString(kMaxImportRows));
+                return false;
             }
-            read.values[i] = text;
-        }
-        if (!any)
-            continue;
-        if (rowProblems.isEmpty())
             result.rows << read;
-        else
-            result.problems << rowProblems;
+            return true;
+        },
+        progress);
+    if (!result.failure.isEmpty()) {
+        result.rows.clear();
+        return result;
     }
+    if (failure == kWorkbookStopped) {
+        result.stopped = true;
+        result.rows.clear();
+    } else if (!failure.isEmpty()) {
+        result.failure = failure;
+        result.rows.clear();
+    }
+    if (unlisted > 0)
+        result.problems << QStringLiteral("... dan %1 lagi").arg(unlisted);
     return result;
 }
 

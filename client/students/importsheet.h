@@ -1,5 +1,7 @@
 #pragma once
 
+#include "students/workbookreader.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -42,15 +44,24 @@ struct ImportSheet
 {
     // The workbook could not be read at all (nothing is staged).
     QString failure;
+    // The user stopped the reading (nothing is staged).
+    bool stopped = false;
     // Rows that could not be read, each named with its row number (nothing is staged).
     QStringList problems;
     QVector<ImportRow> rows;
 };
 
+// Rows of data a workbook may hold; one with more is refused (its rows are all held at once).
+inline constexpr int kMaxImportRows = 200000;
+// Rows that could not be read are listed up to this many, then counted.
+inline constexpr int kListedProblems = 100;
+
 // The first worksheet of a workbook (.xls or .xlsx) from `firstRow` to its last row, the columns
-// from `firstColumn` (0 = A) on. Rows without a value in these columns are skipped.
+// from `firstColumn` (0 = A) on, read as a stream. Rows without a value in these columns are
+// skipped.
 ImportSheet readImportSheet(const QString &path, int firstRow, int firstColumn,
-                            const std::vector<ImportColumn> &columns);
+                            const std::vector<ImportColumn> &columns,
+                            const ReadProgress &progress = {});
 
 // Appends rows to a staging view of this connection's session, all or none, a few hundred rows
 // a statement. `columns` are the view's columns in the order of each row's values; a null value
