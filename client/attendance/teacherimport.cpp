@@ -17,42 +17,57 @@ const std::vector<ImportColumn> kColumns = {
 };
 constexpr int kFirstColumn = 1; // B
 
+QVector<QVariant> values(const StagedTeacher &t)
+{
+    return {t.baris, t.nip, t.nuptk, t.nama, t.tmp_lahir, t.tgl_lahir, t.tgl_lahir_teks, t.alamat};
+}
+
 } // namespace
+
+ImportSheet readTeacherSheet(const QString &path, const ReadProgress &progress)
+{
+    return readImportSheet(path, kFirstTeacherRow, kFirstColumn, kColumns, progress);
+}
+
+QStringList teacherStageColumns()
+{
+    return {QStringLiteral("baris"),          QStringLiteral("nip"),
+            QStringLiteral("nuptk"),          QStringLiteral("nama"),
+            QStringLiteral("tmp_lahir"),      QStringLiteral("tgl_lahir"),
+            QStringLiteral("tgl_lahir_teks"), QStringLiteral("alamat")};
+}
+
+QVector<QMetaType> teacherStageTypes()
+{
+    const QMetaType text(QMetaType::QString);
+    return {QMetaType(QMetaType::Int),   text, text, text, text,
+            QMetaType(QMetaType::QDate), text, text};
+}
+
+QVector<QVariant> teacherStageValues(const ImportRow &row)
+{
+    return values(stagedFromRow(row, kMembers));
+}
 
 TeacherWorkbook readTeacherWorkbook(const QString &path)
 {
-    const ImportSheet sheet = readImportSheet(path, kFirstTeacherRow, kFirstColumn, kColumns);
+    const ImportSheet sheet = readTeacherSheet(path);
     TeacherWorkbook result;
     result.failure = sheet.failure;
     result.problems = sheet.problems;
-    for (const ImportRow &row : sheet.rows) {
-        StagedTeacher teacher;
-        teacher.baris = row.baris;
-        for (qsizetype i = 0; i < row.values.size(); ++i)
-            teacher.*kMembers[i] = row.values[i];
-        teacher.tgl_lahir_teks = row.dateText;
-        result.rows << teacher;
-    }
+    for (const ImportRow &row : sheet.rows)
+        result.rows << stagedFromRow(row, kMembers);
     return result;
 }
 
 void stageTeachers(const QVector<StagedTeacher> &rows, const QSqlDatabase &db)
 {
-    QVector<QVector<QVariant>> values;
-    values.reserve(rows.size());
+    QVector<QVector<QVariant>> staged;
+    staged.reserve(rows.size());
     for (const StagedTeacher &t : rows)
-        values.push_back({t.baris, t.nip, t.nuptk, t.nama, t.tmp_lahir, t.tgl_lahir,
-                          t.tgl_lahir_teks, t.alamat});
-    const QMetaType text(QMetaType::QString);
-    stageImportRows(QStringLiteral("timportguru"),
-                    {QStringLiteral("baris"), QStringLiteral("nip"), QStringLiteral("nuptk"),
-                     QStringLiteral("nama"), QStringLiteral("tmp_lahir"),
-                     QStringLiteral("tgl_lahir"), QStringLiteral("tgl_lahir_teks"),
-                     QStringLiteral("alamat")},
-                    values,
-                    {QMetaType(QMetaType::Int), text, text, text, text, QMetaType(QMetaType::QDate),
-                     text, text},
-                    db);
+        staged.push_back(values(t));
+    stageImportRows(QStringLiteral("timportguru"), teacherStageColumns(), staged,
+                    teacherStageTypes(), db);
 }
 
 } // namespace lumbara

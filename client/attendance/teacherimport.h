@@ -1,5 +1,7 @@
 #pragma once
 
+#include "students/importsheet.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,13 @@ struct TeacherWorkbook
 // value in these columns are skipped.
 inline constexpr int kFirstTeacherRow = 4;
 TeacherWorkbook readTeacherWorkbook(const QString &path);
+
+// The same sheet as import rows, read with progress; the stage's columns and types, and a
+// row's values in their order.
+ImportSheet readTeacherSheet(const QString &path, const ReadProgress &progress = {});
+QStringList teacherStageColumns();
+QVector<QMetaType> teacherStageTypes();
+QVector<QVariant> teacherStageValues(const ImportRow &row);
 
 // Appends the rows to this connection's session stage (the view timportguru), all or none.
 void stageTeachers(const QVector<StagedTeacher> &rows,

@@ -1,39 +1,16 @@
 #pragma once
 
-#include <QDialog>
+#include "students/importwindow.h"
 
 namespace lumbara {
 
-class Dataset;
-class DataGrid;
-class WindowContext;
-
-// "Import Data Siswa": stages the students of a workbook (.xls or .xlsx) for this session and
-// turns every staged row into a student of the session's school enrolled in its year, in one
-// transaction.
-class Tfimportdatasiswa : public QDialog
+// "Import Data Siswa": the students of a workbook become students of the session's school
+// enrolled in its year (an import window over timportsiswa).
+class Tfimportdatasiswa : public ImportWindow
 {
     Q_OBJECT
 public:
     explicit Tfimportdatasiswa(WindowContext &context, QWidget *parent = nullptr);
-
-    DataGrid *grid() const { return m_grid; }
-    Dataset *staged() const { return m_staged; }
-
-    // "Open": asks for the file.
-    void open();
-    // Reads a workbook and stages its rows; a file that cannot be read, or rows that cannot,
-    // are reported and nothing is staged. False then.
-    bool openFile(const QString &path);
-    // "Import".
-    void import();
-
-private:
-    void reload();
-
-    WindowContext &m_context;
-    Dataset *m_staged;
-    DataGrid *m_grid = nullptr;
 };
 
 } // namespace lumbara

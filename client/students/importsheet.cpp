@@ -163,7 +163,7 @@ ImportSheet readImportSheet(const QString &path, int firstRow, int firstColumn,
 
 void stageImportRows(const QString &view, const QStringList &columns,
                      const QVector<QVector<QVariant>> &rows, const QVector<QMetaType> &types,
-                     const QSqlDatabase &db)
+                     const QSqlDatabase &db, const std::function<void(qsizetype staged)> &staged)
 {
     if (rows.isEmpty())
         return;
@@ -189,6 +189,8 @@ void stageImportRows(const QString &view, const QStringList &columns,
                     tuples << u'(' + holders.join(u',') + u')';
                 }
                 execSql(head + tuples.join(u','), params, db);
+                if (staged)
+                    staged(end);
             }
         },
         {}, db);

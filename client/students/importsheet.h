@@ -56,6 +56,19 @@ inline constexpr int kMaxImportRows = 200000;
 // Rows that could not be read are listed up to this many, then counted.
 inline constexpr int kListedProblems = 100;
 
+// A row as a staged struct (StagedStudent, StagedTeacher): its row number, the columns' values
+// into the members in column order, and the date column's text.
+template<class Staged, std::size_t N>
+Staged stagedFromRow(const ImportRow &row, QVariant Staged::*const (&members)[N])
+{
+    Staged staged;
+    staged.baris = row.baris;
+    for (qsizetype i = 0; i < row.values.size() && std::size_t(i) < N; ++i)
+        staged.*members[i] = row.values[i];
+    staged.tgl_lahir_teks = row.dateText;
+    return staged;
+}
+
 // The first worksheet of a workbook (.xls or .xlsx) from `firstRow` to its last row, the columns
 // from `firstColumn` (0 = A) on, read as a stream. Rows without a value in these columns are
 // skipped.
@@ -66,9 +79,11 @@ ImportSheet readImportSheet(const QString &path, int firstRow, int firstColumn,
 // Appends rows to a staging view of this connection's session, all or none, a few hundred rows
 // a statement. `columns` are the view's columns in the order of each row's values; a null value
 // is bound with the type of `types` at its place (text or date).
+// `staged` hears how many rows are in after each statement.
 void stageImportRows(const QString &view, const QStringList &columns,
                      const QVector<QVector<QVariant>> &rows, const QVector<QMetaType> &types,
-                     const QSqlDatabase &db = QSqlDatabase::database());
+                     const QSqlDatabase &db = QSqlDatabase::database(),
+                     const std::function<void(qsizetype staged)> &staged = {});
 
 // The steps the import windows share.
 // "Open": the file dialog for a workbook; `chosen` gets the path picked.

@@ -19,43 +19,68 @@ const std::vector<ImportColumn> kColumns = {
 };
 constexpr int kFirstColumn = 1; // B
 
+QVector<QVariant> values(const StagedStudent &s)
+{
+    return {s.baris,          s.noinduk, s.nisn,  s.nama, s.tmp_lahir, s.tgl_lahir,
+            s.tgl_lahir_teks, s.alamat,  s.kelas, s.wali, s.nohpwali};
+}
+
 } // namespace
+
+ImportSheet readStudentSheet(const QString &path, const ReadProgress &progress)
+{
+    return readImportSheet(path, kFirstStudentRow, kFirstColumn, kColumns, progress);
+}
+
+QStringList studentStageColumns()
+{
+    return {
+        QStringLiteral("baris"),          QStringLiteral("noinduk"),   QStringLiteral("nisn"),
+        QStringLiteral("nama"),           QStringLiteral("tmp_lahir"), QStringLiteral("tgl_lahir"),
+        QStringLiteral("tgl_lahir_teks"), QStringLiteral("alamat"),    QStringLiteral("kelas"),
+        QStringLiteral("wali"),           QStringLiteral("nohpwali")};
+}
+
+QVector<QMetaType> studentStageTypes()
+{
+    const QMetaType text(QMetaType::QString);
+    return {QMetaType(QMetaType::Int),
+            text,
+            text,
+            text,
+            text,
+            QMetaType(QMetaType::QDate),
+            text,
+            text,
+            text,
+            text,
+            text};
+}
+
+QVector<QVariant> studentStageValues(const ImportRow &row)
+{
+    return values(stagedFromRow(row, kMembers));
+}
 
 StudentWorkbook readStudentWorkbook(const QString &path)
 {
-    const ImportSheet sheet = readImportSheet(path, kFirstStudentRow, kFirstColumn, kColumns);
+    const ImportSheet sheet = readStudentSheet(path);
     StudentWorkbook result;
     result.failure = sheet.failure;
     result.problems = sheet.problems;
-    for (const ImportRow &row : sheet.rows) {
-        StagedStudent student;
-        student.baris = row.baris;
-        for (qsizetype i = 0; i < row.values.size(); ++i)
-            student.*kMembers[i] = row.values[i];
-        student.tgl_lahir_teks = row.dateText;
-        result.rows << student;
-    }
+    for (const ImportRow &row : sheet.rows)
+        result.rows << stagedFromRow(row, kMembers);
     return result;
 }
 
 void stageStudents(const QVector<StagedStudent> &rows, const QSqlDatabase &db)
 {
-    QVector<QVector<QVariant>> values;
-    values.reserve(rows.size());
+    QVector<QVector<QVariant>> staged;
+    staged.reserve(rows.size());
     for (const StagedStudent &s : rows)
-        values.push_back({s.baris, s.noinduk, s.nisn, s.nama, s.tmp_lahir, s.tgl_lahir,
-                          s.tgl_lahir_teks, s.alamat, s.kelas, s.wali, s.nohpwali});
-    const QMetaType text(QMetaType::QString);
-    stageImportRows(QStringLiteral("timportsiswa"),
-                    {QStringLiteral("baris"), QStringLiteral("noinduk"), QStringLiteral("nisn"),
-                     QStringLiteral("nama"), QStringLiteral("tmp_lahir"),
-                     QStringLiteral("tgl_lahir"), QStringLiteral("tgl_lahir_teks"),
-                     QStringLiteral("alamat"), QStringLiteral("kelas"), QStringLiteral("wali"),
-                     QStringLiteral("nohpwali")},
-                    values,
-                    {QMetaType(QMetaType::Int), text, text, text, text, QMetaType(QMetaType::QDate),
-                     text, text, text, text, text},
-                    db);
+        staged.push_back(values(s));
+    stageImportRows(QStringLiteral("timportsiswa"), studentStageColumns(), staged,
+                    studentStageTypes(), db);
 }
 
 } // namespace lumbara

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "students/importsheet.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -34,6 +36,13 @@ struct StudentWorkbook
 // without a value in these columns are skipped.
 inline constexpr int kFirstStudentRow = 4;
 StudentWorkbook readStudentWorkbook(const QString &path);
+
+// The same sheet as import rows, read with progress; the stage's columns and types, and a
+// row's values in their order.
+ImportSheet readStudentSheet(const QString &path, const ReadProgress &progress = {});
+QStringList studentStageColumns();
+QVector<QMetaType> studentStageTypes();
+QVector<QVariant> studentStageValues(const ImportRow &row);
 
 // Appends the rows to this connection's session stage (the view timportsiswa), all or none.
 void stageStudents(const QVector<StagedStudent> &rows,

@@ -15,7 +15,10 @@ namespace lumbara {
 class WorkProgress
 {
 public:
-    WorkProgress(QWidget *parent, const QString &label, int total);
+    // Stoppable: the box has "Batal" and lets the user's input through between steps, so the
+    // action can ask stopped() and give up (reading a file, not writing rows one by one).
+    enum Stop { NotStoppable, Stoppable };
+    WorkProgress(QWidget *parent, const QString &label, int total, Stop stop = NotStoppable);
     ~WorkProgress();
     WorkProgress(const WorkProgress &) = delete;
     WorkProgress &operator=(const WorkProgress &) = delete;
@@ -23,9 +26,13 @@ public:
     void setTotal(int total);
     // Shows how far the action is and lets pending paint events through.
     void setValue(int done);
+    void setLabel(const QString &label);
+    // "Batal" was pressed.
+    bool stopped() const;
 
 private:
     QPointer<QProgressDialog> m_box;
+    Stop m_stop;
 };
 
 } // namespace lumbara

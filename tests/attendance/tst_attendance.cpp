@@ -101,7 +101,7 @@ private slots:
     void editingKeepsTheCardCode();
     void readsTheFirstSheetFromRowFour_data();
     void readsTheFirstSheetFromRowFour();
-    void importIsOneTransactionOfThisSession();
+    void everyTeacherRowEndsAsOneThing();
     void dailyListsEveryTeacherOfTheSchool();
     void dailyPrintsEveryTeacher();
     void recapShowsEachDayInItsColumn();
@@ -337,7 +337,9 @@ void TestAttendance::readsTheFirstSheetFromRowFour()
     execSql("delete from timportguru");
 }
 
-void TestAttendance::importIsOneTransactionOfThisSession()
+// Every row ends as one thing with its row number: a new teacher, a teacher the school has under
+// that staff number (kept as he is), or a refused row with its reason; only this session's rows.
+void TestAttendance::everyTeacherRowEndsAsOneThing()
 {
     const qint64 teachers = count("select count(*) from tguru");
     auto *window = qobject_cast<Tfimportdataguru *>(m_client.runCommand("AdvToolBar21"));
@@ -355,29 +357,28 @@ void TestAttendance::importIsOneTransactionOfThisSession()
     theirs.nama = "Orang Lain";
     stageTeachers({theirs}, other);
 
-    // Row 5's card code (its staff number) is already another teacher's: nothing is placed.
-    QVERIFY(window->openFile(
-        book("xlsx", teacherBook({{"1990201", "", "Joko"}, {"G1", "", "Kartika"}}))));
-    QCOMPARE(window->staged()->recordCount(), 2);
-    m_client.prompt().expectError(
-        QStringLiteral("Baris 5: Kode Kartu \"G1\" sudah digunakan guru lain"));
-    button(window, "btnImport")->click();
-    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error).size(), 1);
-    QVERIFY2(
-        m_client.prompt().last().contains("Baris 5: Kode Kartu \"G1\" sudah digunakan guru lain"),
-        qPrintable(m_client.prompt().last()));
-    QCOMPARE(count("select count(*) from tguru"), teachers);
-    QCOMPARE(window->staged()->recordCount(), 2);
-
-    execSql("delete from timportguru");
     QVERIFY(window->openFile(
         book("xls",
              teacherBook({{"1990201", "8201", "Joko", "Bantul", "01/02/1979", "Jl. Anggrek"},
-                          {"1980001", "", "Ani Lestari"}}))));
+                          // Ani's card code is her staff number's: already another teacher's.
+                          {"G1", "", "Kartika"},
+                          {"1990201", "", "Joko Dua"},
+                          {"1980001", "", "Ani Lestari"},
+                          {"1980002", "", "Bukan Budi"}}))));
+    const QStringList fields {"baris", "hasil", "alasan"};
+    QCOMPARE(rowsOf(window->staged(), fields),
+             (QStringList {"4|Baru|~", "5|Ditolak|Kode Kartu \"G1\" sudah digunakan guru lain",
+                           "6|Ditolak|NIP \"1990201\" sama dengan baris 4", "7|Sudah Ada|~",
+                           "8|Ditolak|NIP \"1980002\" sudah dipakai guru lain: Budi Santoso"}));
+    m_client.prompt().answerConfirm(true);
     button(window, "btnImport")->click();
-    // No error besides the one above.
-    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error).size(), 1);
-    QCOMPARE(window->staged()->recordCount(), 0);
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm),
+             QStringList {"Import 2 baris?\nBaru: 1\nSudah Ada: 1\nDitolak (tidak diimport): 3"});
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Information),
+             QStringList {"Import Selesai\nDibuat: 1    Sudah Terdaftar: 1    Ditolak: 3"});
+    QCOMPARE(
+        rowsOf(window->staged(), {"baris", "hasil"}),
+        (QStringList {"4|Dibuat", "5|Ditolak", "6|Ditolak", "7|Sudah Terdaftar", "8|Ditolak"}));
     // One new teacher of the session's school; Ani, already there by staff number, stays one.
     QCOMPARE(count("select count(*) from tguru"), teachers + 1);
     QCOMPARE(count("select count(*) from tguru where nip='1990201' and barcode='1990201' and "
@@ -389,6 +390,7 @@ void TestAttendance::importIsOneTransactionOfThisSession()
     QCOMPARE(count("select count(*) from timportguru", {}, other), 1);
     QCOMPARE(count("select count(*) from tguru where nip='1990300'"), 0);
     execSql("delete from tguru where nip='1990201'");
+    execSql("delete from timportguru");
 }
 
 // -- Attendance sheets ----------------------------------------------------------------------------

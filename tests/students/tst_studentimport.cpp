@@ -10,10 +10,12 @@
 #include "students/fimportdatasiswa.h"
 #include "students/studentimport.h"
 #include "suites.h"
+#include "widgets/datagrid.h"
 #include "widgets/scriptedprompt.h"
 #include "workbooks.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,6 +27,7 @@ using lumbara::test::ShellFixture;
 using lumbara::test::studentRow;
 using lumbara::test::TestDatabase;
 using lumbara::test::TestSheet;
+using lumbara::test::ZeroPadded;
 
 namespace {
 
@@ -48,6 +51,17 @@ QStringList stagedRows(Dataset *staged)
             values << text(staged->valueAt(r, QLatin1String(f)));
         rows << values.join(u'|');
     }
+    return rows;
+}
+
+// The staged rows as "row|outcome|reason", nulls as "~".
+QStringList outcomes(Dataset *staged)
+{
+    QStringList rows;
+    for (int r = 0; r < staged->recordCount(); ++r)
+        rows << QStringList {staged->valueAt(r, "baris").toString(),
+                             text(staged->valueAt(r, "hasil")), text(staged->valueAt(r, "alasan"))}
+                    .join(u'|');
     return rows;
 }
 
@@ -84,8 +98,10 @@ private slots:
 
     void readsTheFirstSheetFromRowFour_data();
     void readsTheFirstSheetFromRowFour();
-    void rowThatCannotBePlacedLeavesNothing_data();
-    void rowThatCannotBePlacedLeavesNothing();
+    void everyRowEndsCreatedEnrolledOrRefused_data();
+    void everyRowEndsCreatedEnrolledOrRefused();
+    void stagedRowsAreReplacedRemovedAndRetried();
+    void phoneNumbersAndNisnStayText();
     void importPlacesEveryRowOnce();
     void eachWorkstationImportsItsOwnRows();
 
@@ -215,49 +231,142 @@ void TestStudentImport::readsTheFirstSheetFromRowFour()
     QCOMPARE(count("select count(*) from timportsiswa"), staged.size());
 }
 
-void TestStudentImport::rowThatCannotBePlacedLeavesNothing_data()
+// Every row ends as one thing, with its row number: the rows that can be placed are placed,
+// a refused row stays listed with its reason, before the import (right after "Open") and after.
+void TestStudentImport::everyRowEndsCreatedEnrolledOrRefused_data()
 {
     QTest::addColumn<QStringList>("row5");
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("reason");
     QTest::newRow("unknown class") << QStringList {"25102", "", "Eka", "", "", "", "XII IPS"}
-                                   << "Baris 5: Kelas \"XII IPS\" tidak ditemukan";
+                                   << "Kelas \"XII IPS\" tidak ditemukan";
     // Card K-25102 is the card of another student, entered by hand with that code.
-    QTest::newRow("card code taken")
-        << QStringList {"K-25102", "", "Eka", "", "", "", "X IPA"}
-        << "Baris 5: Kode Kartu \"K-25102\" sudah digunakan siswa lain";
-    QTest::newRow("text in the date column")
-        << QStringList {"25102", "", "Eka", "", "sekitar 2010", "", "X IPA"}
-        << "Baris 5: Tgl Lahir \"sekitar 2010\" bukan tanggal";
+    QTest::newRow("card code taken") << QStringList {"K-25102", "", "Eka", "", "", "", "X IPA"}
+                                     << "Kode Kartu \"K-25102\" sudah digunakan siswa lain";
+    QTest::newRow("a date that is none")
+        << QStringList {"25102", "", "Eka", "", "31/02/2010", "", "X IPA"}
+        << "Tgl Lahir \"31/02/2010\" bukan tanggal";
     QTest::newRow("no name") << QStringList {"25102", "1234", "", "Sleman", "", "", "X IPA"}
-                             << "Baris 5: Nama kosong";
+                             << "Nama kosong";
+    // Without one the card code would be empty: the student could never be scanned.
+    QTest::newRow("no registration number")
+        << QStringList {"", "1234", "Eka", "", "", "", "X IPA"} << "No. Induk kosong";
+    QTest::newRow("the same number twice") << QStringList {"25101", "", "Eka", "", "", "", "X IPA"}
+                                           << "No. Induk \"25101\" sama dengan baris 4";
+    QTest::newRow("another student's number")
+        << QStringList {"24999", "", "Eka", "", "", "", "X IPA"}
+        << "No. Induk \"24999\" sudah dipakai siswa lain: Pemegang Kartu";
 }
 
-void TestStudentImport::rowThatCannotBePlacedLeavesNothing()
+void TestStudentImport::everyRowEndsCreatedEnrolledOrRefused()
 {
     QFETCH(QStringList, row5);
-    QFETCH(QString, error);
+    QFETCH(QString, reason);
+    execSql("delete from tperiode where kodesiswa in (select kode from tsiswa where noinduk in "
+            "('25101', '25102'))");
+    execSql("delete from tsiswa where noinduk in ('25101', '25102') or nama='Eka'");
     if (count("select count(*) from tsiswa where barcode='K-25102'") == 0)
         execSql("insert into tsiswa (kodesekolah, barcode, noinduk, nama) "
                 "values (1, 'K-25102', '24999', 'Pemegang Kartu')");
     const qint64 students = count("select count(*) from tsiswa");
-    const qint64 enrolments = count("select count(*) from tperiode");
 
     Tfimportdatasiswa *window = openImport();
     QVERIFY(window->openFile(
         book("xlsx", studentBook({{"25101", "", "Dwi", "", "", "", "X IPA"}, row5}))));
-    QCOMPARE(window->staged()->recordCount(), 2);
-    QPushButton *import = window->findChild<QPushButton *>("btnImport");
-    m_client.prompt().expectError(error);
-    import->click();
+    // Before: what each row would become.
+    QCOMPARE(outcomes(window->staged()), (QStringList {"4|Baru|~", "5|Ditolak|" + reason}));
+    QCOMPARE(window->summary()->text(), QString("Baru: 1    Ditolak: 1"));
 
-    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error).size(), 1);
-    QVERIFY2(m_client.prompt().last().contains(error), qPrintable(m_client.prompt().last()));
-    // Not even the row before it stays.
-    QCOMPARE(count("select count(*) from tsiswa"), students);
-    QCOMPARE(count("select count(*) from tperiode"), enrolments);
-    // The stage keeps both rows, to be imported once the cause is put right.
-    QCOMPARE(window->staged()->recordCount(), 2);
-    QCOMPARE(count("select count(*) from timportsiswa"), 2);
+    m_client.prompt().answerConfirm(true);
+    window->findChild<QPushButton *>("btnImport")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm),
+             QStringList {"Import 1 baris?\nBaru: 1\nSudah Ada: 0\nDitolak (tidak diimport): 1"});
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Information),
+             QStringList {"Import Selesai\nDibuat: 1    Ditolak: 1"});
+    // After: the good row is a student; the refused one stays listed with its reason.
+    QCOMPARE(count("select count(*) from tsiswa"), students + 1);
+    QCOMPARE(count("select count(*) from qrdaftarsiswa where noinduk='25101' and nama='Dwi' and "
+                   "kodethnpelajaran=1"),
+             1);
+    QCOMPARE(outcomes(window->staged()), (QStringList {"4|Dibuat|~", "5|Ditolak|" + reason}));
+    // A second "Import" finds nothing left to place and says so.
+    m_client.prompt().clear();
+    window->findChild<QPushButton *>("btnImport")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Information),
+             QStringList {"Tidak Ada Baris Yang Dapat Diimport\n1 baris ditolak: lihat kolom "
+                          "Keterangan."});
+    QCOMPARE(count("select count(*) from tsiswa"), students + 1);
+}
+
+// "Open" replaces what this workstation staged; a row can be removed, and the corrected
+// workbook opened and imported again.
+void TestStudentImport::stagedRowsAreReplacedRemovedAndRetried()
+{
+    Tfimportdatasiswa *window = openImport();
+    const QString twice = book("xls",
+                               studentBook({{"25401", "", "Joko", "", "", "", "X IPA"},
+                                            {"25401", "", "Joko K.", "", "", "", "X IPA"},
+                                            {"25402", "", "Kiki", "", "31/02/2010", "", "X IPA"}}));
+    QVERIFY(window->openFile(twice));
+    QVERIFY(window->openFile(twice));
+    QCOMPARE(outcomes(window->staged()),
+             (QStringList {"4|Baru|~", "5|Ditolak|No. Induk \"25401\" sama dengan baris 4",
+                           "6|Ditolak|Tgl Lahir \"31/02/2010\" bukan tanggal"}));
+    // The first Joko removed: the second is the first of his number now.
+    window->grid()->selectRow(0);
+    window->findChild<QPushButton *>("btnHapus")->click();
+    QCOMPARE(outcomes(window->staged()),
+             (QStringList {"5|Baru|~", "6|Ditolak|Tgl Lahir \"31/02/2010\" bukan tanggal"}));
+    m_client.prompt().answerConfirm(true);
+    window->findChild<QPushButton *>("btnImport")->click();
+    QCOMPARE(count("select count(*) from tsiswa where noinduk='25401' and nama='Joko K.'"), 1);
+    QCOMPARE(count("select count(*) from tsiswa where noinduk='25402'"), 0);
+
+    // The corrected workbook: Joko K. is known now, Kiki is new.
+    m_client.prompt().clear();
+    QVERIFY(window->openFile(
+        book("xlsx",
+             studentBook({{"25401", "", "Joko K.", "", "", "", "X IPA"},
+                          {"25402", "", "Kiki", "", "28/02/2010", "", "X IPA"}}))));
+    QCOMPARE(outcomes(window->staged()),
+             (QStringList {"4|Sudah Ada|sudah terdaftar di tahun ini", "5|Baru|~"}));
+    m_client.prompt().answerConfirm(true);
+    window->findChild<QPushButton *>("btnImport")->click();
+    QCOMPARE(outcomes(window->staged()),
+             (QStringList {"4|Didaftarkan|sudah terdaftar di tahun ini", "5|Dibuat|~"}));
+    QCOMPARE(count("select count(*) from tsiswa where noinduk='25401'"), 1);
+    QCOMPARE(count("select count(*) from tsiswa where noinduk='25402' and "
+                   "tgl_lahir='2010-02-28'"),
+             1);
+}
+
+// Guardians' mobile numbers come in one form whatever the sheet holds (typed as a number, its 0
+// lost; with +62, blanks or dashes); a number that cannot be one is kept and warned about. A
+// NISN typed as a number keeps the leading zeros its format shows.
+void TestStudentImport::phoneNumbersAndNisnStayText()
+{
+    TestSheet sheet {QStringLiteral("Siswa"), headings()};
+    sheet.cells += studentRow(4, {"25501", "", "Lia", "", "", "", "X IPA"});
+    sheet.cells += {{4, 9, 81234500003.0}, {4, 2, QVariant::fromValue(ZeroPadded {87003571, 10})}};
+    sheet.cells += studentRow(
+        5, {"25502", "0087003572", "Mira", "", "", "", "X IPA", "", "+62 812-3450-0004"});
+    sheet.cells += studentRow(6, {"25503", "", "Nana", "", "", "", "X IPA", "", "0274 889 123"});
+    Tfimportdatasiswa *window = openImport();
+    QVERIFY(window->openFile(book("xlsx", {sheet})));
+    QCOMPARE(outcomes(window->staged()),
+             (QStringList {"4|Baru|~", "5|Baru|~",
+                           "6|Baru|No. HP Wali \"0274 889 123\" bukan nomor HP"}));
+    m_client.prompt().answerConfirm(true);
+    window->findChild<QPushButton *>("btnImport")->click();
+    QStringList phones;
+    for (int r = 0; r < window->staged()->recordCount(); ++r)
+        phones << window->staged()->valueAt(r, "nohpwali").toString();
+    QCOMPARE(phones, (QStringList {"081234500003", "081234500004", "0274 889 123"}));
+    QCOMPARE(count("select count(*) from tsiswa where noinduk='25501' and nohpwali='081234500003' "
+                   "and nisn='0087003571'"),
+             1);
+    QCOMPARE(count("select count(*) from tsiswa where noinduk='25502' and nohpwali='081234500004' "
+                   "and nisn='0087003572'"),
+             1);
 }
 
 void TestStudentImport::importPlacesEveryRowOnce()
@@ -280,12 +389,14 @@ void TestStudentImport::importPlacesEveryRowOnce()
         = book("xls",
                studentBook({{"25201", "", "Fajar", "", "", "", "x  ipa"},
                             {"25202", "0099", "Gita Sari", "Bantul", "17/08/2010", "", "XI IPA"}}));
+    // Opened twice: the second replaces the first.
     QVERIFY(window->openFile(path));
     QVERIFY(window->openFile(path));
-    QCOMPARE(window->staged()->recordCount(), 4);
+    QCOMPARE(window->staged()->recordCount(), 2);
+    QCOMPARE(outcomes(window->staged()), (QStringList {"4|Sudah Ada|~", "5|Baru|~"}));
+    m_client.prompt().answerConfirm(true);
     window->findChild<QPushButton *>("btnImport")->click();
-    QCOMPARE(m_client.prompt().count(), 0);
-    QCOMPARE(window->staged()->recordCount(), 0);
+    QCOMPARE(outcomes(window->staged()), (QStringList {"4|Didaftarkan|~", "5|Dibuat|~"}));
 
     // One new student; the one already in the school is enrolled, not created again.
     QCOMPARE(count("select count(*) from tsiswa"), students + 1);
@@ -327,14 +438,20 @@ void TestStudentImport::eachWorkstationImportsItsOwnRows()
     QCOMPARE(window->staged()->recordCount(), 1);
     QCOMPARE(count("select count(*) from timportsiswa", {}, other), 2);
 
+    m_client.prompt().answerConfirm(true);
     window->findChild<QPushButton *>("btnImport")->click();
-    QCOMPARE(m_client.prompt().count(), 0);
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Information).size(), 1);
     QCOMPARE(count("select count(*) from tsiswa where noinduk='25302'"), 1);
     QCOMPARE(count("select count(*) from tsiswa where noinduk='25301'"), 0);
     QCOMPARE(count("select count(*) from timportsiswa", {}, other), 2);
 
-    // The other workstation places its own rows into its school and year.
+    // The other workstation places its own rows into its school and year: the second row of
+    // the same number is refused, naming the first.
     QCOMPARE(count("select func_inputsiswa_from_import(1, 2)", {}, other), 2);
+    QCOMPARE(count("select count(*) from timportsiswa where hasil='Ditolak' and "
+                   "alasan='No. Induk \"25301\" sama dengan baris 4'",
+                   {}, other),
+             1);
     QCOMPARE(count("select count(*) from qrdaftarsiswa where noinduk='25301' and "
                    "kodethnpelajaran=2"),
              1);

@@ -27,6 +27,12 @@ bool writeXlsx(const QString &path, const QVector<TestSheet> &sheets)
                 worksheet_write_datetime(ws, row, col, &dt, dateFormat);
             } else if (c.value.typeId() == QMetaType::Double) {
                 worksheet_write_number(ws, row, col, c.value.toDouble(), nullptr);
+            } else if (c.value.canConvert<ZeroPadded>()
+                       && c.value.metaType() == QMetaType::fromType<ZeroPadded>()) {
+                const auto padded = c.value.value<ZeroPadded>();
+                lxw_format *zeros = workbook_add_format(book);
+                format_set_num_format(zeros, QByteArray(padded.digits, '0').constData());
+                worksheet_write_number(ws, row, col, double(padded.value), zeros);
             } else {
                 worksheet_write_string(ws, row, col, c.value.toString().toUtf8().constData(),
                                        nullptr);
@@ -50,6 +56,9 @@ bool writeXls(const QString &path, const QVector<TestSheet> &sheets)
             } else if (c.value.typeId() == QMetaType::Double) {
                 kind = QStringLiteral("n");
                 value = c.value.toDouble();
+            } else if (c.value.metaType() == QMetaType::fromType<ZeroPadded>()) {
+                kind = QStringLiteral("n");
+                value = double(c.value.value<ZeroPadded>().value);
             }
             cells.append(QJsonArray {c.row, c.column, kind, value});
         }

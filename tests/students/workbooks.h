@@ -7,12 +7,21 @@
 
 namespace lumbara::test {
 
-// A workbook made by a test: sheets of cells, each a text, a number or a date.
+// A number written with a format of that many zeros ("0000000000"), as a NISN typed as a number
+// shows its leading zeros.
+struct ZeroPadded
+{
+    qint64 value;
+    int digits;
+};
+
+// A workbook made by a test: sheets of cells, each a text, a number, a zero-padded number or a
+// date.
 struct SheetCell
 {
     int row; // from 1
     int column; // from 0 (A)
-    QVariant value; // QString, double or QDate
+    QVariant value; // QString, double, ZeroPadded or QDate
 };
 struct TestSheet
 {
@@ -29,3 +38,5 @@ bool writeWorkbook(const QString &format, const QString &path, const QVector<Tes
 QVector<SheetCell> studentRow(int row, const QStringList &bToJ);
 
 } // namespace lumbara::test
+
+Q_DECLARE_METATYPE(lumbara::test::ZeroPadded)
