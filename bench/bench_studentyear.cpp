@@ -1,6 +1,9 @@
-// A school of 5,000 students: its workbook imported through the reader, the stage and the
-// placing function, and its promotion run through the "Naik Kelas" window, each against bare
-// inserts of the same rows. Every run is rolled back, so each iteration meets the same data.
+// A school of 5,000 students promoted through the "Naik Kelas" window, and a workbook of 10,000
+// new students read (alone), and read, staged, looked at and placed the way the import window
+// does it, against a bare COPY of the same rows; each against bare statements of the same rows.
+// A workbook whose sheet unpacks to 1 GiB while claiming 1,000 bytes is read once first, and
+// the process's peak memory after it shows the reader's bound. Every run is rolled back, so each
+// iteration meets the same data.
 // The school, its classes and its 5,000 enrolments are made once in a school of their own on
 // the benchmark database (LUMBARA_BENCH_DB, default lumbara_scale).
 #include "benchdb.h"
@@ -10,10 +13,14 @@
 #include "data/unitofwork.h"
 #include "students/fnaikkelas.h"
 #include "students/studentimport.h"
+#include "students/workbookreader.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/scriptedprompt.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTemporaryDir>
@@ -28,6 +35,19 @@ namespace {
 using namespace lumbara;
 
 constexpr int kStudents = 5000;
+constexpr int kImported = 10000;
+
+// The process's peak resident memory so far, in MB.
+double peakMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
 
 struct Undo : std::exception
 {
@@ -73,6 +93,8 @@ struct School
 {
     qint64 school = 0, year = 0, nextYear = 0, classA = 0, classB = 0;
     QString workbook;
+    QString csv;
+    QString bomb;
 };
 
 School &school()
@@ -121,15 +143,23 @@ void setUpSchool()
             {{"y", s.year}, {"s", s.school}, {"k", s.classA}});
     execSql("update tperiode set ispost=false where kodesekolah=:s", {{"s", s.school}});
 
-    // The workbook of a new school year: 5,000 new students, class "A".
+    // The workbook of a new school year: 10,000 new students, class "A"; the same rows as CSV
+    // for the bare COPY.
     s.workbook = folder().filePath("siswa.xlsx");
+    s.csv = folder().filePath("siswa.csv");
+    QFile csv(s.csv);
+    if (!csv.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the CSV");
     lxw_workbook *book = workbook_new(s.workbook.toUtf8().constData());
     lxw_worksheet *ws = workbook_add_worksheet(book, "Siswa");
     lxw_format *date = workbook_add_format(book);
     format_set_num_format(date, "dd/mm/yyyy");
-    for (int i = 0; i < kStudents; ++i) {
+    for (int i = 0; i < kImported; ++i) {
         const auto r = lxw_row_t(3 + i);
         const QByteArray n = "BIM" + QByteArray::number(i);
+        csv.write(QByteArray::number(s.school) + ',' + n + ',' + n + ",Siswa Baru " + n + ",Sleman,"
+                  + QDate(2010, 1 + i % 12, 1 + i % 28).toString(Qt::ISODate).toLatin1()
+                  + ",Jl. Mawar,Wali,0812\n");
         worksheet_write_string(ws, r, 1, n.constData(), nullptr);
         worksheet_write_string(ws, r, 3, ("Siswa Baru " + n).constData(), nullptr);
         worksheet_write_string(ws, r, 4, "Sleman", nullptr);
@@ -141,6 +171,47 @@ void setUpSchool()
         worksheet_write_string(ws, r, 9, "0812", nullptr);
     }
     workbook_close(book);
+    csv.close();
+    // The server reads the CSV itself.
+    QFile::setPermissions(s.csv, QFile::permissions(s.csv) | QFileDevice::ReadOther);
+    QFile::setPermissions(folder().path(),
+                          QFile::permissions(folder().path()) | QFileDevice::ExeOther
+                              | QFileDevice::ReadOther);
+
+    s.bomb = folder().filePath("bom.xlsx");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(LUMBARA_MAKE_BOMB), s.bomb, QString::number(qint64(1) << 30),
+                  QStringLiteral("--hide-size")});
+    if (!python.waitForFinished(300000) || python.exitCode() != 0)
+        throw std::runtime_error("cannot write the bomb workbook");
+}
+
+void BM_ReadBomb(benchmark::State &state)
+{
+    for (auto _ : state) {
+        int rows = 0;
+        const QString failure
+            = readFirstWorksheet(school().bomb, {4, 1, 9}, [&](int, const QVector<WorkbookCell> &) {
+                  ++rows;
+                  return true;
+              });
+        if (failure.isEmpty())
+            throw std::runtime_error("the bomb was read");
+        state.SetLabel(failure.toStdString());
+    }
+    state.counters["peak_MB"] = peakMb();
+}
+
+void BM_ReadWorkbook(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const ImportSheet sheet = readStudentSheet(school().workbook);
+        if (sheet.rows.size() != kImported)
+            throw std::runtime_error("workbook not read");
+    }
+    state.counters["rows_per_s"]
+        = benchmark::Counter(double(kImported), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_ImportWorkbook(benchmark::State &state)
@@ -149,14 +220,45 @@ void BM_ImportWorkbook(benchmark::State &state)
     for (auto _ : state) {
         rolledBack([&] {
             const StudentWorkbook book = readStudentWorkbook(s.workbook);
-            if (book.rows.size() != kStudents)
+            if (book.rows.size() != kImported)
                 throw std::runtime_error("workbook not read");
+            // As the window: the stage replaced, every row looked at, then placed in batches.
+            execSql("delete from timportsiswa");
             stageStudents(book.rows);
-            scalar("select func_inputsiswa_from_import(:s, :y)",
-                   {{"s", s.school}, {"y", s.nextYear}});
+            const Params at {{"s", s.school}, {"y", s.nextYear}};
+            scalar("select func_periksa_import_siswa(:s, :y)", at);
+            qint64 placed = 0;
+            for (;;) {
+                const qint64 n
+                    = scalar("select func_inputsiswa_from_import(:s, :y, 250)", at).toLongLong();
+                placed += n;
+                if (n < 250)
+                    break;
+            }
+            if (scalar("select count(*) from timportsiswa where hasil='Dibuat'").toLongLong()
+                != kImported)
+                throw std::runtime_error("not every row was created");
         });
     }
-    state.counters["students"] = kStudents;
+    state.counters["students"] = kImported;
+}
+
+void BM_ImportCopy(benchmark::State &state)
+{
+    const School &s = school();
+    for (auto _ : state) {
+        rolledBack([&] {
+            execSql(QStringLiteral("copy tsiswa (kodesekolah, barcode, noinduk, nama, tmp_lahir, "
+                                   "tgl_lahir, alamat, wali, nohpwali) from '%1' with (format "
+                                   "csv)")
+                        .arg(s.csv));
+            execSql("insert into tperiode (kodethnpelajaran, kodesekolah, kodesiswa, kodeskelas) "
+                    "select :y, :s, kode, :k from tsiswa where kodesekolah=:s and "
+                    "noinduk like 'BIM%'",
+                    {{"y", s.nextYear}, {"s", s.school}, {"k", s.classA}});
+        });
+    }
+    state.counters["students"] = kImported;
 }
 
 void BM_ImportBareInserts(benchmark::State &state)
@@ -168,7 +270,7 @@ void BM_ImportBareInserts(benchmark::State &state)
                     "tgl_lahir, alamat, wali, nohpwali) select :s, 'BIM' || i, 'BIM' || i, "
                     "'Siswa Baru BIM' || i, 'Sleman', date '2010-01-01' + i % 300, "
                     "'Jl. Mawar', 'Wali', '0812' from generate_series(0, :n - 1) i",
-                    {{"s", s.school}, {"n", kStudents}});
+                    {{"s", s.school}, {"n", kImported}});
             execSql("insert into tperiode (kodethnpelajaran, kodesekolah, kodesiswa, kodeskelas) "
                     "select :y, :s, kode, :k from tsiswa where kodesekolah=:s and "
                     "noinduk like 'BIM%'",
@@ -222,7 +324,10 @@ void BM_PromoteBareInserts(benchmark::State &state)
     }
 }
 
+BENCHMARK(BM_ReadBomb)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadWorkbook)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ImportWorkbook)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ImportBareInserts)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PromoteWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PromoteBareInserts)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -94,7 +94,7 @@ ImportSheet readImportSheet(const QString &path, int firstRow, int firstColumn,
                             continue;
                         }
                     }
-                    text = numberText(cell.number, cell.digits);
+                    text = numberText(cell.number, qMax(cell.digits, column.digits));
                     break;
                 case WorkbookCell::Date:
                     if (column.date) {

@@ -28,6 +28,9 @@ struct ImportColumn
     const char *title;
     int maxLength = 0;
     bool date = false;
+    // A number typed here shows at least so many digits, its leading zeros included (a NISN
+    // has ten), whatever its number format says.
+    int digits = 0;
 };
 
 // One row read: the values by column, text stripped of surrounding blanks (a null value is an

@@ -13,9 +13,9 @@ QVariant StagedStudent::*const kMembers[] = {
     &StagedStudent::kelas,     &StagedStudent::wali,      &StagedStudent::nohpwali,
 };
 const std::vector<ImportColumn> kColumns = {
-    {"No. Induk", 75},  {"NISN", 75},           {"Nama", 150},
-    {"Tmp Lahir", 100}, {"Tgl Lahir", 0, true}, {"Alamat", 0},
-    {"Kelas", 50},      {"Nama Wali", 100},     {"No. HP Wali", 50},
+    {"No. Induk", 75},  {"NISN", 75, false, 10}, {"Nama", 150},
+    {"Tmp Lahir", 100}, {"Tgl Lahir", 0, true},  {"Alamat", 0},
+    {"Kelas", 50},      {"Nama Wali", 100},      {"No. HP Wali", 50},
 };
 constexpr int kFirstColumn = 1; // B
 

@@ -70,27 +70,41 @@ select results_eq(
     'each row a teacher of the school, card code without blanks (the staff number when none)');
 select is((select count(*) from tguru where nip = '111'), 1::bigint,
           'a staff number the school has already is not a second teacher');
-select is((select count(*) from timportguru), 0::bigint, 'placed rows leave the stage');
+select results_eq(
+    $$select baris, hasil, alasan from timportguru order by baris$$,
+    $$values (4, 'Dibuat', null::text), (5, 'Dibuat', null),
+             (6, 'Ditolak', 'NIP "111" sudah dipakai guru lain: Ani'), (7, 'Dibuat', null)$$,
+    'every row stays staged with what became of it: created, or refused with its reason');
 select is((select count(*) from timportgurusesi where sesi = 'lain'), 1::bigint,
           'another workstation''s rows stay staged and are not placed');
+select is(func_inputguru_from_import(1, 2), 0::bigint, 'a second call takes nothing again');
 
--- A row that cannot be placed names its spreadsheet row, and nothing of the call stays.
-insert into timportguru (baris, nip, nama) values (4, '666', 'Gita'), (5, '777', 'Hadi');
+-- A row that cannot be placed is refused with its reason; the others are placed.
+delete from timportguru;
+insert into timportguru (baris, nip, nama) values (4, '666', 'Gita'), (5, '777', 'Hadi'),
+    (8, '222', ' budi ');
 insert into timportguru (baris, barcode, nip, nama) values (6, 'G2', '888', 'Indra');
-select throws_ok($$select func_inputguru_from_import(1, 2)$$, 'P0001',
-                 'Baris 6: Kode Kartu "G2" sudah digunakan guru lain',
-                 'a card code of another teacher of the school is refused, naming the row');
-select is((select count(*) from tguru where nip in ('666', '777')), 0::bigint,
-          'the rows before it are not kept');
-select is((select count(*) from timportguru), 3::bigint, 'and stay staged');
-delete from timportguru;
+insert into timportguru (baris, nip, nama) values (7, '666', 'Gita Dua');
 insert into timportguru (baris, nama, tgl_lahir_teks) values (9, 'Joko', '31/02/1980');
-select throws_ok($$select func_inputguru_from_import(1, 2)$$, 'P0001',
-                 'Baris 9: Tgl Lahir "31/02/1980" bukan tanggal', 'a date that is no date is named');
-delete from timportguru;
 insert into timportguru (baris, nip, nama) values (3, '123', '  ');
-select throws_ok($$select func_inputguru_from_import(1, 2)$$, 'P0001', 'Baris 3: Nama kosong',
-                 'a row without a name is named');
+select is(func_periksa_import_guru(1), 7::bigint, 'every staged row looked at');
+select results_eq(
+    $$select baris, hasil, alasan from timportguru order by baris$$,
+    $$values (3, 'Ditolak', 'Nama kosong'), (4, 'Baru', null::text), (5, 'Baru', null),
+             (6, 'Ditolak', 'Kode Kartu "G2" sudah digunakan guru lain'),
+             (7, 'Ditolak', 'NIP "666" sama dengan baris 4'), (8, 'Sudah Ada', null),
+             (9, 'Ditolak', 'Tgl Lahir "31/02/1980" bukan tanggal')$$,
+    'what each row would become, before anything is placed');
+select is(func_inputguru_from_import(1, 2), 3::bigint, 'the rows that can be placed are taken');
+select results_eq(
+    $$select baris, hasil from timportguru order by baris$$,
+    $$values (3, 'Ditolak'), (4, 'Dibuat'), (5, 'Dibuat'), (6, 'Ditolak'), (7, 'Ditolak'),
+             (8, 'Sudah Terdaftar'), (9, 'Ditolak')$$,
+    'placed, kept (a known staff number, the name folded) or refused');
+select is((select count(*) from tguru where nip in ('666', '777')), 2::bigint,
+          'the good rows are teachers');
+select is((select count(*) from tguru where nip in ('888', '123') or nama = 'Joko'), 0::bigint,
+          'the refused ones are not');
 select throws_ok($$select func_inputguru_from_import(0, 2)$$, 'P0001', null,
                  'row 0 is no school to import into');
 

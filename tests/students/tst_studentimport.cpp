@@ -9,15 +9,20 @@
 #include "shell/fmain.h"
 #include "students/fimportdatasiswa.h"
 #include "students/studentimport.h"
+#include "students/workbookreader.h"
 #include "suites.h"
 #include "widgets/datagrid.h"
 #include "widgets/scriptedprompt.h"
 #include "workbooks.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace lumbara;
@@ -102,6 +107,10 @@ private slots:
     void everyRowEndsCreatedEnrolledOrRefused();
     void stagedRowsAreReplacedRemovedAndRetried();
     void phoneNumbersAndNisnStayText();
+    void workbooksOfASpreadsheetProgram_data();
+    void workbooksOfASpreadsheetProgram();
+    void readingCanBeStopped();
+    void aWorkbookBeyondTheBoundIsRefused();
     void importPlacesEveryRowOnce();
     void eachWorkstationImportsItsOwnRows();
 
@@ -367,6 +376,106 @@ void TestStudentImport::phoneNumbersAndNisnStayText()
     QCOMPARE(count("select count(*) from tsiswa where noinduk='25502' and nohpwali='081234500004' "
                    "and nisn='0087003572'"),
              1);
+}
+
+// The workbook LibreOffice Calc saved (fixtures/README.md), in both formats: every case of a
+// school office's sheet ends as one thing.
+void TestStudentImport::workbooksOfASpreadsheetProgram_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("xls") << QString("xls");
+    QTest::newRow("xlsx") << QString("xlsx");
+}
+
+void TestStudentImport::workbooksOfASpreadsheetProgram()
+{
+    QFETCH(QString, format);
+    execSql("delete from tperiode where kodesiswa in (select kode from tsiswa where noinduk like "
+            "'26.01%')");
+    execSql("delete from tsiswa where noinduk like '26.01%'");
+    execSql("insert into tsiswa (kodesekolah, barcode, noinduk, nama) values "
+            "(1, '26.0100', '26.0100', 'Pemilik Lama')");
+    Tfimportdatasiswa *window = openImport();
+    QVERIFY(window->openFile(QStringLiteral(LUMBARA_WORKBOOK_FIXTURES "/siswa-kasus.") + format));
+    QCOMPARE(outcomes(window->staged()),
+             (QStringList {"4|Baru|~", "5|Ditolak|Tgl Lahir \"31/02/2010\" bukan tanggal",
+                           "6|Ditolak|No. Induk \"26.0101\" sama dengan baris 4",
+                           "7|Ditolak|No. Induk kosong",
+                           "8|Ditolak|No. Induk \"26.0100\" sudah dipakai siswa lain: Pemilik Lama",
+                           "9|Ditolak|Kelas \"XII IPS\" tidak ditemukan", "10|Baru|~"}));
+    m_client.prompt().answerConfirm(true);
+    window->findChild<QPushButton *>("btnImport")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Information),
+             QStringList {"Import Selesai\nDibuat: 2    Ditolak: 5"});
+    // What the sheet shows: the NISN with its zeros, the mobile numbers in one form, the dates.
+    QCOMPARE(count("select count(*) from qrdaftarsiswalengkap where noinduk='26.0101' and "
+                   "nama='Ani Lestari' and nisn='0087003571' and nohpwali='081234500003' and "
+                   "tgl_lahir='2010-03-05' and wali='Bpk. Slamet' and kodethnpelajaran=1"),
+             1);
+    QCOMPARE(count("select count(*) from qrdaftarsiswalengkap where noinduk='26.0110' and "
+                   "nohpwali='081234500005' and tgl_lahir='2011-12-31' and kodeskelas=:k",
+                   {{"k", m_classXI}}),
+             1);
+    QCOMPARE(count("select count(*) from tsiswa where noinduk like '26.01%'"), 3);
+}
+
+// "Batal" in the progress box stops the reading: nothing is staged, what was staged stays.
+void TestStudentImport::readingCanBeStopped()
+{
+    Tfimportdatasiswa *window = openImport();
+    QVERIFY(
+        window->openFile(book("xlsx", studentBook({{"25601", "", "Oki", "", "", "", "X IPA"}}))));
+    QVector<QStringList> many;
+    for (int i = 0; i < 3000; ++i)
+        many << QStringList {QString::number(27000 + i), "", "Siswa", "", "", "", "X IPA"};
+    const QString big = book("xlsx", studentBook(many));
+    // Pressed as soon as the box lets the user in.
+    QTimer::singleShot(0, window, [window] {
+        for (QProgressDialog *box : window->findChildren<QProgressDialog *>())
+            box->cancel();
+    });
+    QVERIFY(!window->openFile(big));
+    QCOMPARE(m_client.prompt().count(), 0);
+    QCOMPARE(outcomes(window->staged()), QStringList {"4|Baru|~"});
+}
+
+// A workbook whose sheet unpacks to far more than it weighs (a 1 GiB sheet in a few MB) is
+// refused with a message before it is read, and one that hides its size is refused once the
+// bound is reached; nothing is staged.
+void TestStudentImport::aWorkbookBeyondTheBoundIsRefused()
+{
+    const QString bomb = m_dir.filePath("bom.xlsx");
+    QProcess python;
+    python.start("/usr/bin/python3",
+                 {QStringLiteral(LUMBARA_WORKBOOK_FIXTURES "/make-bomb.py"), bomb,
+                  QString::number(qint64(1) << 30)});
+    QVERIFY(python.waitForFinished(120000));
+    QCOMPARE(python.exitCode(), 0);
+    QVERIFY(QFileInfo(bomb).size() < (qint64(8) << 20));
+    Tfimportdatasiswa *window = openImport();
+    QVERIFY(!window->openFile(bomb));
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning),
+             QStringList {"File Excel Terlalu Besar: lembar kerja melebihi 192 MB"});
+    QCOMPARE(window->staged()->recordCount(), 0);
+
+    // A part that claims to be small is counted while it is unpacked: refused at the bound.
+    const QString hidden = m_dir.filePath("bom-tersembunyi.xlsx");
+    python.start("/usr/bin/python3",
+                 {QStringLiteral(LUMBARA_WORKBOOK_FIXTURES "/make-bomb.py"), hidden,
+                  QString::number(qint64(64) << 20), "--hide-size"});
+    QVERIFY(python.waitForFinished(120000));
+    QCOMPARE(python.exitCode(), 0);
+    int rows = 0;
+    const QString failure = readFirstWorksheet(hidden, {4, 1, 9},
+                                               [&](int, const QVector<WorkbookCell> &) {
+                                                   ++rows;
+                                                   return true;
+                                               },
+                                               {}, {qint64(4) << 20, qint64(4) << 20});
+    QVERIFY2(failure == "File Excel Terlalu Besar: lembar kerja melebihi 4 MB"
+                 || failure == "File Bukan File Excel Yang Dapat Dibaca",
+             qPrintable(failure));
+    QVERIFY(rows <= 1);
 }
 
 void TestStudentImport::importPlacesEveryRowOnce()
