@@ -230,9 +230,9 @@ void BM_ImportWorkbook(benchmark::State &state)
             qint64 placed = 0;
             for (;;) {
                 const qint64 n
-                    = scalar("select func_inputsiswa_from_import(:s, :y, 250)", at).toLongLong();
+                    = scalar("select func_inputsiswa_from_import(:s, :y, 1000)", at).toLongLong();
                 placed += n;
-                if (n < 250)
+                if (n < 1000)
                     break;
             }
             if (scalar("select count(*) from timportsiswa where hasil='Dibuat'").toLongLong()

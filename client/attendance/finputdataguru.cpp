@@ -3,6 +3,7 @@
 #include "context/windowcontext.h"
 #include "data/dataset.h"
 #include "data/statements.h"
+#include "data/unitofwork.h"
 #include "students/studentphotos.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
@@ -149,15 +150,6 @@ void Tfinputdataguru1::edit()
     openModal(entry);
 }
 
-QString Tfinputdataguru2::photoFileOf(const QString &clientFolder, const QString &schoolFolder,
-                                      const QString &barcode)
-{
-    if (!isPhotoSafeCardCode(barcode))
-        return {};
-    return QDir(clientFolder)
-        .filePath(schoolFolder + QStringLiteral("/photoGuru/") + barcode + QStringLiteral(".jpg"));
-}
-
 Tfinputdataguru2::Tfinputdataguru2(WindowContext &context, Mode mode, qint64 kodeguru,
                                    QWidget *parent)
     : QDialog(parent)
@@ -249,7 +241,9 @@ Tfinputdataguru2::Tfinputdataguru2(WindowContext &context, Mode mode, qint64 kod
         setTabOrder(order[i - 1], order[i]);
 
     guarded([&] {
-        m_schoolFolder = photoSchoolFolder();
+        // Photos this workstation kept as files go into the database, once.
+        if (const QString moved = bringPhotoFilesIn(context.exeFolder()); !moved.isEmpty())
+            prompt().information(moved);
         if (m_mode == Adding) {
             openQuery(*m_guru, QStringLiteral("select * from tguru where kode=-1"));
             m_guru->append();
@@ -263,12 +257,10 @@ Tfinputdataguru2::Tfinputdataguru2(WindowContext &context, Mode mode, qint64 kod
             return;
         m_storedBarcode = m_guru->value(QStringLiteral("barcode")).toString();
         m_barcode->setText(m_storedBarcode);
-        // A teacher's card code names his photo and is not changed here; one imported
-        // without a code may be given one.
+        // A teacher's card code is his card and is not changed here; one imported without a
+        // code may be given one.
         m_barcode->setReadOnly(!m_storedBarcode.trimmed().isEmpty());
-        QFile file(photoFileOf(context.exeFolder(), m_schoolFolder, m_storedBarcode));
-        if (!file.fileName().isEmpty() && file.open(QIODevice::ReadOnly))
-            showPhoto(file.readAll());
+        showPhoto(readPhoto(PhotoKind::Guru, kodeguru));
         m_guru->edit();
         m_inputs.value(QStringLiteral("nip"))->setFocus();
     });
@@ -317,7 +309,7 @@ void Tfinputdataguru2::simpan()
     const QString barcode = newCode ? typed : m_storedBarcode;
     const qint64 school = m_context.session().kodesekolah;
     if (newCode) {
-        // The card code names the photo file: it may not lead out of the photo folder.
+        // A card code holds no path or control character.
         if (!isPhotoSafeCardCode(barcode)) {
             prompt().warning(
                 QStringLiteral("Kode Kartu Tidak Boleh Memuat Tanda / \\ : * ? \" < > |"));
@@ -343,14 +335,14 @@ void Tfinputdataguru2::simpan()
     }
     if (m_mode == Adding)
         m_guru->setValue(QStringLiteral("kodesekolah"), school);
-    m_guru->post();
-
-    // Only a saved teacher gets a photo file; one that cannot be written does not undo him.
-    if (!m_newPhoto.isEmpty()) {
-        const QString file = photoFileOf(m_context.exeFolder(), m_schoolFolder, barcode);
-        if (!file.isEmpty() && !writePhoto(file, m_newPhoto))
-            prompt().warning(QStringLiteral("Photo Tidak Dapat Disimpan"));
-    }
+    // The teacher and his photo in one transaction: a photo the database refuses undoes the
+    // save and is said.
+    const QByteArray photo = m_newPhoto;
+    runInTransaction([&] {
+        m_guru->post();
+        if (!photo.isEmpty())
+            storePhoto(PhotoKind::Guru, m_guru->value(QStringLiteral("kode")).toLongLong(), photo);
+    });
     accept();
 }
 

@@ -58,9 +58,6 @@ public:
     // Loads a picture file into the photo box as "Photo Guru" does; it is written on "Simpan".
     // False when the file is not a picture.
     bool loadPhoto(const QString &fileName);
-    // The file of a teacher's photo, or empty when the card code cannot name one.
-    static QString photoFileOf(const QString &clientFolder, const QString &schoolFolder,
-                               const QString &barcode);
 
     void simpan();
 
@@ -72,7 +69,6 @@ private:
     Mode m_mode;
     Dataset *m_guru;
     QString m_storedBarcode;
-    QString m_schoolFolder;
     QLineEdit *m_barcode = nullptr;
     QLabel *m_photo = nullptr;
     QByteArray m_newPhoto;

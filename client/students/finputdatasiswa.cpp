@@ -297,7 +297,9 @@ Tfinputdatasiswa2::Tfinputdatasiswa2(WindowContext &context, Mode mode, qint64 k
         setTabOrder(order[i - 1], order[i]);
 
     guarded([&] {
-        m_schoolFolder = photoSchoolFolder();
+        // Photos this workstation kept as files go into the database, once.
+        if (const QString moved = bringPhotoFilesIn(context.exeFolder()); !moved.isEmpty())
+            prompt().information(moved);
         openQuery(*lists.adosekolah, QStringLiteral("select * from tmsekolah order by kode"));
         openQuery(*lists.adostatus, QStringLiteral("select * from tmstatus order by kode"));
         openQuery(*lists.adosettingkelas,
@@ -314,16 +316,11 @@ Tfinputdatasiswa2::Tfinputdatasiswa2(WindowContext &context, Mode mode, qint64 k
             if (m_siswa->isEmpty())
                 return;
             m_storedBarcode = m_siswa->value(QStringLiteral("barcode")).toString();
-            // The card code names the photo files and is not changed here.
+            // The card code is the student's card and is not changed here.
             m_barcode->setText(m_storedBarcode);
             m_barcode->setReadOnly(true);
-            for (int which = 0; which < 2; ++which) {
-                QFile file(photoFile(context.exeFolder(), m_schoolFolder,
-                                     which == 0 ? PhotoKind::Siswa : PhotoKind::Ortu,
-                                     m_storedBarcode));
-                if (!file.fileName().isEmpty() && file.open(QIODevice::ReadOnly))
-                    showPhoto(which == 0 ? m_photo : m_photoOrtu, file.readAll());
-            }
+            showPhoto(m_photo, readPhoto(PhotoKind::Siswa, m_kodesiswa));
+            showPhoto(m_photoOrtu, readPhoto(PhotoKind::Ortu, m_kodesiswa));
             Dataset &classes = *context.lists().adosettingkelas;
             for (int r = 0; r < classes.recordCount(); ++r)
                 if (classes.valueAt(r, QStringLiteral("skelas")).toString() == skelas) {
@@ -336,6 +333,16 @@ Tfinputdatasiswa2::Tfinputdatasiswa2(WindowContext &context, Mode mode, qint64 k
         for (const char *field : kStudentFields)
             m_loaded.insert(QLatin1String(field), m_siswa->value(QLatin1String(field)));
     });
+}
+
+void Tfinputdatasiswa2::storePhotos(qint64 kodesiswa)
+{
+    // With the student, in his transaction: a photo the database refuses undoes the save and
+    // is said.
+    if (!m_newPhoto[0].isEmpty())
+        storePhoto(PhotoKind::Siswa, kodesiswa, m_newPhoto[0]);
+    if (!m_newPhoto[1].isEmpty())
+        storePhoto(PhotoKind::Ortu, kodesiswa, m_newPhoto[1]);
 }
 
 void Tfinputdatasiswa2::showPhoto(QLabel *box, const QByteArray &jpeg)
@@ -397,7 +404,7 @@ void Tfinputdatasiswa2::simpan()
     const SessionContext session = m_context.session();
     const QString barcodeTaken = QStringLiteral("Kode Kartu Sudah Digunakan");
     if (m_mode == Adding) {
-        // The card code names the photo files: it may not lead out of the photo folder.
+        // A card code holds no path or control character.
         if (!isPhotoSafeCardCode(barcode)) {
             prompt().warning(
                 QStringLiteral("Kode Kartu Tidak Boleh Memuat Tanda / \\ : * ? \" < > |"));
@@ -437,10 +444,12 @@ void Tfinputdatasiswa2::simpan()
                            {QStringLiteral("kodethnpelajaran"), session.kodethnpelajaran},
                            {QStringLiteral("kodesiswa"), siswa},
                            {QStringLiteral("kodeskelas"), kodeskelas}});
+                storePhotos(siswa);
             } else {
                 updateRow(QStringLiteral("tsiswa"), kodesiswa, values);
                 updateRow(QStringLiteral("tperiode"), kodeperiode,
                           {{QStringLiteral("kodeskelas"), kodeskelas}});
+                storePhotos(kodesiswa);
             }
         });
     } catch (const DbError &e) {
@@ -454,18 +463,6 @@ void Tfinputdatasiswa2::simpan()
         throw;
     }
 
-    // Only a saved student gets photo files. A photo that cannot be written does not undo
-    // the student.
-    const QString folder = m_context.exeFolder();
-    for (const PhotoKind kind : {PhotoKind::Siswa, PhotoKind::Ortu}) {
-        const QString file = photoFile(folder, m_schoolFolder, kind, barcode);
-        if (file.isEmpty())
-            continue;
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        const QByteArray &jpeg = m_newPhoto[kind == PhotoKind::Siswa ? 0 : 1];
-        if (!jpeg.isEmpty())
-            writePhoto(file, jpeg);
-    }
     m_siswa->cancel();
     accept();
 }

@@ -42,7 +42,7 @@ private:
 
 // "Input Data Siswa", the entry: a new student with his first enrolment, or a student and the
 // class of one enrolment. Nothing is written before "Simpan"; the student row, the enrolment
-// row and then the photo files are written as one action.
+// row and the photos chosen are written in one transaction.
 class Tfinputdatasiswa2 : public QDialog
 {
     Q_OBJECT
@@ -70,6 +70,7 @@ public:
 private:
     void choosePhoto(int which);
     void showPhoto(QLabel *box, const QByteArray &jpeg);
+    void storePhotos(qint64 kodesiswa);
     // The values of the window's own columns that differ from those loaded.
     QVariantMap changedValues() const;
 
@@ -80,7 +81,6 @@ private:
     Dataset *m_siswa;
     QVariantMap m_loaded;
     QString m_storedBarcode;
-    QString m_schoolFolder;
     QLineEdit *m_barcode = nullptr;
     LookupCombo *m_kelas = nullptr;
     LookupCombo *m_status = nullptr;

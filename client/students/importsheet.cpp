@@ -228,7 +228,7 @@ void placeStagedRows(const QString &statement, const SessionContext &session,
                      WorkProgress &progress)
 {
     // Staged rows placed per call, between two steps of the progress box.
-    constexpr int batch = 250;
+    constexpr int batch = 1000;
     int done = 0;
     progress.setValue(0);
     for (;;) {

@@ -5,27 +5,27 @@
 
 namespace lumbara {
 
-// The two photos of a student live as JPEG files beside the client, in the folder of the
-// foundation's first school: <client>/<school>/photo/<card code>.jpg for the student and
-// <client>/<school>/photoOrtu/<card code>.jpg for the parent. The database keeps no reference
-// to them; the card code is the link.
-enum class PhotoKind { Siswa, Ortu };
+// Photos of people: a student's own and his parent's, and a teacher's, as JPEG bytes in the
+// database (tphoto), one of each kind per person, so every workstation and every backup sees
+// them.
+enum class PhotoKind { Siswa, Ortu, Guru };
 
-// The folder named after the lowest-keyed real school (row 0 stands for no school), as a
-// single folder name: characters that a file name cannot hold or that would lead elsewhere
-// ("/", "\", "..") are replaced. Reads the database.
-QString photoSchoolFolder();
+// The photo, or nothing when the person has none.
+QByteArray readPhoto(PhotoKind kind, qint64 owner);
+// Puts the photo in place of the one the person had, in the caller's transaction; an error when
+// the database refuses it (too large, no such person).
+void storePhoto(PhotoKind kind, qint64 owner, const QByteArray &jpeg);
 
-// Whether a card code can name a photo file: not empty, no path separator, no control
-// character, not "." or "..".
+// Whether a card code is fit to be one: not empty, no path separator, no control character,
+// not "." or "..".
 bool isPhotoSafeCardCode(const QString &barcode);
 
-// The file of a student's photo, or an empty string when the card code cannot name one.
-QString photoFile(const QString &clientFolder, const QString &schoolFolder, PhotoKind kind,
-                  const QString &barcode);
-
-// Writes a photo over its file (through a temporary file, so a failed write leaves the old
-// photo), creating the folders; false on failure.
-bool writePhoto(const QString &file, const QByteArray &jpeg);
+// Photos a workstation kept as files beside its client before they lived in the database:
+// <client>/<first school>/photo, photoOrtu and photoGuru, <card code>.jpg. Each file whose card
+// code names one student (or teacher) of the foundation who has no photo of that kind yet is
+// brought in; then the folder is renamed "<folder>.dipindahkan", so this happens once, and
+// what could not come in stays there. What was done, for the user: how many came in and which
+// files stayed (empty when there was nothing to do).
+QString bringPhotoFilesIn(const QString &clientFolder);
 
 } // namespace lumbara

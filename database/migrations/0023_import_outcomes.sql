@@ -45,11 +45,13 @@ language sql immutable as $$
 $$;
 
 -- What this session's staged student rows would become in the school and year, one row each
--- (all of them, or only those still to be placed: not placed and not refused). The first row
--- of a registration number counts; a later one is refused, naming the first.
+-- (all of them, or only those still to be placed: not placed and not refused), the first
+-- p_batas of them in spreadsheet order (all when null). The first row of a registration number
+-- counts; a later one is refused, naming the first.
 create or replace function func_nilai_import_siswa(p_kodesekolah bigint,
                                                    p_kodethnpelajaran bigint,
-                                                   p_semua boolean)
+                                                   p_semua boolean,
+                                                   p_batas integer default null)
 returns table (kode bigint, baris integer, hasil text, alasan text, kodeskelas bigint,
                kodesiswa bigint, barcode text, nohpwali text)
 language sql stable as $$
@@ -63,12 +65,16 @@ language sql stable as $$
         window w as (partition by nullif(trim(coalesce(t.noinduk, '')), '')
                      order by t.baris nulls last, t.kode)
     ),
-    wanted as (
+    wanted as materialized (
         select * from staged s
         where coalesce(s.hasil, '') not in ('Dibuat', 'Didaftarkan')
           and (p_semua or coalesce(s.hasil, '') <> 'Ditolak')
+        order by s.baris nulls last, s.kode
+        limit p_batas
     ),
-    kelas as (
+    -- Each label looked up once (materialized: the planner would otherwise look up the
+    -- labels again for every staged row).
+    kelas as materialized (
         select w.kls, min(k.kode) as kode, count(k.kode) as jumlah
         from (select distinct kls from wanted) w
         left join qrkelas k on k.kodesekolah = p_kodesekolah and k.kode <> 0
@@ -135,9 +141,14 @@ language plpgsql as $$
 declare
     v_n bigint;
 begin
+    -- Looked at once (materialized: joined as it is, the planner may look at every row again
+    -- for each row it updates).
+    with n as materialized (
+        select * from func_nilai_import_siswa(p_kodesekolah, p_kodethnpelajaran, true)
+    )
     update timportsiswa t
     set hasil = n.hasil, alasan = n.alasan, nohpwali = n.nohpwali
-    from func_nilai_import_siswa(p_kodesekolah, p_kodethnpelajaran, true) n
+    from n
     where t.kode = n.kode;
     get diagnostics v_n = row_count;
     return v_n;
@@ -148,52 +159,56 @@ $$;
 -- spreadsheet order, looking at each again as it is placed: a new student of the school
 -- enrolled in the year ('Dibuat'), a known student enrolled ('Didaftarkan'), or the row refused
 -- with its reason ('Ditolak'). Placed and refused rows stay staged with what became of them.
--- One import of a school at a time. Returns how many rows it took.
+-- One import of a school at a time; the rows of a call are written in three statements.
+-- Returns how many rows it took.
 create or replace function func_inputsiswa_from_import(p_kodesekolah bigint,
                                                        p_kodethnpelajaran bigint,
                                                        p_batas integer default null)
 returns bigint
 language plpgsql security definer set search_path = public, pg_temp as $$
 declare
-    r record;
-    v_siswa bigint;
-    v_n bigint := 0;
+    v_n bigint;
 begin
     if not exists (select 1 from tmsekolah where kode = p_kodesekolah and kode <> 0) then
         raise exception 'Sekolah % tidak ditemukan', p_kodesekolah;
     end if;
     perform pg_advisory_xact_lock(hashtext('lumbara.import.siswa'), p_kodesekolah::integer);
-    for r in
-        select n.*, t.nisn, t.nama, t.tmp_lahir, t.tgl_lahir, t.alamat, t.notelp, t.wali,
-               nullif(trim(t.noinduk), '') as ni
-        from func_nilai_import_siswa(p_kodesekolah, p_kodethnpelajaran, false) n
+    with b as materialized (
+        select n.kode, n.hasil, n.alasan, n.kodeskelas, n.barcode, n.nohpwali,
+               -- A new student's key is taken here, once per row.
+               coalesce(n.kodesiswa, case when n.hasil = 'Baru'
+                                          then nextval('tsiswa_kode_seq') end) as kodesiswa,
+               nullif(trim(t.noinduk), '') as ni, t.nisn, trim(t.nama) as nama, t.tmp_lahir,
+               t.tgl_lahir, t.alamat, t.notelp, t.wali
+        from func_nilai_import_siswa(p_kodesekolah, p_kodethnpelajaran, false, p_batas) n
         join timportsiswa t on t.kode = n.kode
-        order by n.baris nulls last, n.kode
-        limit p_batas
-    loop
-        if r.hasil = 'Ditolak' then
-            update timportsiswasesi set hasil = 'Ditolak', alasan = r.alasan where kode = r.kode;
-        else
-            v_siswa := r.kodesiswa;
-            if v_siswa is null then
-                v_siswa := nextval('tsiswa_kode_seq');
-                insert into tsiswa (kode, kodesekolah, barcode, noinduk, nisn, nama, tmp_lahir,
-                                    tgl_lahir, alamat, notelp, wali, nohpwali)
-                values (v_siswa, p_kodesekolah, r.barcode, r.ni, r.nisn, trim(r.nama),
-                        r.tmp_lahir, r.tgl_lahir, r.alamat, r.notelp, r.wali, r.nohpwali);
-            end if;
-            -- Enrolled once per year: a student already in the year keeps his enrolment.
-            insert into tperiode (kode, kodethnpelajaran, kodesekolah, kodesiswa, kodeskelas)
-            values (nextval('tperiode_kode_seq'), p_kodethnpelajaran, p_kodesekolah, v_siswa,
-                    r.kodeskelas)
-            on conflict (kodesiswa, kodethnpelajaran, kodesekolah) do nothing;
-            update timportsiswasesi
-            set hasil = case when r.kodesiswa is null then 'Dibuat' else 'Didaftarkan' end,
-                alasan = r.alasan, nohpwali = r.nohpwali
-            where kode = r.kode;
-        end if;
-        v_n := v_n + 1;
-    end loop;
+    ),
+    baru as (
+        insert into tsiswa (kode, kodesekolah, barcode, noinduk, nisn, nama, tmp_lahir,
+                            tgl_lahir, alamat, notelp, wali, nohpwali)
+        select b.kodesiswa, p_kodesekolah, b.barcode, b.ni, b.nisn, b.nama, b.tmp_lahir,
+               b.tgl_lahir, b.alamat, b.notelp, b.wali, b.nohpwali
+        from b
+        where b.hasil = 'Baru'
+    ),
+    -- Enrolled once per year: a student already in the year keeps his enrolment.
+    daftar as (
+        insert into tperiode (kode, kodethnpelajaran, kodesekolah, kodesiswa, kodeskelas)
+        select nextval('tperiode_kode_seq'), p_kodethnpelajaran, p_kodesekolah, b.kodesiswa,
+               b.kodeskelas
+        from b
+        where b.hasil <> 'Ditolak'
+        on conflict (kodesiswa, kodethnpelajaran, kodesekolah) do nothing
+    )
+    update timportsiswasesi s
+    set hasil = case b.hasil when 'Ditolak' then 'Ditolak'
+                             when 'Baru' then 'Dibuat'
+                             else 'Didaftarkan' end,
+        alasan = b.alasan,
+        nohpwali = b.nohpwali
+    from b
+    where s.kode = b.kode;
+    get diagnostics v_n = row_count;
     return v_n;
 end;
 $$;
@@ -201,7 +216,8 @@ $$;
 -- Teachers, the same way: the staff number (NIP) names a teacher of the school; the first row
 -- of a number counts, a later one is refused. A row without a number makes a teacher without
 -- one, as before.
-create or replace function func_nilai_import_guru(p_kodesekolah bigint, p_semua boolean)
+create or replace function func_nilai_import_guru(p_kodesekolah bigint, p_semua boolean,
+                                                  p_batas integer default null)
 returns table (kode bigint, baris integer, hasil text, alasan text, kodeguru bigint,
                nip text, barcode text)
 language sql stable as $$
@@ -214,15 +230,20 @@ language sql stable as $$
         window w as (partition by nullif(trim(coalesce(t.nip, '')), '')
                      order by t.baris nulls last, t.kode)
     ),
-    nilai as (
-        select s.*, ada.kode as guru, ada.nama as nama_ada,
-               coalesce(nullif(trim(s.barcode), ''), s.ni, '') as kartu
-        from staged s
-        left join lateral (select g.kode, g.nama from tguru g
-                           where g.kodesekolah = p_kodesekolah and g.kode <> 0 and g.nip = s.ni
-                           order by g.kode limit 1) ada on true
+    wanted as materialized (
+        select * from staged s
         where coalesce(s.hasil, '') not in ('Dibuat', 'Sudah Terdaftar')
           and (p_semua or coalesce(s.hasil, '') <> 'Ditolak')
+        order by s.baris nulls last, s.kode
+        limit p_batas
+    ),
+    nilai as (
+        select w.*, ada.kode as guru, ada.nama as nama_ada,
+               coalesce(nullif(trim(w.barcode), ''), w.ni, '') as kartu
+        from wanted w
+        left join lateral (select g.kode, g.nama from tguru g
+                           where g.kodesekolah = p_kodesekolah and g.kode <> 0 and g.nip = w.ni
+                           order by g.kode limit 1) ada on true
     ),
     hasil as (
         select n.*,
@@ -256,9 +277,10 @@ language plpgsql as $$
 declare
     v_n bigint;
 begin
+    with n as materialized (select * from func_nilai_import_guru(p_kodesekolah, true))
     update timportguru t
     set hasil = n.hasil, alasan = n.alasan
-    from func_nilai_import_guru(p_kodesekolah, true) n
+    from n
     where t.kode = n.kode;
     get diagnostics v_n = row_count;
     return v_n;
@@ -285,10 +307,9 @@ begin
     perform pg_advisory_xact_lock(hashtext('lumbara.import.guru'), p_kodesekolah::integer);
     for r in
         select n.*, t.nuptk, t.nama, t.tmp_lahir, t.tgl_lahir, t.alamat
-        from func_nilai_import_guru(p_kodesekolah, false) n
+        from func_nilai_import_guru(p_kodesekolah, false, p_batas) n
         join timportguru t on t.kode = n.kode
         order by n.baris nulls last, n.kode
-        limit p_batas
     loop
         if r.hasil = 'Baru' then
             insert into tguru (kode, kodesekolah, barcode, nip, nuptk, nama, tmp_lahir, tgl_lahir,

@@ -252,10 +252,16 @@ void TestAttendance::addingKeepsTrimmedCardCodeAndPhoto()
                    "kodesekolah=1 and kode>4"),
              1);
     QCOMPARE(list->list()->recordCount(), before + 1);
-    // The picture is kept (as JPEG) under the trimmed card code, and shown again on editing.
-    const QString photo = m_client.folder() + "/SMA Satu/photoGuru/G-77.jpg";
+    // The picture is kept (as JPEG) in the database with the teacher, seen by another
+    // workstation, and shown again on editing.
+    auto closeOther = qScopeGuard([] { QSqlDatabase::removeDatabase("ws2"); });
     QImage stored;
-    QVERIFY(stored.load(photo, "JPEG"));
+    QVERIFY(stored.loadFromData(
+        scalar("select p.foto from tphoto p join tguru g on g.kode=p.kodeguru where "
+               "p.jenis='guru' and g.barcode='G-77'",
+               {}, m_client.db().openConnection("ws2"))
+            .toByteArray(),
+        "JPEG"));
     QCOMPARE(stored.size(), QSize(40, 40));
     QVERIFY(list->list()->locate("barcode", "G-77"));
     list->grid()->selectRow(list->list()->currentRow());

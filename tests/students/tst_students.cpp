@@ -93,7 +93,7 @@ private slots:
     void cleanup();
 
     void firstStudentGetsKeysOne();
-    void photosNamedByTrimmedCardCode();
+    void photosAreStoredInTheDatabase();
     void refusedCardCodesStoreNothing_data();
     void refusedCardCodesStoreNothing();
     void failedEnrolmentLeavesNoStudentNorPhoto();
@@ -110,7 +110,11 @@ private:
     // Fills the entry as a user would: card code, number, name, class (by its label).
     void fill(Tfinputdatasiswa2 *entry, const QString &barcode, const QString &noinduk,
               const QString &nama, const QString &kelas);
-    QString photoPath(const char *kind, const QString &barcode) const;
+    // A student's photo of a kind ("siswa", "ortu") as the database holds it, read on a
+    // connection (another workstation's, say).
+    QByteArray photoOf(const char *kind, const QString &barcode,
+                       const QSqlDatabase &db = QSqlDatabase::database()) const;
+    QString oldPhotoPath(const char *folder, const QString &barcode) const;
     QString writeTempPicture(const char *format, QColor colour);
 
     ShellFixture m_client;
@@ -180,9 +184,18 @@ void TestStudents::fill(Tfinputdatasiswa2 *entry, const QString &barcode, const 
     }
 }
 
-QString TestStudents::photoPath(const char *kind, const QString &barcode) const
+QByteArray TestStudents::photoOf(const char *kind, const QString &barcode,
+                                 const QSqlDatabase &db) const
 {
-    return m_client.folder() + "/SMA Satu/" + QLatin1String(kind) + "/" + barcode + ".jpg";
+    return scalar("select p.foto from tphoto p join tsiswa s on s.kode=p.kodesiswa where "
+                  "p.jenis=:j and s.barcode=:b",
+                  {{"j", QString(kind)}, {"b", barcode}}, db)
+        .toByteArray();
+}
+
+QString TestStudents::oldPhotoPath(const char *folder, const QString &barcode) const
+{
+    return m_client.folder() + "/SMA Satu/" + QLatin1String(folder) + "/" + barcode + ".jpg";
 }
 
 QString TestStudents::writeTempPicture(const char *format, QColor colour)
@@ -228,15 +241,15 @@ void TestStudents::firstStudentGetsKeysOne()
              1);
     // The per-student settings' sequence still starts at 1 on its empty table.
     QCOMPARE(count("select nextval('tspembayaranpersiswa_kode_seq')"), 1);
-    // No photo chosen: the folders exist, no file is written.
-    QVERIFY(QDir(m_client.folder() + "/SMA Satu/photo").exists());
-    QVERIFY(QDir(m_client.folder() + "/SMA Satu/photoOrtu").exists());
-    QVERIFY(QDir(m_client.folder() + "/SMA Satu/photo").entryList(QDir::Files).isEmpty());
+    // No photo chosen: none is stored, and nothing is written beside the client.
+    QCOMPARE(count("select count(*) from tphoto"), 0);
+    QCOMPARE(QDir(m_client.folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList {"config"});
     // The list is searched again and shows him.
     QCOMPARE(column(list->list(), "nama"), QStringList {"Siti Aminah"});
 }
 
-void TestStudents::photosNamedByTrimmedCardCode()
+void TestStudents::photosAreStoredInTheDatabase()
 {
     Tfinputdatasiswa1 *list = openInput();
     Tfinputdatasiswa2 *entry = openEntry(list, "btnTambah");
@@ -254,15 +267,17 @@ void TestStudents::photosNamedByTrimmedCardCode()
                    "where barcode='K002' and alamat='Jl. Mawar 1' and t.status='Yatim'"),
              1);
     // The student's photo is the chosen JPEG byte for byte; the parent's PNG became a JPEG.
-    QFile student(photoPath("photo", "K002"));
-    QVERIFY(student.open(QIODevice::ReadOnly));
+    // Both are in the database: another workstation sees them.
+    auto closeOther = qScopeGuard([] { QSqlDatabase::removeDatabase("ws2"); });
+    const QSqlDatabase other = m_client.db().openConnection("ws2");
     QFile chosen(jpeg);
     chosen.open(QIODevice::ReadOnly);
-    QCOMPARE(student.readAll(), chosen.readAll());
+    QCOMPARE(photoOf("siswa", "K002", other), chosen.readAll());
     QImage parent;
-    QVERIFY(parent.load(photoPath("photoOrtu", "K002"), "JPEG"));
+    QVERIFY(parent.loadFromData(photoOf("ortu", "K002", other), "JPEG"));
     QCOMPARE(parent.size(), QSize(40, 50));
-    QVERIFY(!QFile::exists(photoPath("photo", " K002 ")));
+    QCOMPARE(QDir(m_client.folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList {"config"});
 }
 
 void TestStudents::refusedCardCodesStoreNothing_data()
@@ -326,7 +341,10 @@ void TestStudents::failedEnrolmentLeavesNoStudentNorPhoto()
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Error).size(), 1);
     QVERIFY(m_client.prompt().last().contains("pendaftaran ditolak"));
     QCOMPARE(count("select count(*) from tsiswa"), students);
-    QVERIFY(!QFile::exists(photoPath("photo", "K777")));
+    QVERIFY(photoOf("siswa", "K777").isEmpty());
+    QCOMPARE(count("select count(*) from tphoto p left join tsiswa s on s.kode=p.kodesiswa "
+                   "where s.kode is null"),
+             0);
     QVERIFY(entry->isVisible());
 
     // Once the server takes enrolments again, the same window saves him.
@@ -336,7 +354,7 @@ void TestStudents::failedEnrolmentLeavesNoStudentNorPhoto()
     button(entry, "btnSimpan")->click();
     QVERIFY(!entry->isVisible());
     QCOMPARE(count("select count(*) from qrdaftarsiswa where barcode='K777'"), 1);
-    QVERIFY(QFile::exists(photoPath("photo", "K777")));
+    QVERIFY(!photoOf("siswa", "K777").isEmpty());
 }
 
 void TestStudents::editingOnlyTheClassChangesOneEnrolment()
@@ -349,14 +367,28 @@ void TestStudents::editingOnlyTheClassChangesOneEnrolment()
     const QString studentBefore
         = scalar("select to_jsonb(s)::text from tsiswa s where kode=:s", {{"s", siswa}}).toString();
 
-    // His photo is in this workstation's folder.
-    QDir().mkpath(QFileInfo(photoPath("photo", "K002")).path());
-    QVERIFY(QFile::copy(writeTempPicture("jpg", Qt::red), photoPath("photo", "K002")));
+    // His photo is a file this workstation kept before photos lived in the database, beside a
+    // file of a card nobody has: the first entry opened brings his in, once, and names the other.
+    execSql("delete from tphoto where kodesiswa=:s", {{"s", siswa}});
+    QDir().mkpath(QFileInfo(oldPhotoPath("photo", "K002")).path());
+    const QString kept = writeTempPicture("jpg", Qt::red);
+    QVERIFY(QFile::copy(kept, oldPhotoPath("photo", "K002")));
+    QVERIFY(QFile::copy(kept, oldPhotoPath("photo", "TIDAK-ADA")));
 
     Tfinputdatasiswa1 *list = openInput();
     list->grid()->selectRow(rowOf(list->list(), "barcode", "K002"));
     Tfinputdatasiswa2 *entry = openEntry(list, "btnEdit");
     QVERIFY(entry);
+    const QStringList told = m_client.prompt().texts(ScriptedPrompt::Information);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith("1 Photo Dipindahkan Ke Database")
+                 && told.first().contains("TIDAK-ADA.jpg"),
+             qPrintable(told.first()));
+    QFile keptFile(kept);
+    keptFile.open(QIODevice::ReadOnly);
+    QCOMPARE(photoOf("siswa", "K002"), keptFile.readAll());
+    QVERIFY(!QDir(m_client.folder() + "/SMA Satu/photo").exists());
+    QVERIFY(QFile::exists(m_client.folder() + "/SMA Satu/photo.dipindahkan/TIDAK-ADA.jpg"));
     QCOMPARE(entry->cardCode()->text(), QString("K002"));
     QCOMPARE(entry->classBox()->currentText(), QString("XI Ta'lim"));
     QCOMPARE(qobject_cast<QLineEdit *>(entry->input("nama"))->text(), QString("Rahmat O'Brien"));
@@ -381,7 +413,7 @@ void TestStudents::editingOnlyTheClassChangesOneEnrolment()
 
 void TestStudents::missingPhotosOpenEmptyAndSaveCreatesThem()
 {
-    QVERIFY(!QFile::exists(photoPath("photo", "K001")));
+    QVERIFY(photoOf("siswa", "K001").isEmpty());
     Tfinputdatasiswa1 *list = openInput();
     list->grid()->selectRow(rowOf(list->list(), "barcode", "K001"));
     Tfinputdatasiswa2 *entry = openEntry(list, "btnEdit");
@@ -395,8 +427,8 @@ void TestStudents::missingPhotosOpenEmptyAndSaveCreatesThem()
     QVERIFY(entry->loadPhoto(1, writeTempPicture("jpg", Qt::cyan)));
     button(entry, "btnSimpan")->click();
     QVERIFY(!entry->isVisible());
-    QVERIFY(QFile::exists(photoPath("photoOrtu", "K001")));
-    QVERIFY(!QFile::exists(photoPath("photo", "K001")));
+    QVERIFY(!photoOf("ortu", "K001").isEmpty());
+    QVERIFY(photoOf("siswa", "K001").isEmpty());
     QCOMPARE(count("select count(*) from tsiswa where barcode='K001' and wali='Bpk. Slamet'"), 1);
 }
 
