@@ -35,9 +35,4 @@ CommandFactory commandFactory(const QString &command)
     return registry().value(command);
 }
 
-QStringList registeredCommands()
-{
-    return registry().keys();
-}
-
 } // namespace lumbara

@@ -35,6 +35,5 @@ void registerCommand(const QString &command, CommandFactory factory);
 void unregisterCommand(const QString &command);
 bool hasCommand(const QString &command);
 CommandFactory commandFactory(const QString &command);
-QStringList registeredCommands();
 
 } // namespace lumbara

@@ -24,11 +24,6 @@ Dataset::Dataset(const QString &connectionName, QObject *parent)
 
 Dataset::~Dataset() = default;
 
-void Dataset::setConnectionName(const QString &name)
-{
-    m_connectionName = name;
-}
-
 QSqlDatabase Dataset::database() const
 {
     return m_connectionName.isEmpty() ? QSqlDatabase::database()
@@ -107,7 +102,6 @@ void Dataset::load()
     }
     m_editRow = -1;
     m_current = m_rowCount == 0 ? -1 : 0;
-    m_bof = true;
     m_eof = m_rowCount == 0;
     if (!m_disableCount) {
         emit reset();
@@ -128,7 +122,7 @@ void Dataset::close()
     m_types.clear();
     m_current = -1;
     m_editRow = -1;
-    m_bof = m_eof = true;
+    m_eof = true;
     setState(Inactive);
     if (!m_disableCount) {
         emit reset();
@@ -179,7 +173,7 @@ bool Dataset::setCurrentRow(int row)
         return false;
     if (row != m_current && (m_state == Insert || m_state == Edit))
         post();
-    m_bof = m_eof = false;
+    m_eof = false;
     moveTo(row);
     return true;
 }
@@ -188,7 +182,6 @@ void Dataset::first()
 {
     if (m_rowCount > 0)
         setCurrentRow(0);
-    m_bof = true;
     m_eof = m_rowCount == 0;
 }
 
@@ -197,17 +190,14 @@ void Dataset::last()
     if (m_rowCount > 0)
         setCurrentRow(recordCount() - 1);
     m_eof = true;
-    m_bof = m_rowCount == 0;
 }
 
 void Dataset::next()
 {
-    if (m_current + 1 < recordCount()) {
+    if (m_current + 1 < recordCount())
         setCurrentRow(m_current + 1);
-        m_bof = false;
-    } else {
+    else
         m_eof = true;
-    }
 }
 
 void Dataset::prior()
@@ -215,8 +205,6 @@ void Dataset::prior()
     if (m_current > 0) {
         setCurrentRow(m_current - 1);
         m_eof = false;
-    } else {
-        m_bof = true;
     }
 }
 
@@ -241,11 +229,6 @@ int Dataset::fieldIndex(const QString &field) const
         return it.value();
     it = m_fieldIndex.constFind(field.toLower());
     return it != m_fieldIndex.cend() ? it.value() : -1;
-}
-
-QMetaType Dataset::fieldType(int column) const
-{
-    return column >= 0 && column < m_types.size() ? m_types[column] : QMetaType();
 }
 
 QVariant Dataset::value(const QString &field) const
@@ -321,7 +304,7 @@ void Dataset::append()
     m_editRow = r;
     if (!m_disableCount)
         emit rowInserted(r);
-    m_bof = m_eof = false;
+    m_eof = false;
     moveTo(r);
     setState(Insert);
 }
@@ -469,7 +452,7 @@ void Dataset::dropRow(int r)
     const int cur = m_rowCount == 0 ? -1 : qMin(r, recordCount() - 1);
     m_current = -2;
     moveTo(cur);
-    m_eof = m_bof = m_rowCount == 0;
+    m_eof = m_rowCount == 0;
 }
 
 void Dataset::disableControls()

@@ -33,7 +33,6 @@ public:
     ~Dataset() override;
 
     // The connection by name; default is Qt's default connection.
-    void setConnectionName(const QString &name);
     QString connectionName() const { return m_connectionName; }
     QSqlDatabase database() const;
 
@@ -49,8 +48,7 @@ public:
     // without one refuses to write.
     void setTableName(const QString &table) { m_table = table; }
     QString tableName() const { return m_table; }
-    // Key column used by post()'s UPDATE and by remove(); "kode" unless changed.
-    void setKeyField(const QString &field) { m_keyField = field; }
+    // Key column used by post()'s UPDATE and by remove(): "kode".
     QString keyField() const { return m_keyField; }
 
     void open();
@@ -70,7 +68,6 @@ public:
     void next();
     void prior();
     bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
     // Moves to the first row whose field equals value; false when none.
     bool locate(const QString &field, const QVariant &value);
 
@@ -78,7 +75,6 @@ public:
     QStringList fieldNames() const { return m_fields; }
     int fieldIndex(const QString &field) const;
     bool hasField(const QString &field) const { return fieldIndex(field) >= 0; }
-    QMetaType fieldType(int column) const;
 
     // Values of the current row (an invalid QVariant when there is none).
     QVariant value(const QString &field) const;
@@ -146,7 +142,6 @@ private:
     }
     int m_current = -1;
     bool m_eof = true;
-    bool m_bof = true;
 
     // Editing buffer of the current row: the original values and which fields were set.
     QVector<QVariant> m_original;

@@ -25,7 +25,6 @@ public:
     ~Tfjejakaudit() override;
 
     DateEdit *firstDate() const { return m_first; }
-    DateEdit *lastDate() const { return m_last; }
     QComboBox *userBox() const { return m_user; }
     QComboBox *kindBox() const { return m_kind; }
     DataGrid *grid() const { return m_grid; }

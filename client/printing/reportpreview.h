@@ -93,13 +93,11 @@ public:
     int currentPage() const; // 0-based
     void goToPage(int page);
     void setZoom(ZoomMode mode, int percent = 100);
-    ZoomMode zoomMode() const { return m_zoomMode; }
     double pixelsPerMm() const;
 
     // Moves to the next text containing `text` (case-blind), wrapping round; false if none.
     bool findNext(const QString &text);
     int hitCount() const { return int(m_hits.size()); }
-    int currentHit() const { return m_currentHit; }
 
     bool saveTo(const QString &path);
     bool openFrom(const QString &path);

@@ -35,7 +35,6 @@ struct PageSetup
     static PageSetup folio330x210(double margin = 5);
 
     double printableWidth() const { return paper.width() - left - right; }
-    double printableHeight() const { return paper.height() - top - bottom; }
     bool operator==(const PageSetup &) const = default;
 };
 

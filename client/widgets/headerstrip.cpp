@@ -55,11 +55,6 @@ void HeaderStrip::setTitle(const QString &title)
     m_title->setText(title);
 }
 
-void HeaderStrip::setSubtitle(const QString &subtitle)
-{
-    m_subtitle->setText(subtitle);
-}
-
 void HeaderStrip::setIcon(const QIcon &icon)
 {
     m_icon->setPixmap(icon.pixmap(48, 48));

@@ -18,7 +18,6 @@ public:
                 QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
-    void setSubtitle(const QString &subtitle);
     void setIcon(const QIcon &icon);
     QString title() const;
     QString subtitle() const;
