@@ -83,11 +83,17 @@ void ImportWindow::reload()
     m_summary->setText(outcomeText());
 }
 
-QString ImportWindow::outcomeText() const
+QMap<QString, int> ImportWindow::outcomeCounts() const
 {
     QMap<QString, int> counts;
     for (int r = 0; r < m_staged->recordCount(); ++r)
         ++counts[m_staged->valueAt(r, QStringLiteral("hasil")).toString()];
+    return counts;
+}
+
+QString ImportWindow::outcomeText() const
+{
+    const QMap<QString, int> counts = outcomeCounts();
     QStringList parts;
     for (const char *outcome : kOutcomes) {
         const QString name = QString::fromUtf8(outcome);
@@ -172,15 +178,10 @@ void ImportWindow::import()
     // Looked at again: the school's students or teachers may have changed since "Open".
     check();
     reload();
-    int baru = 0;
-    int ada = 0;
-    int ditolak = 0;
-    for (int r = 0; r < m_staged->recordCount(); ++r) {
-        const QString hasil = m_staged->valueAt(r, QStringLiteral("hasil")).toString();
-        baru += hasil == QLatin1String("Baru");
-        ada += hasil == QLatin1String("Sudah Ada");
-        ditolak += hasil == QLatin1String("Ditolak");
-    }
+    const QMap<QString, int> counts = outcomeCounts();
+    const int baru = counts.value(QStringLiteral("Baru"));
+    const int ada = counts.value(QStringLiteral("Sudah Ada"));
+    const int ditolak = counts.value(QStringLiteral("Ditolak"));
     const QLocale locale;
     if (baru + ada == 0) {
         prompt().information(QStringLiteral("Tidak Ada Baris Yang Dapat Diimport")

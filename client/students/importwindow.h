@@ -4,6 +4,7 @@
 #include "students/importsheet.h"
 
 #include <QDialog>
+#include <QMap>
 #include <QMetaType>
 #include <QStringList>
 #include <QVector>
@@ -71,6 +72,7 @@ public:
 
     // How many staged rows have each outcome, in the order they are shown.
     QString outcomeText() const;
+    QMap<QString, int> outcomeCounts() const;
 
 private:
     void reload();
