@@ -10,7 +10,7 @@
 #include "data/statements.h"
 #include "data/unitofwork.h"
 #include "payments/paymentdesk.h"
-#include "students/studentsearch.h"
+#include "people/studentsearch.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

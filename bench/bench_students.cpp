@@ -9,7 +9,7 @@
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "data/statements.h"
-#include "students/fdtsiswa.h"
+#include "people/fdtsiswa.h"
 #include "widgets/datagrid.h"
 
 #include <QApplication>

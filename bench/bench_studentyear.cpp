@@ -11,9 +11,9 @@
 #include "data/dataset.h"
 #include "data/statements.h"
 #include "data/unitofwork.h"
+#include "people/workbookreader.h"
 #include "students/fnaikkelas.h"
 #include "students/studentimport.h"
-#include "students/workbookreader.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/scriptedprompt.h"
 

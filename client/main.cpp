@@ -1,8 +1,8 @@
 #include "clientwindows.h"
 #include "data/allocatorsetting.h"
-#include "shell/clientsetup.h"
 #include "shell/fmain.h"
 #include "shell/fmodul.h"
+#include "widgets/clientsetup.h"
 
 #include <QApplication>
 

@@ -9,7 +9,7 @@
 //                              person's login with the password they have
 //   lumbara-pwhash --verifier  the server's verifier of a role password taken as it is
 //   lumbara-pwhash --key SETTING  the login key (the role's password) for what is typed
-#include "data/passwordhash.h"
+#include "base/passwordhash.h"
 
 #include <cstdio>
 #include <cstring>

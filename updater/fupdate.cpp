@@ -1,6 +1,6 @@
 #include "fupdate.h"
 
-#include "shell/inifile.h"
+#include "base/inifile.h"
 #include "widgets/prompt.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 // lumbaraupd: refreshes the client from the shared update folder and starts it again.
 #include "fupdate.h"
 
-#include "shell/clientsetup.h"
+#include "widgets/clientsetup.h"
 
 #include <QApplication>
 

@@ -16,7 +16,7 @@ void registerAttendanceCommands()
                     });
     registerCommand(QStringLiteral("AdvToolBar25"),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {
-                        return new Tfinputdataguru1(context, parent);
+                        return new PersonList(context, teacherListMember(), parent);
                     });
     registerCommand(QStringLiteral("AdvToolBar26"),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "students/importwindow.h"
+#include "people/importwindow.h"
 
 namespace lumbara {
 

@@ -1,6 +1,6 @@
 #include "attendance/teacherimport.h"
 
-#include "students/importsheet.h"
+#include "people/importsheet.h"
 
 namespace lumbara {
 

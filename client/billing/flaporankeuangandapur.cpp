@@ -11,6 +11,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/dateedit.h"
 #include "widgets/icons.h"
+#include "widgets/listrows.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/windowframe.h"
 
@@ -49,17 +50,9 @@ Tflaporankeuangandapur::Tflaporankeuangandapur(WindowContext &context, QWidget *
     form->addRow(QStringLiteral("Dapur :"), m_dapur);
     form->addRow(QStringLiteral("Jenis Pembayaran :"), m_type);
     column->addLayout(form);
-    m_dari = new DateEdit(body);
-    m_dari->setObjectName(QStringLiteral("edTanggal1"));
-    m_sampai = new DateEdit(body);
-    m_sampai->setObjectName(QStringLiteral("edTanggal2"));
-    auto *dates = new QHBoxLayout;
-    dates->addWidget(new QLabel(QStringLiteral("Tanggal :"), body));
-    dates->addWidget(m_dari);
-    dates->addWidget(new QLabel(QStringLiteral("S/D"), body));
-    dates->addWidget(new QLabel(QStringLiteral("Tanggal :"), body));
-    dates->addWidget(m_sampai);
-    dates->addStretch(1);
+    auto *dates = new DateRangeRow(body);
+    m_dari = dates->from();
+    m_sampai = dates->to();
     column->addLayout(dates);
 
     m_grid

@@ -13,6 +13,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/dateedit.h"
 #include "widgets/icons.h"
+#include "widgets/listrows.h"
 #include "widgets/modal.h"
 #include "widgets/prompt.h"
 #include "widgets/windowframe.h"
@@ -69,17 +70,9 @@ Tfinputkasmasuk1::Tfinputkasmasuk1(WindowContext &context, Kind kind, QWidget *p
     QWidget *body = frame->body();
     auto *column = new QVBoxLayout(body);
 
-    m_dari = new DateEdit(body);
-    m_dari->setObjectName(QStringLiteral("edTanggal1"));
-    m_sampai = new DateEdit(body);
-    m_sampai->setObjectName(QStringLiteral("edTanggal2"));
-    auto *dates = new QHBoxLayout;
-    dates->addWidget(new QLabel(QStringLiteral("Tanggal :"), body));
-    dates->addWidget(m_dari);
-    dates->addWidget(new QLabel(QStringLiteral("S/D"), body));
-    dates->addWidget(new QLabel(QStringLiteral("Tanggal :"), body));
-    dates->addWidget(m_sampai);
-    dates->addStretch(1);
+    auto *dates = new DateRangeRow(body);
+    m_dari = dates->from();
+    m_sampai = dates->to();
     column->addLayout(dates);
 
     const QString amount = QLatin1String(t.field);

@@ -1,6 +1,6 @@
 #include "data/statements.h"
 
-#include "data/casefold.h"
+#include "base/casefold.h"
 #include "data/dberror.h"
 #include "data/unitofwork.h"
 

@@ -1,8 +1,8 @@
 #include "payments/paymentdesk.h"
 
+#include "base/passwordhash.h"
 #include "data/dataset.h"
 #include "data/dberror.h"
-#include "data/passwordhash.h"
 #include "data/statements.h"
 #include "data/unitofwork.h"
 #include "widgets/lookupcombo.h"

@@ -4,16 +4,17 @@
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
+#include "people/fdtsiswa.h"
+#include "people/studentsearch.h"
 #include "printing/reportpreview.h"
 #include "reporting/listreport.h"
 #include "reporting/standardpieces.h"
-#include "students/fdtsiswa.h"
-#include "students/studentsearch.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/dateedit.h"
 #include "widgets/fieldlink.h"
 #include "widgets/icons.h"
+#include "widgets/listrows.h"
 #include "widgets/windowframe.h"
 
 #include <QFormLayout>
@@ -84,34 +85,15 @@ Tfrekaptabungan::Tfrekaptabungan(WindowContext &context, Kind kind, QWidget *par
                 [this](const PickedStudent &s) { guarded([&] { loadPicked(s); }); });
     }
     if (kind == Semua || kind == PerSiswa) {
-        m_dari = new DateEdit(body);
-        m_dari->setObjectName(QStringLiteral("edTanggal1"));
-        m_sampai = new DateEdit(body);
-        m_sampai->setObjectName(QStringLiteral("edTanggal2"));
-        auto *dates = new QHBoxLayout;
-        dates->addWidget(new QLabel(QStringLiteral("Tanggal :"), body));
-        dates->addWidget(m_dari);
-        dates->addWidget(new QLabel(QStringLiteral("S/D"), body));
-        dates->addWidget(new QLabel(QStringLiteral("Tanggal :"), body));
-        dates->addWidget(m_sampai);
-        dates->addStretch(1);
+        auto *dates = new DateRangeRow(body);
+        m_dari = dates->from();
+        m_sampai = dates->to();
         column->addLayout(dates);
     } else {
-        m_search = new QLineEdit(body);
-        m_search->setObjectName(QStringLiteral("edCari"));
-        auto *find = new QToolButton(body);
-        find->setObjectName(QStringLiteral("btnCari"));
-        find->setIcon(themedIcon("edit-find", QStyle::SP_FileDialogContentsView));
-        find->setToolTip(QStringLiteral("Cari"));
-        auto *row = new QHBoxLayout;
-        auto *label = new QLabel(QStringLiteral("No. Induk/ Nama :"), body);
-        label->setBuddy(m_search);
-        row->addWidget(label);
-        row->addWidget(m_search, 1);
-        row->addWidget(find);
+        auto *row = new SearchRow(body, QStringLiteral("No. Induk/ Nama :"));
+        m_search = row->box();
         column->addLayout(row);
-        connectGuarded(find, this, &Tfrekaptabungan::search);
-        connectGuarded(m_search, &QLineEdit::returnPressed, this, &Tfrekaptabungan::search);
+        row->onSearch(this, &Tfrekaptabungan::search);
     }
 
     QVector<ColumnSpec> columns;

@@ -1,6 +1,6 @@
 #include "shell/flogin.h"
 
-#include "data/casefold.h"
+#include "base/casefold.h"
 #include "data/dberror.h"
 #include "data/statements.h"
 #include "shell/commandmap.h"

@@ -1,9 +1,9 @@
 #include "shell/fmodul.h"
 
+#include "base/inifile.h"
+#include "base/passwordhash.h"
 #include "data/dataset.h"
-#include "data/passwordhash.h"
 #include "data/statements.h"
-#include "shell/inifile.h"
 #include "widgets/prompt.h"
 
 #include <QDir>

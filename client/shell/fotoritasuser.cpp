@@ -1,10 +1,10 @@
 #include "shell/fotoritasuser.h"
 
+#include "base/passwordhash.h"
 #include "context/commands.h"
 #include "context/windowcontext.h"
 #include "data/dataset.h"
 #include "data/dberror.h"
-#include "data/passwordhash.h"
 #include "data/statements.h"
 #include "data/unitofwork.h"
 #include "shell/commandmap.h"

@@ -13,6 +13,7 @@
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/icons.h"
+#include "widgets/listrows.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/modal.h"
 #include "widgets/windowframe.h"
@@ -78,19 +79,11 @@ Tfdaftardapursiswa::Tfdaftardapursiswa(WindowContext &context, QWidget *parent)
                                   QStringLiteral("Untuk Melihat Daftar Dapur Siswa"),
                                   themedIcon("go-home", QStyle::SP_DirHomeIcon));
     QWidget *body = frame->body();
-    m_search = new QLineEdit(body);
-    m_search->setObjectName(QStringLiteral("edCari"));
-    auto *find = new QToolButton(body);
-    find->setObjectName(QStringLiteral("btnCari"));
-    find->setIcon(themedIcon("edit-find", QStyle::SP_FileDialogContentsView));
-    find->setToolTip(QStringLiteral("Cari"));
+    auto *top = new SearchRow(body, QStringLiteral("No. Induk/Nama Siswa :"));
+    m_search = top->box();
     m_dapur = new LookupCombo(context.lists().adodapur, QStringLiteral("dapur"), body);
     m_dapur->setObjectName(QStringLiteral("cbDapur"));
     m_dapur->setMinimumWidth(180);
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("No. Induk/Nama Siswa :"), body));
-    top->addWidget(m_search, 1);
-    top->addWidget(find);
     top->addSpacing(16);
     top->addWidget(new QLabel(QStringLiteral("Dapur :"), body));
     top->addWidget(m_dapur);
@@ -119,8 +112,7 @@ Tfdaftardapursiswa::Tfdaftardapursiswa(WindowContext &context, QWidget *parent)
     QPushButton *btnKeluar = buttons->addRightButton(
         "btnKeluar", QStringLiteral("Keluar"), "application-exit", QStyle::SP_DialogCloseButton);
     connectGuarded(btnTampil, this, &Tfdaftardapursiswa::tampilkan);
-    connectGuarded(find, this, &Tfdaftardapursiswa::tampilkan);
-    connectGuarded(m_search, &QLineEdit::returnPressed, this, &Tfdaftardapursiswa::tampilkan);
+    top->onSearch(this, &Tfdaftardapursiswa::tampilkan);
     connect(m_dapur, &LookupCombo::chosen, m_search, &QLineEdit::clear);
     connectGuarded(btnFilter, this, &Tfdaftardapursiswa::filter);
     connectGuarded(btnPrint, this, &Tfdaftardapursiswa::print);

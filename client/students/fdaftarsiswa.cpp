@@ -4,14 +4,15 @@
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
+#include "people/studentsearch.h"
 #include "printing/reportpreview.h"
 #include "reporting/listreport.h"
 #include "reporting/standardpieces.h"
-#include "students/studentsearch.h"
 #include "widgets/classfilter.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/icons.h"
+#include "widgets/listrows.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/modal.h"
 #include "widgets/windowframe.h"
@@ -41,23 +42,13 @@ Tfdaftarsiswa::Tfdaftarsiswa(WindowContext &context, QWidget *parent)
         themedIcon("x-office-address-book", QStyle::SP_FileDialogListView));
     QWidget *body = frame->body();
 
-    auto *top = new QHBoxLayout;
-    auto *searchLabel = new QLabel(QStringLiteral("No. Induk/Nama Siswa :"), body);
-    m_search = new QLineEdit(body);
-    m_search->setObjectName(QStringLiteral("edCari"));
-    searchLabel->setBuddy(m_search);
-    auto *find = new QToolButton(body);
-    find->setObjectName(QStringLiteral("btnCari"));
-    find->setIcon(themedIcon("edit-find", QStyle::SP_FileDialogContentsView));
-    find->setToolTip(QStringLiteral("Cari"));
+    auto *top = new SearchRow(body, QStringLiteral("No. Induk/Nama Siswa :"));
+    m_search = top->box();
     auto *statusLabel = new QLabel(QStringLiteral("Status :"), body);
     m_status = new LookupCombo(context.lists().adostatus, QStringLiteral("status"), body);
     m_status->setObjectName(QStringLiteral("cbStatus"));
     m_status->setMinimumWidth(160);
     statusLabel->setBuddy(m_status);
-    top->addWidget(searchLabel);
-    top->addWidget(m_search, 1);
-    top->addWidget(find);
     top->addSpacing(16);
     top->addWidget(statusLabel);
     top->addWidget(m_status);
@@ -87,8 +78,7 @@ Tfdaftarsiswa::Tfdaftarsiswa(WindowContext &context, QWidget *parent)
     QPushButton *btnKeluar = buttons->addRightButton(
         "btnKeluar", QStringLiteral("Keluar"), "application-exit", QStyle::SP_DialogCloseButton);
 
-    connectGuarded(find, this, &Tfdaftarsiswa::search);
-    connectGuarded(m_search, &QLineEdit::returnPressed, this, &Tfdaftarsiswa::search);
+    top->onSearch(this, &Tfdaftarsiswa::search);
     connectGuarded(m_status, &LookupCombo::chosen, this, &Tfdaftarsiswa::filterStatus);
     connectGuarded(btnFilter, this, &Tfdaftarsiswa::filter);
     connectGuarded(btnPrint, this, &Tfdaftarsiswa::print);

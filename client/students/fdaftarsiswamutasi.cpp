@@ -5,10 +5,11 @@
 #include "data/dberror.h"
 #include "data/statements.h"
 #include "data/unitofwork.h"
-#include "students/fdtsiswa.h"
+#include "people/fdtsiswa.h"
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/icons.h"
+#include "widgets/listrows.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/modal.h"
 #include "widgets/windowframe.h"
@@ -29,100 +30,47 @@ namespace lumbara {
 
 namespace {
 const QString kSubtitle = QStringLiteral("Untuk Melihat Daftar Siswa Mutasi");
-
-QToolButton *iconButton(QWidget *parent, const char *name, const QString &tip)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(themedIcon("edit-find", QStyle::SP_FileDialogContentsView));
-    b->setToolTip(tip);
-    return b;
-}
 } // namespace
 
-Tfdaftarsiswamutasi::Tfdaftarsiswamutasi(WindowContext &context, QWidget *parent)
-    : QDialog(parent)
-    , m_context(context)
-    , m_list(new Dataset(this))
+const PersonListMember &transferListMember()
 {
-    setObjectName(QStringLiteral("fdaftarsiswamutasi"));
-    setWindowTitle(QStringLiteral("Daftar Siswa Mutasi"));
-    resize(900, 520);
-    auto *frame = new WindowFrame(this, QStringLiteral("Daftar Siswa Mutasi"), kSubtitle,
-                                  themedIcon("system-users", QStyle::SP_FileDialogListView));
-    QWidget *body = frame->body();
-    auto *top = new QHBoxLayout;
-    auto *label = new QLabel(QStringLiteral("No. Induk/Nama Siswa :"), body);
-    m_search = new QLineEdit(body);
-    m_search->setObjectName(QStringLiteral("edCari"));
-    label->setBuddy(m_search);
-    QToolButton *find = iconButton(body, "btnCari", QStringLiteral("Cari"));
-    top->addWidget(label);
-    top->addWidget(m_search, 1);
-    top->addWidget(find);
-    m_grid = new DataGrid(m_list,
-                          {{QStringLiteral("noinduk"), QStringLiteral("No. Induk")},
-                           {QStringLiteral("nisn"), QStringLiteral("NISN")},
-                           {QStringLiteral("nama"), QStringLiteral("Nama")},
-                           {QStringLiteral("skelas"), QStringLiteral("Kelas")},
-                           {QStringLiteral("sekolah"), QStringLiteral("Sekolah")},
-                           {QStringLiteral("bulanmutasi"), QStringLiteral("Bulan Mutasi")},
-                           {QStringLiteral("ketmutasi"), QStringLiteral("Keterangan")}},
-                          body);
-    m_grid->setObjectName(QStringLiteral("grid"));
-    m_grid->setFitColumnsToContents(true);
-    auto *column = new QVBoxLayout(body);
-    column->addLayout(top);
-    column->addWidget(m_grid, 1);
-
-    ButtonRow *buttons = frame->buttons();
-    QPushButton *btnTambah = buttons->addButton("btnTambah", QStringLiteral("Tambah"), "list-add",
-                                                QStyle::SP_FileDialogNewFolder);
-    QPushButton *btnEdit = buttons->addButton("btnEdit", QStringLiteral("Edit"), "document-edit",
-                                              QStyle::SP_FileDialogContentsView);
-    QPushButton *btnKeluar = buttons->addRightButton(
-        "btnKeluar", QStringLiteral("Keluar"), "application-exit", QStyle::SP_DialogCloseButton);
-    connectGuarded(find, this, &Tfdaftarsiswamutasi::search);
-    connectGuarded(m_search, &QLineEdit::returnPressed, this, &Tfdaftarsiswamutasi::search);
-    connectGuarded(btnTambah, this, &Tfdaftarsiswamutasi::tambah);
-    connectGuarded(btnEdit, this, &Tfdaftarsiswamutasi::edit);
-    connectGuarded(m_grid, &DataGrid::rowActivated, this, &Tfdaftarsiswamutasi::edit);
-    connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
-    m_search->setFocus();
-    guarded([this] { search(); });
-}
-
-void Tfdaftarsiswamutasi::search()
-{
-    const SessionContext &s = m_context.session();
-    const QString typed = m_search->text().simplified();
-    Params params {{QStringLiteral("sekolah"), s.kodesekolah},
-                   {QStringLiteral("thn"), s.kodethnpelajaran}};
-    QString sql = QStringLiteral("select * from qrdaftarsiswamutasi where kode<>0 and "
-                                 "kodesekolah=:sekolah and kodethnpelajaran=:thn");
-    if (!typed.isEmpty()) {
-        sql += QStringLiteral(" and (func_fold(noinduk) like :pola or func_fold(nama) like :pola)");
-        params.insert(QStringLiteral("pola"), searchPattern(typed));
-    }
-    openQuery(*m_list, sql + QStringLiteral(" order by nama, kode"), params);
-}
-
-void Tfdaftarsiswamutasi::tambah()
-{
-    auto *entry = new Tfinputsiswamutasi(m_context, 0, 0, this);
-    connect(entry, &QDialog::accepted, this, [this] { guarded([this] { m_list->refresh(); }); });
-    openModal(entry);
-}
-
-void Tfdaftarsiswamutasi::edit()
-{
-    if (!m_list->isOpen() || m_list->isEmpty() || !m_grid->moveToSelectedRow())
-        return;
-    auto *entry
-        = new Tfinputsiswamutasi(m_context, m_list->value(QStringLiteral("kode")).toLongLong(),
-                                 m_list->value(QStringLiteral("kodesiswa")).toLongLong(), this);
-    connect(entry, &QDialog::accepted, this, [this] { guarded([this] { m_list->refresh(); }); });
-    openModal(entry);
+    static const PersonListMember member {
+        "fdaftarsiswamutasi",
+        QStringLiteral("Daftar Siswa Mutasi"),
+        kSubtitle,
+        "system-users",
+        QStyle::SP_FileDialogListView,
+        QStringLiteral("No. Induk/Nama Siswa :"),
+        false,
+        QSize(900, 520),
+        {{QStringLiteral("noinduk"), QStringLiteral("No. Induk")},
+         {QStringLiteral("nisn"), QStringLiteral("NISN")},
+         {QStringLiteral("nama"), QStringLiteral("Nama")},
+         {QStringLiteral("skelas"), QStringLiteral("Kelas")},
+         {QStringLiteral("sekolah"), QStringLiteral("Sekolah")},
+         {QStringLiteral("bulanmutasi"), QStringLiteral("Bulan Mutasi")},
+         {QStringLiteral("ketmutasi"), QStringLiteral("Keterangan")}},
+        [](Dataset &list, const SessionContext &session, const QString &text) {
+            const QString typed = text.simplified();
+            Params params {{QStringLiteral("sekolah"), session.kodesekolah},
+                           {QStringLiteral("thn"), session.kodethnpelajaran}};
+            QString sql = QStringLiteral("select * from qrdaftarsiswamutasi where kode<>0 and "
+                                         "kodesekolah=:sekolah and kodethnpelajaran=:thn");
+            if (!typed.isEmpty()) {
+                sql += QStringLiteral(
+                    " and (func_fold(noinduk) like :pola or func_fold(nama) like :pola)");
+                params.insert(QStringLiteral("pola"), searchPattern(typed));
+            }
+            openQuery(list, sql + QStringLiteral(" order by nama, kode"), params);
+        },
+        [](WindowContext &context, const Dataset *current, QWidget *parent) -> QDialog * {
+            if (!current)
+                return new Tfinputsiswamutasi(context, 0, 0, parent);
+            return new Tfinputsiswamutasi(
+                context, current->value(QStringLiteral("kode")).toLongLong(),
+                current->value(QStringLiteral("kodesiswa")).toLongLong(), parent);
+        }};
+    return member;
 }
 
 Tfinputsiswamutasi::Tfinputsiswamutasi(WindowContext &context, qint64 kode, qint64 kodesiswa,
@@ -145,7 +93,7 @@ Tfinputsiswamutasi::Tfinputsiswamutasi(WindowContext &context, qint64 kode, qint
     m_noinduk = readOnly("ednoinduk");
     m_nama = readOnly("ednama");
     m_kelas = readOnly("edskelas");
-    m_pick = iconButton(body, "btnCari", QStringLiteral("Pilih Siswa"));
+    m_pick = findButton(body, "btnCari", QStringLiteral("Pilih Siswa"));
     m_note = new QPlainTextEdit(body);
     m_note->setObjectName(QStringLiteral("edketmutasi"));
     m_note->setTabChangesFocus(true);
@@ -167,13 +115,8 @@ Tfinputsiswamutasi::Tfinputsiswamutasi(WindowContext &context, qint64 kode, qint
     form->addRow(QString(), m_aktif);
     form->addRow(QStringLiteral("Bulan Mutasi :"), m_bulan);
 
-    QPushButton *btnSimpan = frame->buttons()->addButton(
-        "btnSimpan", QStringLiteral("Simpan"), "document-save", QStyle::SP_DialogSaveButton);
-    QPushButton *btnBatal = frame->buttons()->addButton(
-        "btnBatal", QStringLiteral("Batal"), "process-stop", QStyle::SP_DialogCancelButton);
-    frame->addCancelButton(btnBatal);
-    connectGuarded(btnSimpan, this, &Tfinputsiswamutasi::simpan);
-    connect(btnBatal, &QPushButton::clicked, this, &QDialog::reject);
+    frame->addSaveAndCancel();
+    connectGuarded(frame->saveButton(), this, &Tfinputsiswamutasi::simpan);
     connect(m_pick, &QToolButton::clicked, this, [this] {
         Tfdtsiswa::pick(
             m_context, this, [self = QPointer<Tfinputsiswamutasi>(this)](const PickedStudent &s) {

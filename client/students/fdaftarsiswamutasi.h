@@ -1,5 +1,7 @@
 #pragma once
 
+#include "people/personlist.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -10,33 +12,13 @@ class QToolButton;
 namespace lumbara {
 
 class Dataset;
-class DataGrid;
 class LookupCombo;
 class WindowContext;
 
 // "Daftar Siswa Mutasi": the students of the session's school and year who left (their
 // enrolment switched off), with the transfer note; "Tambah" records a transfer, "Edit" (or a
 // double click) changes one.
-class Tfdaftarsiswamutasi : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit Tfdaftarsiswamutasi(WindowContext &context, QWidget *parent = nullptr);
-
-    QLineEdit *searchBox() const { return m_search; }
-    DataGrid *grid() const { return m_grid; }
-    Dataset *list() const { return m_list; }
-
-    void search();
-    void tambah();
-    void edit();
-
-private:
-    WindowContext &m_context;
-    Dataset *m_list;
-    QLineEdit *m_search = nullptr;
-    DataGrid *m_grid = nullptr;
-};
+const PersonListMember &transferListMember();
 
 // "Input Siswa Mutasi": one student's enrolment of the year switched off or on ("Aktif"), the
 // month he left and his transfer note, written together.

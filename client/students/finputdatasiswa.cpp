@@ -5,35 +5,18 @@
 #include "data/dberror.h"
 #include "data/statements.h"
 #include "data/unitofwork.h"
-#include "students/studentphotos.h"
-#include "students/studentsearch.h"
+#include "people/personentry.h"
+#include "people/studentsearch.h"
 #include "widgets/connectguarded.h"
-#include "widgets/datagrid.h"
-#include "widgets/dateedit.h"
-#include "widgets/fieldlink.h"
 #include "widgets/icons.h"
 #include "widgets/lookupcombo.h"
-#include "widgets/modal.h"
-#include "widgets/picturefile.h"
 #include "widgets/prompt.h"
 #include "widgets/windowframe.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFormLayout>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
-
-#include <iterator>
 
 namespace lumbara {
 
@@ -56,122 +39,37 @@ QString studentRowSql()
                           "kodedapur, kodestatus, kodekamar from tsiswa where kode=%1");
 }
 
-QLineEdit *lineFor(Dataset *row, const char *field, int maxLength, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QStringLiteral("ed") + QLatin1String(field));
-    edit->setMaxLength(maxLength);
-    FieldLink::bind(row, QLatin1String(field), edit);
-    return edit;
-}
-
-// The search row of the list windows: label, box and an icon-only button.
-QToolButton *addSearchRow(QVBoxLayout *column, QLineEdit *box)
-{
-    QWidget *parent = box->parentWidget();
-    auto *row = new QHBoxLayout;
-    auto *label = new QLabel(QStringLiteral("No. Induk/Nama Siswa :"), parent);
-    label->setBuddy(box);
-    auto *find = new QToolButton(parent);
-    find->setObjectName(QStringLiteral("btnCari"));
-    find->setIcon(themedIcon("edit-find", QStyle::SP_FileDialogContentsView));
-    find->setToolTip(QStringLiteral("Cari"));
-    row->addWidget(label);
-    row->addWidget(box, 1);
-    row->addWidget(find);
-    column->addLayout(row);
-    return find;
-}
-
-// The small barcode picture over the card-code box.
-QPixmap barcodeSign()
-{
-    QPixmap sign(60, 22);
-    sign.fill(Qt::white);
-    QPainter p(&sign);
-    int x = 2;
-    for (int i = 0; x < 58; ++i) {
-        const int w = 1 + (i * 7 % 5 == 0 ? 2 : i % 3 == 0 ? 1 : 0);
-        p.fillRect(x, 2, w, 18, Qt::black);
-        x += w + 1 + i % 2;
-    }
-    return sign;
-}
-
 } // namespace
 
-Tfinputdatasiswa1::Tfinputdatasiswa1(WindowContext &context, QWidget *parent)
-    : QDialog(parent)
-    , m_context(context)
-    , m_list(new Dataset(this))
+const PersonListMember &studentListMember()
 {
-    setObjectName(QStringLiteral("finputdatasiswa1"));
-    setWindowTitle(kTitle);
-    resize(820, 520);
-    auto *frame = new WindowFrame(this, kTitle, kSubtitle,
-                                  themedIcon("contact-new", QStyle::SP_FileDialogNewFolder));
-    QWidget *body = frame->body();
-    auto *column = new QVBoxLayout(body);
-    m_search = new QLineEdit(body);
-    m_search->setObjectName(QStringLiteral("edCari"));
-    QToolButton *find = addSearchRow(column, m_search);
-    m_grid = new DataGrid(m_list,
-                          {{QStringLiteral("noinduk"), QStringLiteral("No. Induk")},
-                           {QStringLiteral("nisn"), QStringLiteral("NISN")},
-                           {QStringLiteral("nama"), QStringLiteral("Nama")},
-                           {QStringLiteral("skelas"), QStringLiteral("Kelas")},
-                           {QStringLiteral("sekolah"), QStringLiteral("Sekolah")}},
-                          body);
-    m_grid->setObjectName(QStringLiteral("grid"));
-    m_grid->setFitColumnsToContents(true);
-    column->addWidget(m_grid, 1);
-
-    ButtonRow *buttons = frame->buttons();
-    QPushButton *btnTambah = buttons->addButton("btnTambah", QStringLiteral("Tambah"), "list-add",
-                                                QStyle::SP_FileDialogNewFolder);
-    QPushButton *btnEdit = buttons->addButton("btnEdit", QStringLiteral("Edit"), "document-edit",
-                                              QStyle::SP_FileDialogContentsView);
-    // A student is not deleted from here: his enrolments, obligations and payments hang on
-    // him. The button is shown as the window has always had it, and stays disabled.
-    QPushButton *btnHapus = buttons->addButton("btnHapus", QStringLiteral("Hapus"), "edit-delete",
-                                               QStyle::SP_TrashIcon);
-    btnHapus->setEnabled(false);
-    QPushButton *btnKeluar = buttons->addRightButton(
-        "btnKeluar", QStringLiteral("Keluar"), "application-exit", QStyle::SP_DialogCloseButton);
-
-    connectGuarded(find, this, &Tfinputdatasiswa1::search);
-    connectGuarded(m_search, &QLineEdit::returnPressed, this, &Tfinputdatasiswa1::search);
-    connectGuarded(btnTambah, this, &Tfinputdatasiswa1::tambah);
-    connectGuarded(btnEdit, this, &Tfinputdatasiswa1::edit);
-    connectGuarded(m_grid, &DataGrid::rowActivated, this, &Tfinputdatasiswa1::edit);
-    connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
-
-    m_search->setFocus();
-    guarded([this] { search(); });
-}
-
-void Tfinputdatasiswa1::search()
-{
-    openStudentSearch(*m_list, StudentView::Daftar, m_context.session(), m_search->text());
-}
-
-void Tfinputdatasiswa1::tambah()
-{
-    auto *entry = new Tfinputdatasiswa2(m_context, Tfinputdatasiswa2::Adding, 0, 0, {}, this);
-    connect(entry, &QDialog::accepted, this, [this] { guarded([this] { m_list->refresh(); }); });
-    openModal(entry);
-}
-
-void Tfinputdatasiswa1::edit()
-{
-    if (!m_list->isOpen() || m_list->isEmpty() || !m_grid->moveToSelectedRow())
-        return;
-    auto *entry = new Tfinputdatasiswa2(m_context, Tfinputdatasiswa2::Editing,
-                                        m_list->value(QStringLiteral("kode")).toLongLong(),
-                                        m_list->value(QStringLiteral("kodesiswa")).toLongLong(),
-                                        m_list->value(QStringLiteral("skelas")).toString(), this);
-    connect(entry, &QDialog::accepted, this, [this] { guarded([this] { m_list->refresh(); }); });
-    openModal(entry);
+    static const PersonListMember member {
+        "finputdatasiswa1",
+        kTitle,
+        kSubtitle,
+        "contact-new",
+        QStyle::SP_FileDialogNewFolder,
+        QStringLiteral("No. Induk/Nama Siswa :"),
+        true,
+        QSize(820, 520),
+        {{QStringLiteral("noinduk"), QStringLiteral("No. Induk")},
+         {QStringLiteral("nisn"), QStringLiteral("NISN")},
+         {QStringLiteral("nama"), QStringLiteral("Nama")},
+         {QStringLiteral("skelas"), QStringLiteral("Kelas")},
+         {QStringLiteral("sekolah"), QStringLiteral("Sekolah")}},
+        [](Dataset &list, const SessionContext &session, const QString &typed) {
+            openStudentSearch(list, StudentView::Daftar, session, typed);
+        },
+        [](WindowContext &context, const Dataset *current, QWidget *parent) -> QDialog * {
+            if (!current)
+                return new Tfinputdatasiswa2(context, Tfinputdatasiswa2::Adding, 0, 0, {}, parent);
+            return new Tfinputdatasiswa2(context, Tfinputdatasiswa2::Editing,
+                                         current->value(QStringLiteral("kode")).toLongLong(),
+                                         current->value(QStringLiteral("kodesiswa")).toLongLong(),
+                                         current->value(QStringLiteral("skelas")).toString(),
+                                         parent);
+        }};
+    return member;
 }
 
 Tfinputdatasiswa2::Tfinputdatasiswa2(WindowContext &context, Mode mode, qint64 kodeperiode,
@@ -192,109 +90,40 @@ Tfinputdatasiswa2::Tfinputdatasiswa2(WindowContext &context, Mode mode, qint64 k
     SharedLists &lists = context.lists();
 
     // Left: the card code under its barcode sign, and the two photos with their buttons.
-    auto *left = new QVBoxLayout;
-    auto *sign = new QLabel(body);
-    sign->setPixmap(barcodeSign());
-    sign->setFixedSize(sign->pixmap().size());
-    m_barcode = new QLineEdit(body);
-    m_barcode->setObjectName(QStringLiteral("edbarcode"));
-    m_barcode->setMaxLength(75);
-    m_barcode->setFixedWidth(117);
-    left->addWidget(sign);
-    left->addWidget(m_barcode);
-    QPushButton *photoButtons[2] = {};
-    for (int which = 0; which < 2; ++which) {
-        auto *box = new QLabel(body);
-        box->setObjectName(which == 0 ? QStringLiteral("imgPhoto")
-                                      : QStringLiteral("imgPhotoOrtu"));
-        box->setFixedSize(117, 120);
-        box->setFrameShape(QFrame::Box);
-        box->setScaledContents(true);
-        (which == 0 ? m_photo : m_photoOrtu) = box;
-        photoButtons[which] = new QPushButton(
-            which == 0 ? QStringLiteral("P&hoto Siswa") : QStringLiteral("P&hoto Ortu"), body);
-        photoButtons[which]->setObjectName(which == 0 ? QStringLiteral("btnPhoto")
-                                                      : QStringLiteral("btnPhotoOrtu"));
-        photoButtons[which]->setFixedWidth(117);
-        left->addWidget(box);
-        left->addWidget(photoButtons[which]);
-        connect(photoButtons[which], &QPushButton::clicked, this,
-                [this, which] { choosePhoto(which); });
-    }
-    left->addStretch(1);
+    m_card = new CardAndPhotos(
+        body,
+        {{PhotoKind::Siswa, "imgPhoto", "btnPhoto", QStringLiteral("P&hoto Siswa")},
+         {PhotoKind::Ortu, "imgPhotoOrtu", "btnPhotoOrtu", QStringLiteral("P&hoto Ortu")}});
 
     // Right: the student's columns, the class of the enrolment and the status.
-    auto *form = new QFormLayout;
-    auto add = [&](const char *label, QWidget *w, const char *field) {
-        form->addRow(QString::fromUtf8(label), w);
-        if (field)
-            m_inputs.insert(QLatin1String(field), w);
-    };
-    add("No. Induk :", lineFor(m_siswa, "noinduk", 75, body), "noinduk");
-    add("NISN :", lineFor(m_siswa, "nisn", 75, body), "nisn");
-    add("Nama :", lineFor(m_siswa, "nama", 150, body), "nama");
-    auto *ttl = new QHBoxLayout;
-    QLineEdit *tempat = lineFor(m_siswa, "tmp_lahir", 100, body);
-    auto *tanggal = new DateEdit(body);
-    tanggal->setObjectName(QStringLiteral("edtgl_lahir"));
-    // No birth date yet shows as blank, not as today.
-    tanggal->setMinimumDate(QDate(1900, 1, 1));
-    tanggal->setSpecialValueText(QStringLiteral(" "));
-    FieldLink::bind(m_siswa, QStringLiteral("tgl_lahir"), tanggal);
-    ttl->addWidget(tempat, 1);
-    ttl->addWidget(tanggal);
-    form->addRow(QStringLiteral("TTL :"), ttl);
-    m_inputs.insert(QStringLiteral("tmp_lahir"), tempat);
-    m_inputs.insert(QStringLiteral("tgl_lahir"), tanggal);
-    auto *alamat = new QPlainTextEdit(body);
-    alamat->setObjectName(QStringLiteral("edalamat"));
-    alamat->setFixedHeight(64);
-    FieldLink::bind(m_siswa, QStringLiteral("alamat"), alamat);
-    add("Alamat :", alamat, "alamat");
-    add("Nama Wali :", lineFor(m_siswa, "wali", 100, body), "wali");
-    add("No. HP Wali :", lineFor(m_siswa, "nohpwali", 50, body), "nohpwali");
+    m_form = new PersonForm(m_siswa, body);
+    m_form->addLine("No. Induk :", "noinduk", 75);
+    m_form->addLine("NISN :", "nisn", 75);
+    m_form->addLine("Nama :", "nama", 150);
+    m_form->addBirthAndAddress();
+    m_form->addLine("Nama Wali :", "wali", 100);
+    m_form->addLine("No. HP Wali :", "nohpwali", 50);
     m_kelas = new LookupCombo(lists.adosettingkelas, QStringLiteral("skelas"), body);
     m_kelas->setObjectName(QStringLiteral("cbKelas"));
-    add("Kelas :", m_kelas, nullptr);
-    add("Konsulat :", lineFor(m_siswa, "konsulat", 100, body), "konsulat");
-    add("Asal :", lineFor(m_siswa, "asal", 100, body), "asal");
+    m_form->addInput("Kelas :", m_kelas);
+    m_form->addLine("Konsulat :", "konsulat", 100);
+    m_form->addLine("Asal :", "asal", 100);
     m_status = new LookupCombo(lists.adostatus, QStringLiteral("status"), body);
     m_status->setObjectName(QStringLiteral("cbStatus"));
     m_status->bindKey(m_siswa, QStringLiteral("kodestatus"));
-    add("Status :", m_status, "kodestatus");
+    m_form->addInput("Status :", m_status, "kodestatus");
 
     auto *columns = new QHBoxLayout(body);
-    columns->addLayout(left);
-    columns->addLayout(form, 1);
+    columns->addLayout(m_card);
+    columns->addLayout(m_form, 1);
 
-    QPushButton *btnSimpan = frame->buttons()->addButton(
-        "btnSimpan", QStringLiteral("Simpan"), "document-save", QStyle::SP_DialogSaveButton);
-    QPushButton *btnBatal = frame->buttons()->addButton(
-        "btnBatal", QStringLiteral("Batal"), "process-stop", QStyle::SP_DialogCancelButton);
-    frame->addCancelButton(btnBatal);
-    connectGuarded(btnSimpan, this, &Tfinputdatasiswa2::simpan);
-    connect(btnBatal, &QPushButton::clicked, this, &QDialog::reject);
+    frame->addSaveAndCancel();
+    connectGuarded(frame->saveButton(), this, &Tfinputdatasiswa2::simpan);
 
     // Keyboard order: the card code, the columns top to bottom, then the photo buttons.
-    QWidget *order[] = {m_barcode,
-                        m_inputs.value(QStringLiteral("noinduk")),
-                        m_inputs.value(QStringLiteral("nisn")),
-                        m_inputs.value(QStringLiteral("nama")),
-                        tempat,
-                        tanggal,
-                        alamat,
-                        m_inputs.value(QStringLiteral("wali")),
-                        m_inputs.value(QStringLiteral("nohpwali")),
-                        m_kelas,
-                        m_inputs.value(QStringLiteral("konsulat")),
-                        m_inputs.value(QStringLiteral("asal")),
-                        m_status,
-                        photoButtons[0],
-                        photoButtons[1],
-                        btnSimpan,
-                        btnBatal};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    chainTabOrder(QList<QWidget *> {m_card->cardCode()}
+                  << m_form->inputs() << m_card->photoButton(0) << m_card->photoButton(1)
+                  << frame->saveButton() << frame->cancelButton());
 
     guarded([&] {
         // Photos this workstation kept as files go into the database, once.
@@ -309,7 +138,7 @@ Tfinputdatasiswa2::Tfinputdatasiswa2(WindowContext &context, Mode mode, qint64 k
         if (m_mode == Adding) {
             openQuery(*m_siswa, studentRowSql().arg(QStringLiteral("-1")));
             m_siswa->append();
-            m_barcode->setFocus();
+            m_card->cardCode()->setFocus();
         } else {
             openQuery(*m_siswa, studentRowSql().arg(QStringLiteral(":kode")),
                       {{QStringLiteral("kode"), m_kodesiswa}});
@@ -317,10 +146,9 @@ Tfinputdatasiswa2::Tfinputdatasiswa2(WindowContext &context, Mode mode, qint64 k
                 return;
             m_storedBarcode = m_siswa->value(QStringLiteral("barcode")).toString();
             // The card code is the student's card and is not changed here.
-            m_barcode->setText(m_storedBarcode);
-            m_barcode->setReadOnly(true);
-            showPhoto(m_photo, readPhoto(PhotoKind::Siswa, m_kodesiswa));
-            showPhoto(m_photoOrtu, readPhoto(PhotoKind::Ortu, m_kodesiswa));
+            m_card->cardCode()->setText(m_storedBarcode);
+            m_card->cardCode()->setReadOnly(true);
+            m_card->showStored(m_kodesiswa);
             Dataset &classes = *context.lists().adosettingkelas;
             for (int r = 0; r < classes.recordCount(); ++r)
                 if (classes.valueAt(r, QStringLiteral("skelas")).toString() == skelas) {
@@ -328,52 +156,31 @@ Tfinputdatasiswa2::Tfinputdatasiswa2(WindowContext &context, Mode mode, qint64 k
                     break;
                 }
             m_siswa->edit();
-            m_inputs.value(QStringLiteral("noinduk"))->setFocus();
+            m_form->input(QStringLiteral("noinduk"))->setFocus();
         }
         for (const char *field : kStudentFields)
             m_loaded.insert(QLatin1String(field), m_siswa->value(QLatin1String(field)));
     });
 }
 
-void Tfinputdatasiswa2::storePhotos(qint64 kodesiswa)
+QLineEdit *Tfinputdatasiswa2::cardCode() const
 {
-    // With the student, in his transaction: a photo the database refuses undoes the save and
-    // is said.
-    if (!m_newPhoto[0].isEmpty())
-        storePhoto(PhotoKind::Siswa, kodesiswa, m_newPhoto[0]);
-    if (!m_newPhoto[1].isEmpty())
-        storePhoto(PhotoKind::Ortu, kodesiswa, m_newPhoto[1]);
+    return m_card->cardCode();
 }
 
-void Tfinputdatasiswa2::showPhoto(QLabel *box, const QByteArray &jpeg)
+QWidget *Tfinputdatasiswa2::input(const QString &field) const
 {
-    QImage image;
-    if (!jpeg.isEmpty() && image.loadFromData(jpeg))
-        box->setPixmap(QPixmap::fromImage(image));
-    else
-        box->clear();
+    return m_form->input(field);
+}
+
+QLabel *Tfinputdatasiswa2::photoBox(int which) const
+{
+    return m_card->photoBox(which);
 }
 
 bool Tfinputdatasiswa2::loadPhoto(int which, const QString &fileName)
 {
-    const QByteArray jpeg = jpegFromFile(fileName);
-    if (jpeg.isEmpty())
-        return false;
-    m_newPhoto[which] = jpeg;
-    showPhoto(which == 0 ? m_photo : m_photoOrtu, jpeg);
-    return true;
-}
-
-void Tfinputdatasiswa2::choosePhoto(int which)
-{
-    auto *dialog = new QFileDialog(this, QStringLiteral("Pilih Photo"), QString(),
-                                   QStringLiteral("Photo File (*.jpg)"));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    connect(dialog, &QFileDialog::fileSelected, this, [this, which](const QString &path) {
-        if (!path.isEmpty() && !loadPhoto(which, path))
-            prompt().warning(QStringLiteral("File Bukan Gambar Yang Dapat Dibaca"));
-    });
-    openModal(dialog);
+    return m_card->loadPhoto(which, fileName);
 }
 
 QVariantMap Tfinputdatasiswa2::changedValues() const
@@ -393,35 +200,20 @@ void Tfinputdatasiswa2::simpan()
 {
     if (!m_siswa->isOpen() || m_siswa->isEmpty())
         return;
-    const QString barcode = m_mode == Adding ? m_barcode->text().trimmed() : m_storedBarcode;
+    const QString barcode
+        = m_mode == Adding ? m_card->cardCode()->text().trimmed() : m_storedBarcode;
     const QVariant kodeskelas = m_kelas->currentKey();
     // Without a card code, a name and a class there is nothing to save (and nothing said).
-    if (m_barcode->text().trimmed().isEmpty()
+    if (m_card->cardCode()->text().trimmed().isEmpty()
         || m_siswa->value(QStringLiteral("nama")).toString().trimmed().isEmpty()
         || !kodeskelas.isValid())
         return;
 
     const SessionContext session = m_context.session();
-    const QString barcodeTaken = QStringLiteral("Kode Kartu Sudah Digunakan");
-    if (m_mode == Adding) {
-        // A card code holds no path or control character.
-        if (!isPhotoSafeCardCode(barcode)) {
-            prompt().warning(
-                QStringLiteral("Kode Kartu Tidak Boleh Memuat Tanda / \\ : * ? \" < > |"));
-            m_barcode->setFocus();
-            return;
-        }
-        if (scalar(QStringLiteral("select count(*) from tsiswa where kodesekolah=:sekolah "
-                                  "and barcode=:barcode"),
-                   {{QStringLiteral("sekolah"), session.kodesekolah},
-                    {QStringLiteral("barcode"), barcode}})
-                .toLongLong()
-            > 0) {
-            prompt().warning(barcodeTaken);
-            m_barcode->setFocus();
-            return;
-        }
-    }
+    if (m_mode == Adding
+        && !cardCodeAccepted(m_card->cardCode(), barcode, QStringLiteral("tsiswa"),
+                             session.kodesekolah, qint64(-1)))
+        return;
 
     const QVariantMap values = changedValues();
     const qint64 kodeperiode = m_kodeperiode;
@@ -444,20 +236,20 @@ void Tfinputdatasiswa2::simpan()
                            {QStringLiteral("kodethnpelajaran"), session.kodethnpelajaran},
                            {QStringLiteral("kodesiswa"), siswa},
                            {QStringLiteral("kodeskelas"), kodeskelas}});
-                storePhotos(siswa);
+                m_card->storeChosen(siswa);
             } else {
                 updateRow(QStringLiteral("tsiswa"), kodesiswa, values);
                 updateRow(QStringLiteral("tperiode"), kodeperiode,
                           {{QStringLiteral("kodeskelas"), kodeskelas}});
-                storePhotos(kodesiswa);
+                m_card->storeChosen(kodesiswa);
             }
         });
     } catch (const DbError &e) {
         // Another workstation gave the same card code a moment ago.
         if (e.nativeCode() == QLatin1String("23505")
             && e.text().contains(QLatin1String("tsiswa_barcode_sekolah_key"))) {
-            prompt().warning(barcodeTaken);
-            m_barcode->setFocus();
+            prompt().warning(QStringLiteral("Kode Kartu Sudah Digunakan"));
+            m_card->cardCode()->setFocus();
             return;
         }
         throw;

@@ -1,6 +1,6 @@
 #include "students/studentimport.h"
 
-#include "students/importsheet.h"
+#include "people/importsheet.h"
 
 namespace lumbara {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "students/importsheet.h"
+#include "people/importsheet.h"
 
 #include <QDate>
 #include <QSqlDatabase>

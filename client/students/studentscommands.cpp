@@ -19,7 +19,7 @@ void registerStudentsCommands()
                     });
     registerCommand(QStringLiteral("AdvToolBar9"),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {
-                        return new Tfinputdatasiswa1(context, parent);
+                        return new PersonList(context, studentListMember(), parent);
                     });
     registerCommand(QStringLiteral("AdvToolBar10"),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {
@@ -27,7 +27,7 @@ void registerStudentsCommands()
                     });
     registerCommand(QStringLiteral("AdvToolBar11"),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {
-                        return new Tfdaftarsiswamutasi(context, parent);
+                        return new PersonList(context, transferListMember(), parent);
                     });
     registerCommand(QStringLiteral("AdvToolBar52"),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {

@@ -5,6 +5,7 @@
 #include "widgets/theme.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -154,6 +155,17 @@ int WindowFrame::page() const
 void WindowFrame::addCancelButton(QAbstractButton *button)
 {
     m_cancelButtons.append(button);
+}
+
+void WindowFrame::addSaveAndCancel()
+{
+    m_save = buttons()->addButton("btnSimpan", QStringLiteral("Simpan"), "document-save",
+                                  QStyle::SP_DialogSaveButton);
+    m_cancel = buttons()->addButton("btnBatal", QStringLiteral("Batal"), "process-stop",
+                                    QStyle::SP_DialogCancelButton);
+    addCancelButton(m_cancel);
+    if (auto *dialog = qobject_cast<QDialog *>(window()))
+        connect(m_cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
 bool WindowFrame::eventFilter(QObject *watched, QEvent *event)

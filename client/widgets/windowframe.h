@@ -71,8 +71,18 @@ public:
     // per page).
     void addCancelButton(QAbstractButton *button);
 
+    // "Simpan" and "Batal" of an entry window, in the button row: "Batal" (and Esc) close the
+    // window unsaved; the window connects "Simpan" (save()).
+    void addSaveAndCancel();
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPushButton *m_save = nullptr;
+    QPushButton *m_cancel = nullptr;
 
 private:
     struct Page

@@ -3,6 +3,7 @@
 #include "arrears/frekappembayaran.h"
 #include "arrears/ftunggakanpembayaran.h"
 #include "clientwindows.h"
+#include "common/readback.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
@@ -24,7 +25,9 @@
 
 using namespace lumbara;
 using lumbara::test::button;
+using lumbara::test::column;
 using lumbara::test::keepPicture;
+using lumbara::test::pageTexts;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
@@ -40,24 +43,6 @@ void chooseBy(LookupCombo *box, const QString &field, const QVariant &value)
             return;
         }
     QFAIL(qPrintable(QStringLiteral("%1 = %2 is not listed").arg(field, value.toString())));
-}
-
-QStringList pageTexts(const printing::PreparedDocument &doc, int page = -1)
-{
-    QStringList texts;
-    for (int p = 0; p < int(doc.pages.size()); ++p)
-        if (page < 0 || p == page)
-            for (const auto &t : doc.pages[size_t(p)].texts)
-                texts << t.text;
-    return texts;
-}
-
-QStringList column(const Dataset *list, const QString &field)
-{
-    QStringList values;
-    for (int row = 0; row < list->recordCount(); ++row)
-        values << list->valueAt(row, field).toString();
-    return values;
 }
 
 QSet<QString> distinct(const Dataset *list, const QString &field)

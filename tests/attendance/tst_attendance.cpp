@@ -7,6 +7,7 @@
 #include "attendance/teacherimport.h"
 #include "clientwindows.h"
 #include "common/queries.h"
+#include "common/readback.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
@@ -30,6 +31,7 @@
 using namespace lumbara;
 using lumbara::test::button;
 using lumbara::test::count;
+using lumbara::test::pageTexts;
 using lumbara::test::SheetCell;
 using lumbara::test::ShellFixture;
 using lumbara::test::studentRow;
@@ -58,15 +60,6 @@ QStringList rowsOf(Dataset *data, const QStringList &fields)
         rows << values.join(u'|');
     }
     return rows;
-}
-
-QStringList pageTexts(const printing::PreparedDocument &doc)
-{
-    QStringList texts;
-    for (const auto &page : doc.pages)
-        for (const auto &t : page.texts)
-            texts << t.text;
-    return texts;
 }
 
 // Title and headings in rows 1 to 3, as the schools' template has them.
@@ -188,7 +181,7 @@ void TestAttendance::listShowsTheSchoolsTeachers()
     QFETCH(QString, typed);
     QFETCH(QStringList, names);
     m_client.main().session() = {int(school), 2, 0};
-    auto *list = qobject_cast<Tfinputdataguru1 *>(m_client.runCommand("AdvToolBar25"));
+    auto *list = qobject_cast<PersonList *>(m_client.runCommand("AdvToolBar25"));
     QVERIFY(list);
     list->searchBox()->setText(typed);
     QTest::keyClick(list->searchBox(), Qt::Key_Return);
@@ -212,7 +205,7 @@ void TestAttendance::simpanNeedsCardCodeAndName()
     QFETCH(QString, card);
     QFETCH(QString, name);
     const qint64 teachers = count("select count(*) from tguru");
-    auto *list = qobject_cast<Tfinputdataguru1 *>(m_client.runCommand("AdvToolBar25"));
+    auto *list = qobject_cast<PersonList *>(m_client.runCommand("AdvToolBar25"));
     button(list, "btnTambah")->click();
     auto *entry = qobject_cast<Tfinputdataguru2 *>(m_client.lastOpened());
     QVERIFY(entry);
@@ -228,7 +221,7 @@ void TestAttendance::simpanNeedsCardCodeAndName()
 
 void TestAttendance::addingKeepsTrimmedCardCodeAndPhoto()
 {
-    auto *list = qobject_cast<Tfinputdataguru1 *>(m_client.runCommand("AdvToolBar25"));
+    auto *list = qobject_cast<PersonList *>(m_client.runCommand("AdvToolBar25"));
     const int before = list->list()->recordCount();
     button(list, "btnTambah")->click();
     auto *entry = qobject_cast<Tfinputdataguru2 *>(m_client.lastOpened());
@@ -286,7 +279,7 @@ void TestAttendance::addingKeepsTrimmedCardCodeAndPhoto()
 
 void TestAttendance::editingKeepsTheCardCode()
 {
-    auto *list = qobject_cast<Tfinputdataguru1 *>(m_client.runCommand("AdvToolBar25"));
+    auto *list = qobject_cast<PersonList *>(m_client.runCommand("AdvToolBar25"));
     QVERIFY(list->list()->locate("nama", "Budi Santoso"));
     list->grid()->selectRow(list->list()->currentRow());
     button(list, "btnEdit")->click();

@@ -4,6 +4,7 @@
 #include "billing/flaporanpembayaran.h"
 #include "billing/ftagihanperiswa.h"
 #include "clientwindows.h"
+#include "common/readback.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
@@ -21,34 +22,18 @@
 
 using namespace lumbara;
 using lumbara::test::button;
+using lumbara::test::column;
+using lumbara::test::pageTexts;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-QStringList pageTexts(const printing::PreparedDocument &doc, int page = -1)
-{
-    QStringList texts;
-    for (int p = 0; p < doc.pageCount(); ++p)
-        if (page < 0 || p == page)
-            for (const auto &t : doc.pages[size_t(p)].texts)
-                texts << t.text;
-    return texts;
-}
 
 void choose(LookupCombo *combo, const QString &text)
 {
     const int row = combo->findText(text);
     QVERIFY2(row >= 0, qPrintable(text));
     combo->choose(row);
-}
-
-QStringList column(const Dataset &d, const QString &field)
-{
-    QStringList values;
-    for (int r = 0; r < d.recordCount(); ++r)
-        values << d.valueAt(r, field).toString();
-    return values;
 }
 
 QList<double> numbers(const Dataset &d, const QString &field)

@@ -6,6 +6,7 @@
 #include "cashbook/finputkasmasuk2.h"
 #include "clientwindows.h"
 #include "common/queries.h"
+#include "common/readback.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "context/sharedlists.h"
@@ -33,19 +34,11 @@ using lumbara::printing::formatMoney;
 using lumbara::test::button;
 using lumbara::test::count;
 using lumbara::test::keepPicture;
+using lumbara::test::pageTexts;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-QStringList pageTexts(const printing::PreparedDocument &doc)
-{
-    QStringList texts;
-    for (const auto &page : doc.pages)
-        for (const auto &t : page.texts)
-            texts << t.text;
-    return texts;
-}
 
 // Every line and header, to see that an action changed nothing.
 QString books()

@@ -1,13 +1,13 @@
 #include "common/shellfixture.h"
 
+#include "base/casefold.h"
+#include "base/inifile.h"
 #include "context/sessioncontext.h"
-#include "data/casefold.h"
 #include "data/dataset.h"
 #include "data/statements.h"
-#include "shell/clientsetup.h"
 #include "shell/fmain.h"
 #include "shell/fmodul.h"
-#include "shell/inifile.h"
+#include "widgets/clientsetup.h"
 #include "widgets/modal.h"
 #include "widgets/prompt.h"
 #include "widgets/scriptedprompt.h"
@@ -163,7 +163,12 @@ void keepPicture(QWidget *window, const QString &name)
 
 QPushButton *button(QWidget *w, const char *name)
 {
-    return w->findChild<QPushButton *>(QLatin1String(name));
+    // A window with pages has a button of the same name on several of them: the one showing.
+    const QList<QPushButton *> all = w->findChildren<QPushButton *>(QLatin1String(name));
+    for (QPushButton *b : all)
+        if (b->isVisibleTo(w))
+            return b;
+    return all.value(0);
 }
 
 } // namespace lumbara::test

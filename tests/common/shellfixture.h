@@ -78,7 +78,7 @@ private:
     QList<qint64> m_given;
 };
 
-// The push button of that object name inside w.
+// The push button of that object name inside w; of several, the one showing.
 QPushButton *button(QWidget *w, const char *name);
 
 // A picture of the window to look at: saved as <name>.png in the folder LUMBARA_SHOTS names,

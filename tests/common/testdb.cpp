@@ -1,6 +1,6 @@
 #include "common/testdb.h"
 
-#include "data/passwordhash.h"
+#include "base/passwordhash.h"
 
 #include <QCoreApplication>
 #include <QSqlError>

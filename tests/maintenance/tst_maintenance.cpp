@@ -1,5 +1,6 @@
 // Backup and restore with the server's own tools, driven through the real windows against the
 // test server, and the audit trail window.
+#include "base/inifile.h"
 #include "clientwindows.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
@@ -16,7 +17,6 @@
 #include "shell/fmain.h"
 #include "shell/fmodul.h"
 #include "shell/fotoritasuser.h"
-#include "shell/inifile.h"
 #include "widgets/dateedit.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/scriptedprompt.h"

@@ -3,8 +3,8 @@
 #include "common/shellfixture.h"
 #include "data/dataset.h"
 #include "payments/ftransaksipembayaran.h"
+#include "people/fdtsiswa.h"
 #include "printing/reportpreview.h"
-#include "students/fdtsiswa.h"
 #include "widgets/lookupcombo.h"
 
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 // one line, and the payment notice received by a WebSocket server.
 #include "clientwindows.h"
 #include "common/queries.h"
+#include "common/readback.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
@@ -13,10 +14,10 @@
 #include "payments/ftransaksipembayaran.h"
 #include "payments/ftransaksiperitem.h"
 #include "payments/paymentdesk.h"
+#include "people/fdtsiswa.h"
 #include "printing/reportformat.h"
 #include "printing/reportpreview.h"
 #include "shell/fmain.h"
-#include "students/fdtsiswa.h"
 #include "widgets/datagrid.h"
 #include "widgets/dateedit.h"
 #include "widgets/lookupcombo.h"
@@ -49,20 +50,12 @@ using namespace lumbara;
 using lumbara::test::button;
 using lumbara::test::count;
 using lumbara::test::keepPicture;
+using lumbara::test::pageTexts;
 using lumbara::test::rows;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-QStringList pageTexts(const printing::PreparedDocument &doc)
-{
-    QStringList texts;
-    for (const auto &page : doc.pages)
-        for (const auto &t : page.texts)
-            texts << t.text;
-    return texts;
-}
 
 // A student of the day school with SPP obligations, a card code and some months unpaid.
 struct Student

@@ -2,16 +2,17 @@
 // receipts and the savings reports, driven offscreen against a copy of the demo database.
 #include "clientwindows.h"
 #include "common/queries.h"
+#include "common/readback.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
+#include "people/fdtsiswa.h"
 #include "printing/reportpreview.h"
 #include "savings/frekaptabungan.h"
 #include "savings/ftabungan.h"
 #include "shell/fmain.h"
-#include "students/fdtsiswa.h"
 #include "widgets/datagrid.h"
 #include "widgets/dateedit.h"
 #include "widgets/moneyedit.h"
@@ -32,6 +33,7 @@
 using namespace lumbara;
 using lumbara::test::button;
 using lumbara::test::count;
+using lumbara::test::pageTexts;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
@@ -43,15 +45,6 @@ double balanceOf(const QString &barcode)
                   "s.kode=t.kodesiswa where s.barcode=:b and s.kodesekolah=1",
                   {{"b", barcode}})
         .toDouble();
-}
-
-QStringList pageTexts(const printing::PreparedDocument &doc)
-{
-    QStringList texts;
-    for (const auto &page : doc.pages)
-        for (const auto &t : page.texts)
-            texts << t.text;
-    return texts;
 }
 
 } // namespace

@@ -1,16 +1,16 @@
 // "Otoritas User" driven offscreen: adding and editing users, their rights rows, the tick
 // rules, and the effect of the rights on the next login.
+#include "base/passwordhash.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
-#include "data/passwordhash.h"
 #include "data/statements.h"
-#include "shell/clientsetup.h"
 #include "shell/commandmap.h"
 #include "shell/flogin.h"
 #include "shell/fmain.h"
 #include "shell/fmodul.h"
 #include "shell/fotoritasuser.h"
+#include "widgets/clientsetup.h"
 #include "widgets/datagrid.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/modal.h"

@@ -3,9 +3,9 @@
 // administrator who keeps the rights, and a super-user. Every statement is tried in a
 // transaction that is rolled back, so the cases do not depend on each other.
 
+#include "base/passwordhash.h"
 #include "common/queries.h"
 #include "common/testdb.h"
-#include "data/passwordhash.h"
 #include "data/statements.h"
 
 #include <QSqlError>

@@ -1,9 +1,9 @@
 // Window titles as the X server shows them: exactly the titles the client sets, with nothing
 // appended by Qt. Runs under a private X server (xvfb-run) on the xcb platform.
-#include "shell/clientsetup.h"
 #include "shell/fconnection.h"
 #include "shell/fmain.h"
 #include "shell/fmodul.h"
+#include "widgets/clientsetup.h"
 #include "widgets/scriptedprompt.h"
 
 #include <QGuiApplication>

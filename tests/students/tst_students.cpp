@@ -2,15 +2,16 @@
 // with its filters and printed register, driven offscreen against a real database.
 #include "clientwindows.h"
 #include "common/queries.h"
+#include "common/readback.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
 #include "data/statements.h"
+#include "people/fdtsiswa.h"
 #include "printing/reportpreview.h"
 #include "printing/reportrenderer.h"
 #include "shell/fmain.h"
 #include "students/fdaftarsiswa.h"
-#include "students/fdtsiswa.h"
 #include "students/finputdatasiswa.h"
 #include "suites.h"
 #include "widgets/classfilter.h"
@@ -38,6 +39,7 @@ using namespace lumbara;
 using lumbara::test::button;
 using lumbara::test::count;
 using lumbara::test::ShellFixture;
+using lumbara::test::sortedColumn;
 using lumbara::test::TestDatabase;
 
 namespace {
@@ -56,15 +58,6 @@ int rowOf(Dataset *list, const QString &field, const QString &value)
         if (list->valueAt(r, field).toString() == value)
             return r;
     return -1;
-}
-
-QStringList column(Dataset *list, const QString &field)
-{
-    QStringList values;
-    for (int r = 0; r < list->recordCount(); ++r)
-        values << list->valueAt(r, field).toString();
-    values.sort();
-    return values;
 }
 
 QByteArray pictureFile(const char *format, QColor colour)
@@ -105,8 +98,8 @@ private slots:
     void listFiltersReplaceTheList();
 
 private:
-    Tfinputdatasiswa1 *openInput();
-    Tfinputdatasiswa2 *openEntry(Tfinputdatasiswa1 *list, const char *which);
+    PersonList *openInput();
+    Tfinputdatasiswa2 *openEntry(PersonList *list, const char *which);
     // Fills the entry as a user would: card code, number, name, class (by its label).
     void fill(Tfinputdatasiswa2 *entry, const QString &barcode, const QString &noinduk,
               const QString &nama, const QString &kelas);
@@ -157,12 +150,12 @@ void TestStudents::cleanup()
     m_client.stopClient();
 }
 
-Tfinputdatasiswa1 *TestStudents::openInput()
+PersonList *TestStudents::openInput()
 {
-    return qobject_cast<Tfinputdatasiswa1 *>(m_client.runCommand("AdvToolBar9"));
+    return qobject_cast<PersonList *>(m_client.runCommand("AdvToolBar9"));
 }
 
-Tfinputdatasiswa2 *TestStudents::openEntry(Tfinputdatasiswa1 *list, const char *which)
+Tfinputdatasiswa2 *TestStudents::openEntry(PersonList *list, const char *which)
 {
     const int before = int(m_client.opened().size());
     button(list, which)->click();
@@ -210,7 +203,7 @@ QString TestStudents::writeTempPicture(const char *format, QColor colour)
 
 void TestStudents::firstStudentGetsKeysOne()
 {
-    Tfinputdatasiswa1 *list = openInput();
+    PersonList *list = openInput();
     QVERIFY(list);
     QCOMPARE(list->list()->recordCount(), 0);
     // "Edit" with an empty list has no row to edit.
@@ -246,12 +239,12 @@ void TestStudents::firstStudentGetsKeysOne()
     QCOMPARE(QDir(m_client.folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList {"config"});
     // The list is searched again and shows him.
-    QCOMPARE(column(list->list(), "nama"), QStringList {"Siti Aminah"});
+    QCOMPARE(sortedColumn(list->list(), "nama"), QStringList {"Siti Aminah"});
 }
 
 void TestStudents::photosAreStoredInTheDatabase()
 {
-    Tfinputdatasiswa1 *list = openInput();
+    PersonList *list = openInput();
     Tfinputdatasiswa2 *entry = openEntry(list, "btnTambah");
     fill(entry, " K002 ", "25.0002", "Rahmat O'Brien", "XI Ta'lim");
     type(entry->input("alamat"), "Jl. Mawar 1");
@@ -375,7 +368,7 @@ void TestStudents::editingOnlyTheClassChangesOneEnrolment()
     QVERIFY(QFile::copy(kept, oldPhotoPath("photo", "K002")));
     QVERIFY(QFile::copy(kept, oldPhotoPath("photo", "TIDAK-ADA")));
 
-    Tfinputdatasiswa1 *list = openInput();
+    PersonList *list = openInput();
     list->grid()->selectRow(rowOf(list->list(), "barcode", "K002"));
     Tfinputdatasiswa2 *entry = openEntry(list, "btnEdit");
     QVERIFY(entry);
@@ -414,7 +407,7 @@ void TestStudents::editingOnlyTheClassChangesOneEnrolment()
 void TestStudents::missingPhotosOpenEmptyAndSaveCreatesThem()
 {
     QVERIFY(photoOf("siswa", "K001").isEmpty());
-    Tfinputdatasiswa1 *list = openInput();
+    PersonList *list = openInput();
     list->grid()->selectRow(rowOf(list->list(), "barcode", "K001"));
     Tfinputdatasiswa2 *entry = openEntry(list, "btnEdit");
     QVERIFY(entry);
@@ -468,16 +461,16 @@ void TestStudents::searchFindsTypedTextLiterally()
     Tfdtsiswa picker(m_client.main(), {});
     picker.searchBox()->setText(typed);
     picker.search();
-    QCOMPARE(column(picker.list(), "nama"), found);
+    QCOMPARE(sortedColumn(picker.list(), "nama"), found);
     const auto opened = m_client.opened().size();
-    Tfinputdatasiswa1 *input = openInput();
+    PersonList *input = openInput();
     type(input->searchBox(), typed);
     QTest::keyClick(input->searchBox(), Qt::Key_Return);
-    QCOMPARE(column(input->list(), "nama"), found);
+    QCOMPARE(sortedColumn(input->list(), "nama"), found);
     auto *daftar = qobject_cast<Tfdaftarsiswa *>(m_client.runCommand("AdvToolBar10"));
     type(daftar->searchBox(), typed);
     QTest::keyClick(daftar->searchBox(), Qt::Key_Return);
-    QCOMPARE(column(daftar->list(), "nama"), found);
+    QCOMPARE(sortedColumn(daftar->list(), "nama"), found);
     QCOMPARE(m_client.prompt().count(), 0);
     // Enter searched and pressed no button ("Tambah", "Filter") besides.
     QCOMPARE(m_client.opened().size(), opened + 2);
@@ -550,9 +543,9 @@ void TestStudents::listFiltersReplaceTheList()
     // A status shows all students of that status, whatever the search box still says.
     type(daftar->searchBox(), "siti");
     QTest::keyClick(daftar->searchBox(), Qt::Key_Return);
-    QCOMPARE(column(daftar->list(), "nama"), QStringList {"Siti Aminah"});
+    QCOMPARE(sortedColumn(daftar->list(), "nama"), QStringList {"Siti Aminah"});
     daftar->statusBox()->choose(rowOf(daftar->statusBox()->list(), "status", "Yatim"));
-    QCOMPARE(column(daftar->list(), "nama"), QStringList {"Rahmat O'Brien"});
+    QCOMPARE(sortedColumn(daftar->list(), "nama"), QStringList {"Rahmat O'Brien"});
     // The list's "-" takes the status back: every student again.
     daftar->statusBox()->choose(rowOf(daftar->statusBox()->list(), "status", "-"));
     QCOMPARE(daftar->list()->recordCount(), 5);
@@ -566,14 +559,14 @@ void TestStudents::listFiltersReplaceTheList()
     QVERIFY(filter);
     filter->classBox()->choose(rowOf(filter->classBox()->list(), "skelas", "XI Ta'lim"));
     button(filter, "btnOk")->click();
-    QCOMPARE(column(daftar->list(), "nama"), QStringList {"Nur_Aini"});
+    QCOMPARE(sortedColumn(daftar->list(), "nama"), QStringList {"Nur_Aini"});
 
     // "Batal" leaves the list as it was.
     button(daftar, "btnFilter")->click();
     filter = qobject_cast<ClassFilter *>(m_client.lastOpened());
     filter->classBox()->choose(rowOf(filter->classBox()->list(), "skelas", "X"));
     button(filter, "btnBatal")->click();
-    QCOMPARE(column(daftar->list(), "nama"), QStringList {"Nur_Aini"});
+    QCOMPARE(sortedColumn(daftar->list(), "nama"), QStringList {"Nur_Aini"});
 
     // A class chosen once is taken back by "Semua Kelas", by the list's "-", and by "Ok"
     // before anything was chosen (the first entry, "-", used to list nobody).
@@ -582,7 +575,7 @@ void TestStudents::listFiltersReplaceTheList()
         filter = qobject_cast<ClassFilter *>(m_client.lastOpened());
         filter->classBox()->choose(rowOf(filter->classBox()->list(), "skelas", "XI Ta'lim"));
         button(filter, "btnOk")->click();
-        QCOMPARE(column(daftar->list(), "nama"), QStringList {"Nur_Aini"});
+        QCOMPARE(sortedColumn(daftar->list(), "nama"), QStringList {"Nur_Aini"});
         button(daftar, "btnFilter")->click();
         filter = qobject_cast<ClassFilter *>(m_client.lastOpened());
         if (QByteArray(how) == "-")

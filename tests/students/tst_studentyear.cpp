@@ -1,16 +1,17 @@
 // Transfers, promotion and graduation driven through their windows, against a real database.
 #include "clientwindows.h"
 #include "common/queries.h"
+#include "common/readback.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
 #include "data/statements.h"
+#include "people/fdtsiswa.h"
 #include "printing/reportpreview.h"
 #include "shell/fmain.h"
 #include "students/fdaftardapursiswa.h"
 #include "students/fdaftarsiswa.h"
 #include "students/fdaftarsiswamutasi.h"
-#include "students/fdtsiswa.h"
 #include "students/fnaikkelas.h"
 #include "students/fsdapur.h"
 #include "suites.h"
@@ -29,20 +30,13 @@
 #include <QtTest>
 
 using namespace lumbara;
+using lumbara::test::button;
 using lumbara::test::count;
 using lumbara::test::ShellFixture;
+using lumbara::test::sortedColumn;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-QPushButton *button(QWidget *w, const char *name)
-{
-    // A window with pages has a button of the same name on several of them: the one showing.
-    for (QPushButton *b : w->findChildren<QPushButton *>(QLatin1String(name)))
-        if (b->isVisibleTo(w))
-            return b;
-    return nullptr;
-}
 
 int rowOf(Dataset *list, const QString &field, const QVariant &value)
 {
@@ -50,15 +44,6 @@ int rowOf(Dataset *list, const QString &field, const QVariant &value)
         if (list->valueAt(r, field) == value)
             return r;
     return -1;
-}
-
-QStringList column(Dataset *list, const QString &field)
-{
-    QStringList values;
-    for (int r = 0; r < list->recordCount(); ++r)
-        values << list->valueAt(r, field).toString();
-    values.sort();
-    return values;
 }
 
 // Ticks or clears "Pilih" of a student as a click in the grid does.
@@ -144,7 +129,7 @@ qint64 TestStudentYear::enrol(const QString &noinduk, const QString &nama, qint6
 
 void TestStudentYear::transferSwitchesTheEnrolmentOffWithItsNote()
 {
-    auto *list = qobject_cast<Tfdaftarsiswamutasi *>(m_client.runCommand("AdvToolBar11"));
+    auto *list = qobject_cast<PersonList *>(m_client.runCommand("AdvToolBar11"));
     QVERIFY(list);
     QCOMPARE(list->list()->recordCount(), 0);
 
@@ -186,7 +171,7 @@ void TestStudentYear::transferSwitchesTheEnrolmentOffWithItsNote()
     QCOMPARE(count("select count(*) from tperiode p join tsiswa s on s.kode=p.kodesiswa where "
                    "s.noinduk='T01' and not p.isaktif and s.ketmutasi='Pindah ke SMA Dua, Bantul'"),
              1);
-    QCOMPARE(column(list->list(), "nama"), QStringList {"Tono"});
+    QCOMPARE(sortedColumn(list->list(), "nama"), QStringList {"Tono"});
     QCOMPARE(list->list()->value("bulanmutasi").toString(), month);
     // The student list and its register mark him.
     auto *daftar = qobject_cast<Tfdaftarsiswa *>(m_client.runCommand("AdvToolBar10"));
@@ -239,7 +224,7 @@ void TestStudentYear::transferWritesBothOrNeither()
         execSql("drop trigger test_refuse on tsiswa", {}, owner);
         execSql("drop function test_refuse()", {}, owner);
     });
-    auto *list = qobject_cast<Tfdaftarsiswamutasi *>(m_client.runCommand("AdvToolBar11"));
+    auto *list = qobject_cast<PersonList *>(m_client.runCommand("AdvToolBar11"));
     button(list, "btnTambah")->click();
     auto *entry = qobject_cast<Tfinputsiswamutasi *>(m_client.lastOpened());
     entry->pickButton()->click();
@@ -282,15 +267,16 @@ void TestStudentYear::promotionMovesTheTickedStudents()
 
     chooseClass(window->classBox(), m_classXB);
     button(window, "btnOk")->click();
-    QCOMPARE(column(window->list(), "noinduk"), (QStringList {"N01", "N02", "N03", "N04", "N05"}));
+    QCOMPARE(sortedColumn(window->list(), "noinduk"),
+             (QStringList {"N01", "N02", "N03", "N04", "N05"}));
     // "Pilih Semua" ticks the whole class in one press, and a second press clears it.
     button(window, "btnPilihSemua")->click();
-    QCOMPARE(column(window->list(), "ispilih"), QStringList(5, "true"));
+    QCOMPARE(sortedColumn(window->list(), "ispilih"), QStringList(5, "true"));
     QCOMPARE(
         count("select count(*) from tperiode where kodeskelas=:k and ispilih", {{"k", m_classXB}}),
         5);
     button(window, "btnPilihSemua")->click();
-    QCOMPARE(column(window->list(), "ispilih"), QStringList(5, "false"));
+    QCOMPARE(sortedColumn(window->list(), "ispilih"), QStringList(5, "false"));
     for (const char *n : {"N01", "N02", "N04"})
         tick(window->grid(Tfnaikkelas::Selection), n, true);
     // A tick in another class is not processed with this one.
@@ -298,7 +284,7 @@ void TestStudentYear::promotionMovesTheTickedStudents()
 
     button(window, "btnNaikKelas")->click();
     QCOMPARE(window->page(), int(Tfnaikkelas::Promotion));
-    QCOMPARE(column(window->list(), "noinduk"), (QStringList {"N01", "N02", "N04"}));
+    QCOMPARE(sortedColumn(window->list(), "noinduk"), (QStringList {"N01", "N02", "N04"}));
     // Both choices are needed; the current year as target does nothing.
     button(window, "btnPost")->click();
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning),
@@ -342,7 +328,7 @@ void TestStudentYear::promotionMovesTheTickedStudents()
     // "Ok" on the old class lists the students not ticked.
     chooseClass(window->classBox(), m_classXB);
     button(window, "btnOk")->click();
-    QCOMPARE(column(window->list(), "noinduk"), (QStringList {"N03", "N05"}));
+    QCOMPARE(sortedColumn(window->list(), "noinduk"), (QStringList {"N03", "N05"}));
     execSql("update tperiode set ispilih=false where kodeskelas=:k", {{"k", m_classX}});
 }
 
@@ -399,12 +385,12 @@ void TestStudentYear::graduationAndASecondRunCreateNoSecondEnrolment()
     Tfnaikkelas *first = openPromotion();
     chooseClass(first->classBox(), m_classXB);
     button(first, "btnOk")->click();
-    QCOMPARE(column(first->list(), "noinduk"), (QStringList {"N03", "N05"}));
+    QCOMPARE(sortedColumn(first->list(), "noinduk"), (QStringList {"N03", "N05"}));
     tick(first->grid(Tfnaikkelas::Selection), "N03", true);
     tick(first->grid(Tfnaikkelas::Selection), "N05", true);
     button(first, "btnAlumni")->click();
     QCOMPARE(first->page(), int(Tfnaikkelas::Graduation));
-    QCOMPARE(column(first->list(), "noinduk"), (QStringList {"N03", "N05"}));
+    QCOMPARE(sortedColumn(first->list(), "noinduk"), (QStringList {"N03", "N05"}));
     Tfnaikkelas *second = openPromotion();
     chooseClass(second->classBox(), m_classXB);
     button(second, "btnAlumni")->click();
@@ -445,7 +431,8 @@ void TestStudentYear::graduationAndASecondRunCreateNoSecondEnrolment()
     QCOMPARE(first->list()->recordCount(), 0);
     button(first, "btnBatal")->click();
     QCOMPARE(first->page(), int(Tfnaikkelas::Selection));
-    QCOMPARE(column(first->list(), "noinduk"), (QStringList {"N01", "N02", "N03", "N04", "N05"}));
+    QCOMPARE(sortedColumn(first->list(), "noinduk"),
+             (QStringList {"N01", "N02", "N03", "N04", "N05"}));
 }
 
 void TestStudentYear::promotionNeedsARealLaterYearAndReportsTheEnrolled()
@@ -507,7 +494,7 @@ void TestStudentYear::promotionNeedsARealLaterYearAndReportsTheEnrolled()
     QCOMPARE(count("select count(*) from tperiode"), before + 2);
     chooseClass(window->classBox(), classXD);
     button(window, "btnOk")->click();
-    QCOMPARE(column(window->list(), "noinduk"), QStringList {"D02"});
+    QCOMPARE(sortedColumn(window->list(), "noinduk"), QStringList {"D02"});
     QCOMPARE(count("select count(*) from tperiode p join tsiswa s on s.kode=p.kodesiswa where "
                    "p.kodeskelas=:k and p.ispost",
                    {{"k", classXD}}),
@@ -572,27 +559,27 @@ void TestStudentYear::kitchensOneByOneAndAllAtOnce()
 
     auto *window = qobject_cast<Tfsdapur *>(m_client.runCommand("AdvToolBar46"));
     QVERIFY(window);
-    QCOMPARE(column(window->kitchenBox()->list(), "dapur"),
+    QCOMPARE(sortedColumn(window->kitchenBox()->list(), "dapur"),
              (QStringList {"-", "Dapur Putra", "Dapur Putri"}));
     // No kitchen chosen: nothing is written.
     window->findChild<QPushButton *>("btnMasukkanSemua")->click();
     QCOMPARE(count("select count(*) from tperiode where kodesekolah=2 and kodedapur<>0"), 0);
 
     chooseText(window->kitchenBox(), "dapur", "Dapur Putra");
-    QCOMPARE(column(window->free(), "noinduk"), (QStringList {"K1", "K2", "K3", "K4", "K6"}));
+    QCOMPARE(sortedColumn(window->free(), "noinduk"), (QStringList {"K1", "K2", "K3", "K4", "K6"}));
     QCOMPARE(window->members()->recordCount(), 0);
     doubleClick(window->freeGrid(), "K2");
-    QCOMPARE(column(window->free(), "noinduk"), (QStringList {"K1", "K3", "K4", "K6"}));
-    QCOMPARE(column(window->members(), "noinduk"), QStringList {"K2"});
+    QCOMPARE(sortedColumn(window->free(), "noinduk"), (QStringList {"K1", "K3", "K4", "K6"}));
+    QCOMPARE(sortedColumn(window->members(), "noinduk"), QStringList {"K2"});
 
     // "Masukkan Semua" takes the students listed: after a search, only those found.
     window->searchBox()->setText("k3");
     QTest::keyClick(window->searchBox(), Qt::Key_Return);
-    QCOMPARE(column(window->free(), "noinduk"), QStringList {"K3"});
+    QCOMPARE(sortedColumn(window->free(), "noinduk"), QStringList {"K3"});
     window->findChild<QPushButton *>("btnMasukkanSemua")->click();
-    QCOMPARE(column(window->members(), "noinduk"), (QStringList {"K2", "K3"}));
+    QCOMPARE(sortedColumn(window->members(), "noinduk"), (QStringList {"K2", "K3"}));
     chooseText(window->kitchenBox(), "dapur", "Dapur Putri");
-    QCOMPARE(column(window->free(), "noinduk"), (QStringList {"K1", "K4", "K6"}));
+    QCOMPARE(sortedColumn(window->free(), "noinduk"), (QStringList {"K1", "K4", "K6"}));
     // K6 leaves on another workstation meanwhile: "Masukkan Semua" leaves him out.
     execSql("update tperiode set isaktif=false where kodesiswa=(select kode from tsiswa where "
             "noinduk='K6')");
@@ -600,7 +587,7 @@ void TestStudentYear::kitchensOneByOneAndAllAtOnce()
     window->freeGrid()->selectRow(1);
     window->findChild<QPushButton *>("btnMasukkanSemua")->click();
     QCOMPARE(window->free()->recordCount(), 0);
-    QCOMPARE(column(window->members(), "noinduk"), (QStringList {"K1", "K4"}));
+    QCOMPARE(sortedColumn(window->members(), "noinduk"), (QStringList {"K1", "K4"}));
     QCOMPARE(kitchenOf("K1"), QString("Dapur Putri"));
     QCOMPARE(kitchenOf("K2"), QString("Dapur Putra"));
     QCOMPARE(kitchenOf("K3"), QString("Dapur Putra"));
@@ -646,7 +633,7 @@ void TestStudentYear::kitchenRegisterWithEditDapur()
     QVERIFY(!window->list()->isOpen() || window->list()->isEmpty());
     chooseText(window->kitchenBox(), "dapur", "Dapur Putri");
     window->findChild<QPushButton *>("btnTampilkan")->click();
-    QCOMPARE(column(window->list(), "noinduk"), (QStringList {"K1", "K4"}));
+    QCOMPARE(sortedColumn(window->list(), "noinduk"), (QStringList {"K1", "K4"}));
 
     // "Edit Dapur" starts on his kitchen and room; "Ok" writes both.
     doubleClick(window->grid(), "K4");
@@ -675,7 +662,7 @@ void TestStudentYear::kitchenRegisterWithEditDapur()
     QCOMPARE(filter->objectName(), QString("ffilter_dapursiswa"));
     chooseText(filter->classBox(), "skelas", "VII");
     filter->findChild<QPushButton *>("btnOk")->click();
-    QCOMPARE(column(window->list(), "noinduk"), (QStringList {"K1", "K2", "K3", "K4"}));
+    QCOMPARE(sortedColumn(window->list(), "noinduk"), (QStringList {"K1", "K2", "K3", "K4"}));
 
     window->findChild<QPushButton *>("btnPrint")->click();
     auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());

@@ -2,7 +2,7 @@
 // folder of tlokasi, and the copy that puts the new client in place.
 #include "common/testdb.h"
 #include "fupdate.h"
-#include "shell/clientsetup.h"
+#include "widgets/clientsetup.h"
 #include "widgets/scriptedprompt.h"
 
 #include <QCryptographicHash>

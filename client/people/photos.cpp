@@ -1,4 +1,4 @@
-#include "students/studentphotos.h"
+#include "people/photos.h"
 
 #include "data/dberror.h"
 #include "data/statements.h"
@@ -76,7 +76,7 @@ void storePhoto(PhotoKind kind, qint64 owner, const QByteArray &jpeg)
              {QStringLiteral("foto"), jpeg}});
 }
 
-bool isPhotoSafeCardCode(const QString &barcode)
+bool isValidCardCode(const QString &barcode)
 {
     if (barcode.isEmpty() || barcode == QLatin1String(".") || barcode == QLatin1String(".."))
         return false;

@@ -1,7 +1,6 @@
-#include "data/passwordhash.h"
+#include "base/passwordhash.h"
 
-#include "data/casefold.h"
-#include "data/dberror.h"
+#include "base/casefold.h"
 
 #include <sodium.h>
 
@@ -28,7 +27,7 @@ void ensureSodium()
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw DbError(QStringLiteral("libsodium tidak dapat dimulai"));
+        throw PasswordError(QStringLiteral("libsodium tidak dapat dimulai"));
 }
 
 // "$argon2id$v=19$m=65536,t=2,p=1$<salt>$<hash>": an Argon2id hash whose memory (KiB),
@@ -72,7 +71,7 @@ QString hashExactPassword(const QString &typed)
     const QByteArray pwd = typed.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, pwd.constData(), quint64(pwd.size()), OwnOpsLimit, OwnMemLimit) != 0)
-        throw DbError(QStringLiteral("Password tidak dapat disimpan (memori tidak cukup)"));
+        throw PasswordError(QStringLiteral("Password tidak dapat disimpan (memori tidak cukup)"));
     return QString::fromLatin1(out);
 }
 
@@ -171,7 +170,7 @@ QString passwordKey(const QString &setting, const QString &typed)
     const QList<QByteArray> parts = asHash.split('$');
     const QString refused = QStringLiteral("Data login pengguna ini rusak");
     if (!isUsableHash(asHash))
-        throw DbError(refused);
+        throw PasswordError(refused);
     const QList<QByteArray> costs = parts[3].split(',');
     const qulonglong memory = costs[0].mid(2).toULongLong() * 1024;
     const qulonglong passes = costs[1].mid(2).toULongLong();
@@ -181,14 +180,14 @@ QString passwordKey(const QString &setting, const QString &typed)
                           &saltSize, nullptr, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)
             != 0
         || saltSize != sizeof salt)
-        throw DbError(refused);
+        throw PasswordError(refused);
     const QByteArray pwd = typed.toUtf8();
     unsigned char key[32];
     ++s_verifications;
     if (crypto_pwhash(key, sizeof key, pwd.constData(), quint64(pwd.size()), salt, passes,
                       size_t(memory), crypto_pwhash_ALG_ARGON2ID13)
         != 0)
-        throw DbError(QStringLiteral("Password tidak dapat diperiksa (memori tidak cukup)"));
+        throw PasswordError(QStringLiteral("Password tidak dapat diperiksa (memori tidak cukup)"));
     return QString::fromLatin1(base64(key, sizeof key, sodium_base64_VARIANT_ORIGINAL_NO_PADDING));
 }
 

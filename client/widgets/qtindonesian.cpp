@@ -1,4 +1,4 @@
-#include "shell/qtindonesian.h"
+#include "widgets/qtindonesian.h"
 
 namespace lumbara {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/datasetmodel.h"
-#include "students/importsheet.h"
+#include "people/importsheet.h"
 
 #include <QDialog>
 #include <QMap>

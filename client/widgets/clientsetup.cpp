@@ -1,9 +1,9 @@
-#include "shell/clientsetup.h"
+#include "widgets/clientsetup.h"
 
-#include "shell/qtindonesian.h"
 #include "widgets/fonts.h"
 #include "widgets/keyboard.h"
 #include "widgets/prompt.h"
+#include "widgets/qtindonesian.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "data/casefold.h"
+#include "base/casefold.h"
 
 namespace lumbara {
 

@@ -1,4 +1,4 @@
-#include "students/studentsearch.h"
+#include "people/studentsearch.h"
 
 #include "context/sessioncontext.h"
 #include "data/dataset.h"

@@ -1,4 +1,4 @@
-#include "students/fdtsiswa.h"
+#include "people/fdtsiswa.h"
 
 #include "context/windowcontext.h"
 #include "data/dataset.h"
@@ -6,32 +6,18 @@
 #include "widgets/connectguarded.h"
 #include "widgets/datagrid.h"
 #include "widgets/icons.h"
+#include "widgets/listrows.h"
 #include "widgets/modal.h"
 #include "widgets/windowframe.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace lumbara {
-
-namespace {
-
-QToolButton *searchButton(QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QStringLiteral("btnCari"));
-    button->setIcon(themedIcon("edit-find", QStyle::SP_FileDialogContentsView));
-    button->setToolTip(QStringLiteral("Cari"));
-    button->setFocusPolicy(Qt::TabFocus);
-    return button;
-}
-
-} // namespace
 
 Tfdtsiswa::Tfdtsiswa(WindowContext &context, StudentHandOver handOver, QWidget *parent)
     : QDialog(parent)
@@ -47,15 +33,8 @@ Tfdtsiswa::Tfdtsiswa(WindowContext &context, StudentHandOver handOver, QWidget *
                           themedIcon("system-users", QStyle::SP_DirHomeIcon));
 
     QWidget *body = frame->body();
-    auto *searchRow = new QHBoxLayout;
-    auto *label = new QLabel(QStringLiteral("No. Induk/Nama Siswa :"), body);
-    m_search = new QLineEdit(body);
-    m_search->setObjectName(QStringLiteral("edCari"));
-    label->setBuddy(m_search);
-    QToolButton *find = searchButton(body);
-    searchRow->addWidget(label);
-    searchRow->addWidget(m_search, 1);
-    searchRow->addWidget(find);
+    auto *searchRow = new SearchRow(body, QStringLiteral("No. Induk/Nama Siswa :"));
+    m_search = searchRow->box();
 
     m_grid = new DataGrid(m_list,
                           {{QStringLiteral("noinduk"), QStringLiteral("No. Induk")},
@@ -75,8 +54,7 @@ Tfdtsiswa::Tfdtsiswa(WindowContext &context, StudentHandOver handOver, QWidget *
     QPushButton *btnBatal = frame->buttons()->addRightButton(
         "btnBatal", QStringLiteral("Batal"), "process-stop", QStyle::SP_DialogCancelButton);
 
-    connectGuarded(find, this, &Tfdtsiswa::search);
-    connectGuarded(m_search, &QLineEdit::returnPressed, this, &Tfdtsiswa::search);
+    searchRow->onSearch(this, &Tfdtsiswa::search);
     connectGuarded(btnOk, this, &Tfdtsiswa::ok);
     connectGuarded(m_grid, &DataGrid::rowActivated, this, &Tfdtsiswa::ok);
     connect(btnBatal, &QPushButton::clicked, this, &QDialog::reject);
@@ -128,7 +106,7 @@ StudentCardBox::StudentCardBox(WindowContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     , m_edit(new QLineEdit(this))
-    , m_pick(searchButton(this))
+    , m_pick(findButton(this))
 {
     m_edit->setObjectName(QStringLiteral("edBarcode"));
     m_edit->setMaxLength(75);

@@ -1,4 +1,4 @@
-#include "students/importwindow.h"
+#include "people/importwindow.h"
 
 #include "context/windowcontext.h"
 #include "data/dataset.h"

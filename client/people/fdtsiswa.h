@@ -1,6 +1,6 @@
 #pragma once
 
-#include "students/studentsearch.h"
+#include "people/studentsearch.h"
 
 #include <QDialog>
 #include <QWidget>

@@ -2,7 +2,19 @@
 
 #include <QString>
 
+#include <stdexcept>
+
 namespace lumbara {
+
+// A password that cannot be hashed or checked (a malformed or too costly setting, no memory).
+// what() is the message for the error box.
+class PasswordError : public std::runtime_error
+{
+public:
+    explicit PasswordError(const QString &text)
+        : std::runtime_error(text.toStdString())
+    { }
+};
 
 // Login passwords (tuser, tsuperuser) are stored as libsodium Argon2id hashes of the trimmed,
 // folded text (foldLogin), so logins match without regard to case and surrounding blanks.
@@ -39,7 +51,7 @@ QString newLoginSetting();
 QString settingOfHash(const QString &storedHash);
 // The key part of a stored hash; empty when the text is not one of our hashes.
 QString keyOfHash(const QString &storedHash);
-// The login key for what was typed under a setting. Throws DbError for a malformed setting or
+// The login key for what was typed under a setting. Throws PasswordError for a malformed setting or
 // one dearer than the client's own costs.
 QString loginKey(const QString &setting, const QString &typed);
 // The same for a password compared exactly as typed (the guard passwords).

@@ -18,7 +18,7 @@ void storePhoto(PhotoKind kind, qint64 owner, const QByteArray &jpeg);
 
 // Whether a card code is fit to be one: not empty, no path separator, no control character,
 // not "." or "..".
-bool isPhotoSafeCardCode(const QString &barcode);
+bool isValidCardCode(const QString &barcode);
 
 // Photos a workstation kept as files beside its client before they lived in the database:
 // <client>/<first school>/photo, photoOrtu and photoGuru, <card code>.jpg. Each file whose card

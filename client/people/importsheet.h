@@ -1,6 +1,6 @@
 #pragma once
 
-#include "students/workbookreader.h"
+#include "people/workbookreader.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "shell/inifile.h"
+#include "base/inifile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "students/workbookreader.h"
+#include "people/workbookreader.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "students/importsheet.h"
+#include "people/importsheet.h"
 
 #include "context/sessioncontext.h"
 #include "data/dberror.h"
 #include "data/statements.h"
 #include "data/unitofwork.h"
-#include "students/workbookreader.h"
+#include "people/workbookreader.h"
 #include "widgets/modal.h"
 #include "widgets/prompt.h"
 #include "widgets/workprogress.h"
