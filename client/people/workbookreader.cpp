@@ -445,77 +445,81 @@ WorkbookCell sheetCell(QXmlStreamReader &xml, const QString &type, int style,
     return cell;
 }
 
-QString readXlsx(const QString &path, const SheetWindow &window, const SheetRowSink &sink,
-                 const ReadProgress &progress, const WorkbookLimits &limits)
+// Where the workbook's first sheet is and whether its dates count from 1904; an error text,
+// empty when found.
+QString findFirstSheet(ZipArchive &zip, QString *sheetPath, bool *from1904)
 {
-    ZipArchive zip(path);
     QByteArray workbookXml;
-    if (!zip.isOpen() || !zip.read(QStringLiteral("xl/workbook.xml"), &workbookXml))
+    if (!zip.read(QStringLiteral("xl/workbook.xml"), &workbookXml))
         return kNotWorkbook;
-
-    // The first sheet of the workbook and whether its dates count from 1904.
-    bool from1904 = false;
     QString sheetRel;
-    {
-        QXmlStreamReader xml(workbookXml);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == QLatin1String("workbookPr")) {
-                const QStringView v = xml.attributes().value(QLatin1String("date1904"));
-                from1904 = v == QLatin1String("1") || v == QLatin1String("true");
-            } else if (xml.name() == QLatin1String("sheet") && sheetRel.isEmpty()) {
-                for (const auto &attr : xml.attributes())
-                    if (attr.name() == QLatin1String("id"))
-                        sheetRel = attr.value().toString();
-            }
+    QXmlStreamReader xml(workbookXml);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("workbookPr")) {
+            const QStringView v = xml.attributes().value(QLatin1String("date1904"));
+            *from1904 = v == QLatin1String("1") || v == QLatin1String("true");
+        } else if (xml.name() == QLatin1String("sheet") && sheetRel.isEmpty()) {
+            for (const auto &attr : xml.attributes())
+                if (attr.name() == QLatin1String("id"))
+                    sheetRel = attr.value().toString();
         }
-        if (xml.hasError())
-            return kNotWorkbook;
     }
+    if (xml.hasError())
+        return kNotWorkbook;
     if (sheetRel.isEmpty())
         return kNoSheet;
-    QString sheetPath;
     QByteArray rels;
     if (zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels)) {
-        QXmlStreamReader xml(rels);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")
-                && xml.attributes().value(QLatin1String("Id")) == sheetRel)
-                sheetPath = partPath(xml.attributes().value(QLatin1String("Target")).toString());
+        QXmlStreamReader relsXml(rels);
+        while (!relsXml.atEnd()) {
+            relsXml.readNext();
+            if (relsXml.isStartElement() && relsXml.name() == QLatin1String("Relationship")
+                && relsXml.attributes().value(QLatin1String("Id")) == sheetRel)
+                *sheetPath
+                    = partPath(relsXml.attributes().value(QLatin1String("Target")).toString());
         }
     }
-    const zip_int64_t sheetIndex = sheetPath.isEmpty() ? -1 : zip.find(sheetPath);
-    if (sheetIndex < 0)
-        return kNotWorkbook;
-    // What the archive declares is refused at once; what it hides is counted while unpacking.
-    const qint64 sheetSize = zip.declaredSize(sheetIndex);
-    if (sheetSize > limits.sheetBytes)
-        return tooBig(QStringLiteral("lembar kerja"), limits.sheetBytes);
+    return sheetPath->isEmpty() ? kNotWorkbook : QString();
+}
 
+// The workbook's shared strings, unpacked under their bound; an error text, empty when read.
+QString readSharedStrings(ZipArchive &zip, const WorkbookLimits &limits, QVector<QString> *shared)
+{
+    const zip_int64_t index = zip.find(QStringLiteral("xl/sharedStrings.xml"));
+    if (index < 0)
+        return {};
+    if (zip.declaredSize(index) > limits.sharedBytes)
+        return tooBig(QStringLiteral("daftar teks"), limits.sharedBytes);
+    ZipPartDevice part(zip, index, limits.sharedBytes);
+    QXmlStreamReader xml(&part);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+            *shared << collectText(xml);
+    }
+    if (part.overLimit())
+        return tooBig(QStringLiteral("daftar teks"), limits.sharedBytes);
+    return xml.hasError() ? kNotWorkbook : QString();
+}
+
+// What the cells of a sheet need to become values.
+struct SheetValues
+{
     QVector<QString> shared;
-    if (const zip_int64_t index = zip.find(QStringLiteral("xl/sharedStrings.xml")); index >= 0) {
-        if (zip.declaredSize(index) > limits.sharedBytes)
-            return tooBig(QStringLiteral("daftar teks"), limits.sharedBytes);
-        ZipPartDevice part(zip, index, limits.sharedBytes);
-        QXmlStreamReader xml(&part);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("si"))
-                shared << collectText(xml);
-        }
-        if (part.overLimit())
-            return tooBig(QStringLiteral("daftar teks"), limits.sharedBytes);
-        if (xml.hasError())
-            return kNotWorkbook;
-    }
     CellStyles styles;
-    QByteArray stylesXml;
-    if (zip.read(QStringLiteral("xl/styles.xml"), &stylesXml))
-        styles = cellStyles(stylesXml);
+    bool from1904 = false;
+};
 
+// The sheet's rows, unpacked piece by piece and handed to the sink one by one with the cells of
+// the window's columns.
+QString streamSheetRows(ZipArchive &zip, zip_int64_t sheetIndex, const SheetValues &values,
+                        const SheetWindow &window, const SheetRowSink &sink,
+                        const ReadProgress &progress, const WorkbookLimits &limits)
+{
+    const qint64 sheetSize = zip.declaredSize(sheetIndex);
     ZipPartDevice part(zip, sheetIndex, limits.sheetBytes);
     if (!part.isOpen())
         return kNotWorkbook;
@@ -562,9 +566,9 @@ QString readXlsx(const QString &path, const SheetWindow &window, const SheetRowS
             xml.skipCurrentElement();
             continue;
         }
-        const WorkbookCell cell
-            = sheetCell(xml, a.value(QLatin1String("t")).toString(),
-                        a.value(QLatin1String("s")).toInt(), shared, styles, from1904);
+        const WorkbookCell cell = sheetCell(xml, a.value(QLatin1String("t")).toString(),
+                                            a.value(QLatin1String("s")).toInt(), values.shared,
+                                            values.styles, values.from1904);
         if (cell.kind != WorkbookCell::Empty) {
             cells[c - window.firstColumn] = cell;
             any = true;
@@ -572,9 +576,32 @@ QString readXlsx(const QString &path, const SheetWindow &window, const SheetRowS
     }
     if (part.overLimit())
         return tooBig(QStringLiteral("lembar kerja"), limits.sheetBytes);
-    if (xml.hasError())
+    return xml.hasError() ? kNotWorkbook : QString();
+}
+
+QString readXlsx(const QString &path, const SheetWindow &window, const SheetRowSink &sink,
+                 const ReadProgress &progress, const WorkbookLimits &limits)
+{
+    ZipArchive zip(path);
+    if (!zip.isOpen())
         return kNotWorkbook;
-    return {};
+    SheetValues values;
+    QString sheetPath;
+    if (const QString failure = findFirstSheet(zip, &sheetPath, &values.from1904);
+        !failure.isEmpty())
+        return failure;
+    const zip_int64_t sheetIndex = zip.find(sheetPath);
+    if (sheetIndex < 0)
+        return kNotWorkbook;
+    // What the archive declares is refused at once; what it hides is counted while unpacking.
+    if (zip.declaredSize(sheetIndex) > limits.sheetBytes)
+        return tooBig(QStringLiteral("lembar kerja"), limits.sheetBytes);
+    if (const QString failure = readSharedStrings(zip, limits, &values.shared); !failure.isEmpty())
+        return failure;
+    QByteArray stylesXml;
+    if (zip.read(QStringLiteral("xl/styles.xml"), &stylesXml))
+        values.styles = cellStyles(stylesXml);
+    return streamSheetRows(zip, sheetIndex, values, window, sink, progress, limits);
 }
 
 } // namespace

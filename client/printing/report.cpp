@@ -191,6 +191,17 @@ struct Segment
 
 enum class Scope { Report, Page, Group };
 
+// A cross table's cells gathered from its source: the row headings and the column values in
+// the order they first arrive, and the value of each cell present (keyed row << 32 | column).
+struct CrossTabCells
+{
+    std::vector<std::vector<QVariant>> rowHeads;
+    std::vector<QVariant> colHeads;
+    QHash<qint64, QVariant> values;
+
+    static qint64 key(size_t row, int column) { return (qint64(row) << 32) | quint32(column); }
+};
+
 class Engine
 {
 public:
@@ -230,6 +241,12 @@ private:
     void printDetail();
     void keepLastLineWithClosing();
     void printCrossTab();
+    // False when the user stopped the report.
+    bool collectCrossTab(const CrossTab &ct, const ReportDataSource &src, CrossTabCells &cells);
+    void printCrossTabHeading(const CrossTab &ct, const CrossTabCells &cells, int first, int last,
+                              bool repeated);
+    void printCrossTabRow(const CrossTab &ct, const CrossTabCells &cells, size_t row, int first,
+                          int last);
     void accumulate(int row);
     bool reportProgress(int row, int total);
 
@@ -917,6 +934,122 @@ void Engine::keepLastLineWithClosing()
         newPage();
 }
 
+namespace {
+
+constexpr quint16 alignFlags(Align a)
+{
+    return a == Align::Right ? AlignRight : a == Align::Center ? AlignHCenter : AlignLeft;
+}
+
+} // namespace
+
+bool Engine::collectCrossTab(const CrossTab &ct, const ReportDataSource &src, CrossTabCells &cells)
+{
+    std::vector<int> rowFields;
+    for (const auto &h : ct.rowHeadings)
+        rowFields.push_back(src.fieldIndex(h.field));
+    const int colField = src.fieldIndex(ct.columnField);
+    const int valueField = src.fieldIndex(ct.valueField);
+
+    QHash<QString, int> rowIndex;
+    QHash<QString, int> colIndex;
+    const int total = src.rowCount();
+    for (int row = 0; row < total; ++row) {
+        if (!reportProgress(row, total))
+            return false;
+        QString key;
+        std::vector<QVariant> heads;
+        for (int f : rowFields) {
+            const QVariant v = f >= 0 ? src.value(row, f) : QVariant();
+            key += v.toString() + QChar(0x1f);
+            heads.push_back(v);
+        }
+        auto r = rowIndex.constFind(key);
+        if (r == rowIndex.constEnd()) {
+            r = rowIndex.insert(key, int(cells.rowHeads.size()));
+            cells.rowHeads.push_back(std::move(heads));
+        }
+        const QVariant col = colField >= 0 ? src.value(row, colField) : QVariant();
+        auto c = colIndex.constFind(col.toString());
+        if (c == colIndex.constEnd()) {
+            c = colIndex.insert(col.toString(), int(cells.colHeads.size()));
+            cells.colHeads.push_back(col);
+        }
+        const qint64 cellKey = CrossTabCells::key(size_t(r.value()), c.value());
+        const QVariant v = valueField >= 0 ? src.value(row, valueField) : QVariant();
+        auto existing = cells.values.find(cellKey);
+        if (ct.aggregate == CrossTab::Sum) {
+            const double prior = existing == cells.values.end() ? 0.0 : existing->toDouble();
+            cells.values.insert(cellKey, prior + v.toDouble());
+        } else if (existing == cells.values.end() && !v.isNull()) {
+            cells.values.insert(cellKey, v);
+        }
+    }
+    return true;
+}
+
+void Engine::printCrossTabHeading(const CrossTab &ct, const CrossTabCells &cells, int first,
+                                  int last, bool repeated)
+{
+    const int headFont = m_doc.fontIndex(ct.headingFont);
+    const Frame frame {true, true, true, true, ct.frameWidth};
+    const double h = ct.headingHeight;
+    const quint16 extra = repeated ? Repeated : 0;
+    if (m_bodyStarted && m_y + 2 * h + ct.rowHeight > m_bodyBottom + kEpsilon)
+        newPage();
+    double x = m_layout.page.left;
+    for (const auto &rh : ct.rowHeadings) {
+        emitText(x, m_y, rh.width, 2 * h, {rh.title}, headFont,
+                 AlignHCenter | AlignVCenter | extra);
+        addFrame(x, m_y, rh.width, 2 * h, frame);
+        x += rh.width;
+    }
+    const double span = (last - first) * ct.columnWidth;
+    if (last > first) {
+        emitText(x, m_y, span, h, {ct.columnTitle}, headFont, AlignHCenter | AlignVCenter | extra);
+        addFrame(x, m_y, span, h, frame);
+        for (int c = first; c < last; ++c) {
+            const double cx = x + (c - first) * ct.columnWidth;
+            FormattedValue v = formatValue(cells.colHeads[size_t(c)], ct.columnFormat);
+            v.isNumber = false; // a heading stays text in spreadsheets
+            emitText(cx, m_y + h, ct.columnWidth, h, v, headFont,
+                     AlignHCenter | AlignVCenter | extra);
+            addFrame(cx, m_y + h, ct.columnWidth, h, frame);
+        }
+    }
+    flushSegments();
+    m_y += 2 * h;
+    m_previousBottomY = m_y;
+    m_bodyStarted = true;
+}
+
+void Engine::printCrossTabRow(const CrossTab &ct, const CrossTabCells &cells, size_t row, int first,
+                              int last)
+{
+    const int font = m_doc.fontIndex(ct.font);
+    const Frame frame {true, true, true, true, ct.frameWidth};
+    double x = m_layout.page.left;
+    for (size_t i = 0; i < ct.rowHeadings.size(); ++i) {
+        const auto &rh = ct.rowHeadings[i];
+        emitText(x, m_y, rh.width, ct.rowHeight,
+                 formatValue(cells.rowHeads[row][i], rh.displayFormat), font,
+                 alignFlags(rh.align) | AlignVCenter | TableCell);
+        addFrame(x, m_y, rh.width, ct.rowHeight, frame);
+        x += rh.width;
+    }
+    for (int c = first; c < last; ++c) {
+        const auto v = cells.values.constFind(CrossTabCells::key(row, c));
+        if (v != cells.values.constEnd())
+            emitText(x, m_y, ct.columnWidth, ct.rowHeight, formatValue(*v, ct.valueFormat), font,
+                     alignFlags(ct.valueAlign) | AlignVCenter | TableCell);
+        addFrame(x, m_y, ct.columnWidth, ct.rowHeight, frame);
+        x += ct.columnWidth;
+    }
+    flushSegments();
+    m_y += ct.rowHeight;
+    m_previousBottomY = m_y;
+}
+
 void Engine::printCrossTab()
 {
     const CrossTab &ct = *m_layout.crossTab;
@@ -924,126 +1057,29 @@ void Engine::printCrossTab()
     const ReportDataSource *src = ct.source.isEmpty() ? m_main : holder.get();
     if (!src)
         return;
-    std::vector<int> rowFields;
-    for (const auto &h : ct.rowHeadings)
-        rowFields.push_back(src->fieldIndex(h.field));
-    const int colField = src->fieldIndex(ct.columnField);
-    const int valueField = src->fieldIndex(ct.valueField);
+    CrossTabCells cells;
+    if (!collectCrossTab(ct, *src, cells))
+        return;
 
-    // Collect rows and columns in arrival order.
-    std::vector<std::vector<QVariant>> rowHeads;
-    QHash<QString, int> rowIndex;
-    std::vector<QVariant> colHeads;
-    QHash<QString, int> colIndex;
-    QHash<qint64, QVariant> values;
-    const int total = src->rowCount();
-    for (int row = 0; row < total; ++row) {
-        if (!reportProgress(row, total))
-            return;
-        QString key;
-        std::vector<QVariant> heads;
-        for (int f : rowFields) {
-            const QVariant v = f >= 0 ? src->value(row, f) : QVariant();
-            key += v.toString() + QChar(0x1f);
-            heads.push_back(v);
-        }
-        auto r = rowIndex.constFind(key);
-        if (r == rowIndex.constEnd()) {
-            r = rowIndex.insert(key, int(rowHeads.size()));
-            rowHeads.push_back(std::move(heads));
-        }
-        const QVariant col = colField >= 0 ? src->value(row, colField) : QVariant();
-        auto c = colIndex.constFind(col.toString());
-        if (c == colIndex.constEnd()) {
-            c = colIndex.insert(col.toString(), int(colHeads.size()));
-            colHeads.push_back(col);
-        }
-        const qint64 cellKey = (qint64(r.value()) << 32) | quint32(c.value());
-        const QVariant v = valueField >= 0 ? src->value(row, valueField) : QVariant();
-        auto existing = values.find(cellKey);
-        if (ct.aggregate == CrossTab::Sum) {
-            const double prior = existing == values.end() ? 0.0 : existing->toDouble();
-            values.insert(cellKey, prior + v.toDouble());
-        } else if (existing == values.end() && !v.isNull()) {
-            values.insert(cellKey, v);
-        }
-    }
-
-    const int font = m_doc.fontIndex(ct.font);
-    const int headFont = m_doc.fontIndex(ct.headingFont);
-    auto alignFlags = [](Align a) -> quint16 {
-        return a == Align::Right ? AlignRight : a == Align::Center ? AlignHCenter : AlignLeft;
-    };
-    const Frame frame {true, true, true, true, ct.frameWidth};
-    const double left = m_layout.page.left;
+    // As many value columns as the page holds beside the row headings; the rest follow on
+    // pages of their own, each with the headings again.
     double headWidth = 0;
     for (const auto &h : ct.rowHeadings)
         headWidth += h.width;
     const double room = m_layout.printableWidth() - headWidth;
     const int perPage = std::max(1, int(std::floor((room + kEpsilon) / ct.columnWidth)));
-    const int columns = int(colHeads.size());
-
+    const int columns = int(cells.colHeads.size());
     for (int first = 0; first < std::max(columns, 1); first += perPage) {
         const int last = std::min(columns, first + perPage);
         if (first > 0)
             newPage();
-        auto printHeading = [&](bool repeated) {
-            const double h = ct.headingHeight;
-            const quint16 extra = repeated ? Repeated : 0;
-            if (m_bodyStarted && m_y + 2 * h + ct.rowHeight > m_bodyBottom + kEpsilon)
-                newPage();
-            double x = left;
-            for (const auto &rh : ct.rowHeadings) {
-                emitText(x, m_y, rh.width, 2 * h, {rh.title}, headFont,
-                         AlignHCenter | AlignVCenter | extra);
-                addFrame(x, m_y, rh.width, 2 * h, frame);
-                x += rh.width;
-            }
-            const double span = (last - first) * ct.columnWidth;
-            if (last > first) {
-                emitText(x, m_y, span, h, {ct.columnTitle}, headFont,
-                         AlignHCenter | AlignVCenter | extra);
-                addFrame(x, m_y, span, h, frame);
-                for (int c = first; c < last; ++c) {
-                    const double cx = x + (c - first) * ct.columnWidth;
-                    FormattedValue v = formatValue(colHeads[size_t(c)], ct.columnFormat);
-                    v.isNumber = false; // a heading stays text in spreadsheets
-                    emitText(cx, m_y + h, ct.columnWidth, h, v, headFont,
-                             AlignHCenter | AlignVCenter | extra);
-                    addFrame(cx, m_y + h, ct.columnWidth, h, frame);
-                }
-            }
-            flushSegments();
-            m_y += 2 * h;
-            m_previousBottomY = m_y;
-            m_bodyStarted = true;
-        };
-        printHeading(false);
-        for (size_t r = 0; r < rowHeads.size(); ++r) {
+        printCrossTabHeading(ct, cells, first, last, false);
+        for (size_t r = 0; r < cells.rowHeads.size(); ++r) {
             if (m_y + ct.rowHeight > m_bodyBottom + kEpsilon) {
                 newPage();
-                printHeading(true);
+                printCrossTabHeading(ct, cells, first, last, true);
             }
-            double x = left;
-            for (size_t i = 0; i < ct.rowHeadings.size(); ++i) {
-                const auto &rh = ct.rowHeadings[i];
-                emitText(x, m_y, rh.width, ct.rowHeight,
-                         formatValue(rowHeads[r][i], rh.displayFormat), font,
-                         alignFlags(rh.align) | AlignVCenter | TableCell);
-                addFrame(x, m_y, rh.width, ct.rowHeight, frame);
-                x += rh.width;
-            }
-            for (int c = first; c < last; ++c) {
-                const auto v = values.constFind((qint64(r) << 32) | quint32(c));
-                if (v != values.constEnd())
-                    emitText(x, m_y, ct.columnWidth, ct.rowHeight, formatValue(*v, ct.valueFormat),
-                             font, alignFlags(ct.valueAlign) | AlignVCenter | TableCell);
-                addFrame(x, m_y, ct.columnWidth, ct.rowHeight, frame);
-                x += ct.columnWidth;
-            }
-            flushSegments();
-            m_y += ct.rowHeight;
-            m_previousBottomY = m_y;
+            printCrossTabRow(ct, cells, r, first, last);
         }
     }
 }

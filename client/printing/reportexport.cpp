@@ -336,6 +336,184 @@ private:
 
 enum Border : quint8 { BorderTop = 1, BorderBottom = 2, BorderLeft = 4, BorderRight = 8 };
 
+// The cell formats of a workbook, one per font, alignment, kind of number and borders.
+class CellFormats
+{
+public:
+    CellFormats(const PreparedDocument &doc, lxw_workbook *book)
+        : m_doc(doc)
+        , m_book(book)
+    { }
+
+    // The format of a cell showing `t` (none: an empty framed cell) with those borders.
+    lxw_format *of(const TextItem *t, quint8 borders)
+    {
+        const int font = t ? t->font : -1;
+        const quint16 keyFlags = t
+            ? t->flags & (HorizontalMask | WordWrap | HasNumber | MoneyNumber | GroupedNumber)
+            : 0;
+        auto &slot = m_formats[{font, keyFlags, borders}];
+        if (!slot)
+            slot = make(t, borders);
+        return slot;
+    }
+
+private:
+    lxw_format *make(const TextItem *t, quint8 borders)
+    {
+        lxw_format *f = workbook_add_format(m_book);
+        // Text sits in the middle of its row, as it does in the cells on paper.
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        if (borders & BorderTop)
+            format_set_top(f, LXW_BORDER_THIN);
+        if (borders & BorderBottom)
+            format_set_bottom(f, LXW_BORDER_THIN);
+        if (borders & BorderLeft)
+            format_set_left(f, LXW_BORDER_THIN);
+        if (borders & BorderRight)
+            format_set_right(f, LXW_BORDER_THIN);
+        if (!t)
+            return f;
+        const FontSpec &fontSpec = m_doc.fonts[t->font];
+        const QByteArray family = fontSpec.family.toUtf8();
+        format_set_font_name(f, family.constData());
+        format_set_font_size(f, fontSpec.pointSize);
+        if (fontSpec.bold)
+            format_set_bold(f);
+        if (fontSpec.italic)
+            format_set_italic(f);
+        if (fontSpec.underline)
+            format_set_underline(f, LXW_UNDERLINE_SINGLE);
+        switch (t->hAlign()) {
+        case AlignRight:
+            format_set_align(f, LXW_ALIGN_RIGHT);
+            break;
+        case AlignHCenter:
+            format_set_align(f, LXW_ALIGN_CENTER);
+            break;
+        default:
+            format_set_align(f, LXW_ALIGN_LEFT);
+        }
+        if (t->flags & WordWrap)
+            format_set_text_wrap(f);
+        if (t->flags & MoneyNumber)
+            format_set_num_format(f, "\"Rp\"#,##0;\"Rp\"-#,##0");
+        else if (t->flags & GroupedNumber)
+            format_set_num_format(f, "#,##0");
+        return f;
+    }
+
+    const PreparedDocument &m_doc;
+    lxw_workbook *m_book;
+    std::map<std::tuple<int, quint16, quint8>, lxw_format *> m_formats;
+};
+
+// One row of the document's flow as a row of the sheet: each text takes the columns its box
+// covers, up to the next text of the row (texts that fall in one column share its cell), a
+// number stays a number, and the lines drawn round the cells become their borders.
+void writeSheetRow(lxw_worksheet *sheet, lxw_row_t sheetRow, const FlowRow &r,
+                   const SheetColumns &columns, const PageEdges &edges, CellFormats &formats)
+{
+    worksheet_set_row(sheet, sheetRow, std::max(12.0, r.height * 72.0 / 25.4), nullptr);
+    const float top = r.y, bottom = r.y + r.height;
+    auto bordersOf = [&](int first, int last) {
+        const float left = columns.starts[size_t(first)], right = columns.end(last);
+        quint8 b = 0;
+        if (edges.horizontal(top, left, right))
+            b |= BorderTop;
+        if (edges.horizontal(bottom, left, right))
+            b |= BorderBottom;
+        if (edges.vertical(left, top, bottom))
+            b |= BorderLeft;
+        if (edges.vertical(right, top, bottom))
+            b |= BorderRight;
+        return b;
+    };
+
+    struct Placed
+    {
+        int first, last;
+        std::vector<const TextItem *> texts;
+    };
+    std::vector<Placed> placed;
+    for (const TextItem *t : r.texts) {
+        const int first = columns.of(t->x);
+        if (!placed.empty() && placed.back().first == first) {
+            placed.back().texts.push_back(t);
+            placed.back().last = std::max(placed.back().last, columns.of(t->x + t->w - 1.0f));
+            continue;
+        }
+        placed.push_back({first, std::max(first, columns.of(t->x + t->w - 1.0f)), {t}});
+    }
+    std::vector<bool> used(size_t(columns.count()), false);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        Placed &p = placed[i];
+        if (i + 1 < placed.size())
+            p.last = std::min(p.last, placed[i + 1].first - 1);
+        p.last = std::max(p.last, p.first);
+        const TextItem *t = p.texts.front();
+        lxw_format *fmt = formats.of(t, bordersOf(p.first, p.last));
+        const lxw_col_t col = lxw_col_t(p.first);
+        for (int c = p.first; c <= p.last; ++c)
+            used[size_t(c)] = true;
+        if (p.texts.size() == 1 && (t->flags & HasNumber)) {
+            if (p.last > p.first)
+                worksheet_merge_range(sheet, sheetRow, col, sheetRow, lxw_col_t(p.last), "", fmt);
+            worksheet_write_number(sheet, sheetRow, col, t->number, fmt);
+            continue;
+        }
+        QString joined;
+        for (const TextItem *part : p.texts)
+            joined += (joined.isEmpty() ? QString() : QStringLiteral(" ")) + part->text;
+        const QByteArray text = joined.toUtf8();
+        if (p.last > p.first)
+            worksheet_merge_range(sheet, sheetRow, col, sheetRow, lxw_col_t(p.last),
+                                  text.constData(), fmt);
+        else
+            worksheet_write_string(sheet, sheetRow, col, text.constData(), fmt);
+    }
+    // Framed cells left empty (a repeated value not printed) keep their borders.
+    for (int c = 0; c < columns.count(); ++c) {
+        if (used[size_t(c)])
+            continue;
+        if (const quint8 b = bordersOf(c, c))
+            worksheet_write_blank(sheet, sheetRow, lxw_col_t(c), formats.of(nullptr, b));
+    }
+}
+
+// The pictures of the first page (the letterhead logo), where they stood: at the sheet row
+// of the flow row they start in.
+void placeFirstPageImages(lxw_worksheet *sheet, const PreparedDocument &doc,
+                          const std::vector<FlowRow> &rows, const std::vector<lxw_row_t> &rowOfFlow,
+                          const SheetColumns &columns)
+{
+    if (doc.pages.empty())
+        return;
+    for (const ImageItem &img : doc.pages.front().images) {
+        if (img.image >= doc.images.size())
+            continue;
+        const QByteArray &bytes = doc.images[img.image];
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        const QSize px = QImageReader(&buffer).size();
+        if (!px.isValid() || px.width() <= 0 || px.height() <= 0)
+            continue;
+        lxw_row_t row = 0;
+        for (size_t i = 0; i < rows.size() && rows[i].page == 0; ++i) {
+            if (rows[i].y <= img.y + 0.5f)
+                row = rowOfFlow[i];
+        }
+        lxw_image_options options {};
+        options.x_scale = (img.w / 25.4 * 96) / px.width();
+        options.y_scale = (img.h / 25.4 * 96) / px.height();
+        options.object_position = LXW_OBJECT_MOVE_DONT_SIZE;
+        worksheet_insert_image_buffer_opt(
+            sheet, row, lxw_col_t(columns.of(img.x)),
+            reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()),
+            &options);
+    }
+}
+
 } // namespace
 
 bool exportXlsx(const PreparedDocument &doc, const QString &path, QString *error)
@@ -347,7 +525,7 @@ bool exportXlsx(const PreparedDocument &doc, const QString &path, QString *error
         return false;
     }
     lxw_worksheet *sheet = workbook_add_worksheet(book.get(), nullptr);
-    const auto rows = flowRows(doc, true);
+    const std::vector<FlowRow> rows = flowRows(doc, true);
     const SheetColumns columns = sheetColumns(doc, rows);
     for (int c = 0; c < columns.count(); ++c) {
         // Excel measures columns in widths of "0" of the default font, about 1.9 mm.
@@ -356,164 +534,18 @@ bool exportXlsx(const PreparedDocument &doc, const QString &path, QString *error
             std::max(1.0, double(columns.end(c) - columns.starts[size_t(c)]) / 1.9), nullptr);
     }
 
-    std::map<std::tuple<int, quint16, quint8>, lxw_format *> formats;
-    auto formatFor = [&](const TextItem *t, quint8 borders) {
-        const int font = t ? t->font : -1;
-        const quint16 keyFlags = t
-            ? t->flags & (HorizontalMask | WordWrap | HasNumber | MoneyNumber | GroupedNumber)
-            : 0;
-        auto &slot = formats[{font, keyFlags, borders}];
-        if (slot)
-            return slot;
-        lxw_format *f = workbook_add_format(book.get());
-        // Text sits in the middle of its row, as it does in the cells on paper.
-        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-        if (borders & BorderTop)
-            format_set_top(f, LXW_BORDER_THIN);
-        if (borders & BorderBottom)
-            format_set_bottom(f, LXW_BORDER_THIN);
-        if (borders & BorderLeft)
-            format_set_left(f, LXW_BORDER_THIN);
-        if (borders & BorderRight)
-            format_set_right(f, LXW_BORDER_THIN);
-        if (t) {
-            const FontSpec &fontSpec = doc.fonts[t->font];
-            const QByteArray family = fontSpec.family.toUtf8();
-            format_set_font_name(f, family.constData());
-            format_set_font_size(f, fontSpec.pointSize);
-            if (fontSpec.bold)
-                format_set_bold(f);
-            if (fontSpec.italic)
-                format_set_italic(f);
-            if (fontSpec.underline)
-                format_set_underline(f, LXW_UNDERLINE_SINGLE);
-            switch (t->hAlign()) {
-            case AlignRight:
-                format_set_align(f, LXW_ALIGN_RIGHT);
-                break;
-            case AlignHCenter:
-                format_set_align(f, LXW_ALIGN_CENTER);
-                break;
-            default:
-                format_set_align(f, LXW_ALIGN_LEFT);
-            }
-            if (t->flags & WordWrap)
-                format_set_text_wrap(f);
-            if (t->flags & MoneyNumber)
-                format_set_num_format(f, "\"Rp\"#,##0;\"Rp\"-#,##0");
-            else if (t->flags & GroupedNumber)
-                format_set_num_format(f, "#,##0");
-        }
-        slot = f;
-        return f;
-    };
-
+    CellFormats formats(doc, book.get());
     std::vector<std::unique_ptr<PageEdges>> pageEdges(doc.pages.size());
-    lxw_row_t sheetRow = 0;
     std::vector<lxw_row_t> rowOfFlow;
     for (const FlowRow &r : rows) {
+        const lxw_row_t sheetRow = lxw_row_t(rowOfFlow.size());
         rowOfFlow.push_back(sheetRow);
-        worksheet_set_row(sheet, sheetRow, std::max(12.0, r.height * 72.0 / 25.4), nullptr);
-        auto &edgesSlot = pageEdges[size_t(r.page)];
-        if (!edgesSlot)
-            edgesSlot = std::make_unique<PageEdges>(doc.pages[size_t(r.page)]);
-        const PageEdges &edges = *edgesSlot;
-        const float top = r.y, bottom = r.y + r.height;
-        auto bordersOf = [&](int first, int last) {
-            const float left = columns.starts[size_t(first)], right = columns.end(last);
-            quint8 b = 0;
-            if (edges.horizontal(top, left, right))
-                b |= BorderTop;
-            if (edges.horizontal(bottom, left, right))
-                b |= BorderBottom;
-            if (edges.vertical(left, top, bottom))
-                b |= BorderLeft;
-            if (edges.vertical(right, top, bottom))
-                b |= BorderRight;
-            return b;
-        };
-
-        // Each text takes the columns its box covers, up to the next text of the row; texts
-        // that fall in one column share its cell.
-        struct Placed
-        {
-            int first, last;
-            std::vector<const TextItem *> texts;
-        };
-        std::vector<Placed> placed;
-        for (const TextItem *t : r.texts) {
-            const int first = columns.of(t->x);
-            if (!placed.empty() && placed.back().first == first) {
-                placed.back().texts.push_back(t);
-                placed.back().last = std::max(placed.back().last, columns.of(t->x + t->w - 1.0f));
-                continue;
-            }
-            placed.push_back({first, std::max(first, columns.of(t->x + t->w - 1.0f)), {t}});
-        }
-        std::vector<bool> used(size_t(columns.count()), false);
-        for (size_t i = 0; i < placed.size(); ++i) {
-            Placed &p = placed[i];
-            if (i + 1 < placed.size())
-                p.last = std::min(p.last, placed[i + 1].first - 1);
-            p.last = std::max(p.last, p.first);
-            const TextItem *t = p.texts.front();
-            lxw_format *fmt = formatFor(t, bordersOf(p.first, p.last));
-            const lxw_col_t col = lxw_col_t(p.first);
-            for (int c = p.first; c <= p.last; ++c)
-                used[size_t(c)] = true;
-            if (p.texts.size() == 1 && (t->flags & HasNumber)) {
-                if (p.last > p.first)
-                    worksheet_merge_range(sheet, sheetRow, col, sheetRow, lxw_col_t(p.last), "",
-                                          fmt);
-                worksheet_write_number(sheet, sheetRow, col, t->number, fmt);
-                continue;
-            }
-            QString joined;
-            for (const TextItem *part : p.texts)
-                joined += (joined.isEmpty() ? QString() : QStringLiteral(" ")) + part->text;
-            const QByteArray text = joined.toUtf8();
-            if (p.last > p.first)
-                worksheet_merge_range(sheet, sheetRow, col, sheetRow, lxw_col_t(p.last),
-                                      text.constData(), fmt);
-            else
-                worksheet_write_string(sheet, sheetRow, col, text.constData(), fmt);
-        }
-        // Framed cells left empty (a repeated value not printed) keep their borders.
-        for (int c = 0; c < columns.count(); ++c) {
-            if (used[size_t(c)])
-                continue;
-            if (const quint8 b = bordersOf(c, c))
-                worksheet_write_blank(sheet, sheetRow, lxw_col_t(c), formatFor(nullptr, b));
-        }
-        ++sheetRow;
+        auto &edges = pageEdges[size_t(r.page)];
+        if (!edges)
+            edges = std::make_unique<PageEdges>(doc.pages[size_t(r.page)]);
+        writeSheetRow(sheet, sheetRow, r, columns, *edges, formats);
     }
-
-    // Pictures of the first page (the letterhead logo) go where they stood.
-    if (!doc.pages.empty()) {
-        for (const ImageItem &img : doc.pages.front().images) {
-            if (img.image >= doc.images.size())
-                continue;
-            const QByteArray &bytes = doc.images[img.image];
-            QByteArray copy = bytes;
-            QBuffer buffer(&copy);
-            const QSize px = QImageReader(&buffer).size();
-            if (!px.isValid() || px.width() <= 0 || px.height() <= 0)
-                continue;
-            lxw_row_t row = 0;
-            for (size_t i = 0; i < rows.size() && rows[i].page == 0; ++i) {
-                if (rows[i].y <= img.y + 0.5f)
-                    row = rowOfFlow[i];
-            }
-            lxw_image_options options {};
-            options.x_scale = (img.w / 25.4 * 96) / px.width();
-            options.y_scale = (img.h / 25.4 * 96) / px.height();
-            options.object_position = LXW_OBJECT_MOVE_DONT_SIZE;
-            worksheet_insert_image_buffer_opt(
-                sheet, row, lxw_col_t(columns.of(img.x)),
-                reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()),
-                &options);
-        }
-    }
+    placeFirstPageImages(sheet, doc, rows, rowOfFlow, columns);
 
     const lxw_error e = book.close();
     if (e != LXW_NO_ERROR) {
