@@ -197,7 +197,8 @@ int worker(int desk, int payments, const QList<qint64> &students)
                     if (amount <= 0)
                         amount = o.sisa;
                     const PostedPart posted = postPartPayment(
-                        session, cashier, {part, kSchool, o.jenis, o.root, o.uraian, amount});
+                        session, cashier,
+                        {part, kSchool, o.jenis, o.root, o.uraian, Rupiah::of(amount)});
                     mine.insert(posted.posted.kodedtransaksi);
                     std::printf("OK %lld %lld %lld %lld 0 %.0f %lld\n", posted.posted.header.kode,
                                 posted.posted.kodedtransaksi, periode, o.jenis, amount, o.uraian);
@@ -217,13 +218,14 @@ int worker(int desk, int payments, const QList<qint64> &students)
                 const Open &o = open.at(int(random.bounded(open.size())));
                 const MonthRemainder left
                     = monthRemainder(kSchool, kYear, periode, o.jenis, o.bulan);
-                double amount = random.bounded(2) ? left.sisa : std::floor(left.sisa / 3);
+                const double sisa = left.sisa.toDouble();
+                double amount = random.bounded(2) ? sisa : std::floor(sisa / 3);
                 if (amount <= 0)
-                    amount = left.sisa;
+                    amount = sisa;
                 if (amount <= 0)
                     break; // paid meanwhile by another desk (the second month of a receipt)
-                MonthlyPosting posting {o.jenis, o.root, o.dapur,
-                                        o.bulan, amount, random.bounded(2) == 1};
+                MonthlyPosting posting {
+                    o.jenis, o.root, o.dapur, o.bulan, Rupiah::of(amount), random.bounded(2) == 1};
                 const PostedPayment posted = postMonthlyPayment(session, cashier, posting);
                 mine.insert(posted.kodedtransaksi);
                 std::printf("OK %lld %lld %lld %lld %lld %.0f 0\n", posted.header.kode,

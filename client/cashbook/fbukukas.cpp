@@ -201,7 +201,7 @@ void Tfbukukas::showUnposted()
             ? QStringLiteral("Semua transaksi sudah diposting.")
             : QStringLiteral("Belum diposting (tidak termasuk di sini): %1 baris, %2.")
                   .arg(printing::reportLocale().toString(n),
-                       printing::formatMoney(waiting.value(QStringLiteral("total")).toDouble())));
+                       printing::formatMoney(Rupiah::of(waiting.value(QStringLiteral("total"))))));
 }
 
 printing::Report Tfbukukas::report() const

@@ -103,7 +103,7 @@ void Tfinputkasmasuk2::simpan()
         m_ket->setFocus();
         return;
     }
-    if (m_besar->value() <= 0) {
+    if (m_besar->value() <= Rupiah()) {
         prompt().warning(QStringLiteral("Besar harus lebih dari 0"));
         m_besar->setFocus();
         return;
@@ -111,7 +111,7 @@ void Tfinputkasmasuk2::simpan()
 
     const SessionContext &session = m_context.session();
     const QVariant akun = m_context.lists().adolevel->value(QStringLiteral("kode"));
-    const double besar = m_besar->value();
+    const double besar = m_besar->value().toDouble();
     const QDate tgl = m_tgl->date();
     QVariant jenis = 0;
     QVariant uraian = 0;

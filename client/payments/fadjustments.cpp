@@ -195,7 +195,7 @@ void Tfsettingpembayaransiswa::simpan()
                   {QStringLiteral("periode"), m_periode},
                   {QStringLiteral("jenis"), type},
                   {QStringLiteral("uraian"), item},
-                  {QStringLiteral("besar"), m_amount->value()}})
+                  {QStringLiteral("besar"), m_amount->value().toDouble()}})
               .toInt();
     if (written == 0)
         prompt().information(QStringLiteral("Data Pembayaran Sudah Dimasukkan"));
@@ -270,7 +270,7 @@ void Tfrefreshsetting::update()
     // A major left empty (or "-") covers every major of the class level.
     const QVariant majorFilter = major.isValid() && major.toLongLong() != 0 ? major : none();
     const QString done = changeObligations(m_context.session(), type, item, level, majorFilter,
-                                           none(), m_amount->value());
+                                           none(), m_amount->value().toDouble());
     if (!done.isEmpty())
         prompt().information(QStringLiteral("Proses Selesai\n") + done);
 }
@@ -331,7 +331,7 @@ void Tfupdatedapur::update()
         return;
     }
     const QString done = changeObligations(m_context.session(), type, item, none(), none(), month,
-                                           m_amount->value());
+                                           m_amount->value().toDouble());
     if (!done.isEmpty())
         prompt().information(QStringLiteral("Data Telah Diupdate\n") + done);
 }

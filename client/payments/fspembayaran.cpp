@@ -219,7 +219,7 @@ void Tfspembayaran::simpan()
     }
     m_list->setValue(QStringLiteral("kodekelas"), m_class->currentKey());
     m_list->setValue(QStringLiteral("kodejurusan"), m_major->currentKey());
-    m_list->setValue(QStringLiteral("besar"), m_amount->value());
+    m_list->setValue(QStringLiteral("besar"), m_amount->value().toDouble());
     m_list->post();
     loadList();
     updateButtons();

@@ -135,7 +135,7 @@ void Tftransaksiangsuran::loadPaid()
                {QStringLiteral("jenis"), currentType()}});
 }
 
-double Tftransaksiangsuran::remainder()
+Rupiah Tftransaksiangsuran::remainder()
 {
     return monthRemainder(m_context.session().kodesekolah, year(), m_desk.kodeperiode(),
                           currentType(), 0)
@@ -157,7 +157,7 @@ void Tftransaksiangsuran::bayar()
     }
     if (!isPayableAmount(m_besar))
         return;
-    const double amount = m_besar->value();
+    const Rupiah amount = m_besar->value();
     if (!m_context.isConnected())
         return;
     Dataset *types = m_context.lists().adojenispembayaran;

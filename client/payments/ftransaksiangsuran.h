@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/rupiah.h"
+
 #include <QDialog>
 
 namespace lumbara {
@@ -38,7 +40,7 @@ private:
     void loadObligations();
     void loadPaid();
     // What is still owed on the chosen type, as the server computes it now.
-    double remainder();
+    Rupiah remainder();
 
     WindowContext &m_context;
     PaymentDeskContext &m_desk;

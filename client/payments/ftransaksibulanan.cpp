@@ -78,7 +78,7 @@ void openPaid(Dataset &paid, qint64 sekolah, qint64 thn, qint64 periode, qint64 
                {QStringLiteral("jenis"), jenis}});
 }
 
-MonthlyPosting postingOf(const Dataset &types, qint64 kodebulan, double amount)
+MonthlyPosting postingOf(const Dataset &types, qint64 kodebulan, Rupiah amount)
 {
     MonthlyPosting p;
     p.kodejenispembayaran = types.value(QStringLiteral("kode")).toLongLong();
@@ -253,7 +253,7 @@ void Tftransaksibulanan::monthClicked(int kodebulan, bool checked)
             = monthRemainder(m_context.session().kodesekolah,
                              s.value(QStringLiteral("kodethnpelajaran")).toLongLong(),
                              m_desk.kodeperiode(), currentType(), kodebulan);
-        if (!left.hasObligation || left.sisa <= 0) {
+        if (!left.hasObligation || left.sisa <= Rupiah()) {
             setTick(box, false);
             prompt().warning(
                 left.hasObligation
@@ -384,7 +384,7 @@ void Tftransaksisisabulanan::loadPaid()
              currentType());
 }
 
-double Tftransaksisisabulanan::remainder()
+Rupiah Tftransaksisisabulanan::remainder()
 {
     Dataset &s = m_desk.student();
     return monthRemainder(s.value(QStringLiteral("kodesekolah")).toLongLong(),
@@ -418,7 +418,7 @@ void Tftransaksisisabulanan::bayar()
     }
     if (!isPayableAmount(m_besar))
         return;
-    const double amount = m_besar->value();
+    const Rupiah amount = m_besar->value();
     if (!m_context.isConnected())
         return;
     MonthlyPosting posting

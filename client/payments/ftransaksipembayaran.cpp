@@ -306,9 +306,10 @@ void Tftransaksipembayaran::batal()
     m_grid->moveToSelectedRow();
     const qint64 line = m_lines->value(QStringLiteral("kodedtransaksi")).toLongLong();
     // The box names the line it cancels.
-    const QString which = QStringLiteral("Batalkan : %1  %2")
-                              .arg(m_lines->value(QStringLiteral("ket1")).toString().trimmed(),
-                                   formatMoney(m_lines->value(QStringLiteral("total")).toDouble()));
+    const QString which
+        = QStringLiteral("Batalkan : %1  %2")
+              .arg(m_lines->value(QStringLiteral("ket1")).toString().trimmed(),
+                   formatMoney(Rupiah::of(m_lines->value(QStringLiteral("total")))));
     bool ok = false;
     const QString typed
         = prompt().password(QStringLiteral("Password"), QStringLiteral("Password :"), &ok, which);
@@ -373,13 +374,12 @@ QString Tftransaksipembayaran::notice()
     if (m_lines->isOpen())
         for (int i = 0; i < m_lines->recordCount(); ++i)
             items << m_lines->valueAt(i, QStringLiteral("ket1")).toString();
-    const double total
-        = scalar(QStringLiteral("select total from qrtotalpembayaran where kodeperiode=:periode "
-                                "and ke=:ke and tgl=:tgl1"),
-                 {{QStringLiteral("periode"), kodeperiode()},
-                  {QStringLiteral("ke"), m_ke->value()},
-                  {QStringLiteral("tgl1"), m_tanggal->date()}})
-              .toDouble();
+    const Rupiah total = Rupiah::of(
+        scalar(QStringLiteral("select total from qrtotalpembayaran where kodeperiode=:periode "
+                              "and ke=:ke and tgl=:tgl1"),
+               {{QStringLiteral("periode"), kodeperiode()},
+                {QStringLiteral("ke"), m_ke->value()},
+                {QStringLiteral("tgl1"), m_tanggal->date()}}));
     return paymentNotice(m_siswa->value(QStringLiteral("noinduk")).toString(),
                          m_siswa->value(QStringLiteral("nama")).toString(),
                          m_siswa->value(QStringLiteral("nohpwali")).toString(), items, total);

@@ -203,7 +203,7 @@ void Tftransaksiperitem::loadPaid()
                {QStringLiteral("uraian"), currentItem()}});
 }
 
-double Tftransaksiperitem::remainder()
+Rupiah Tftransaksiperitem::remainder()
 {
     return itemRemainder(studentSchool(), year(), m_desk.kodeperiode(), currentType(),
                          currentItem())
@@ -246,7 +246,7 @@ void Tftransaksiperitem::bayar()
     }
     if (!isPayableAmount(m_besar))
         return;
-    const double amount = m_besar->value();
+    const Rupiah amount = m_besar->value();
     if (!m_context.isConnected())
         return;
     Dataset *types = m_context.lists().adojenispembayaran;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/rupiah.h"
+
 #include <QDialog>
 
 namespace lumbara {
@@ -49,7 +51,7 @@ private:
     void loadObligations();
     void loadPaid();
     // What is still owed on the chosen type and item, as the server computes it now.
-    double remainder();
+    Rupiah remainder();
 
     WindowContext &m_context;
     PaymentDeskContext &m_desk;

@@ -120,7 +120,7 @@ void postOrReload(const std::function<void()> &post, const std::function<void()>
 
 bool isPayableAmount(MoneyEdit *besar)
 {
-    if (besar->value() > 0)
+    if (besar->value() > Rupiah())
         return true;
     prompt().warning(QStringLiteral("Besar Pembayaran Harus Lebih Dari 0"));
     besar->setFocus();

@@ -15,7 +15,7 @@ PaymentAmount::PaymentAmount(MoneyEdit *box, std::function<void()> pay)
     , m_pay(std::move(pay))
 {
     m_remainder->setObjectName(QStringLiteral("lblSisa"));
-    showRemainder(0);
+    showRemainder(Rupiah());
     connect(box, &QLineEdit::returnPressed, this, [this] {
         if (m_enterPays)
             guarded(m_pay);
@@ -23,19 +23,19 @@ PaymentAmount::PaymentAmount(MoneyEdit *box, std::function<void()> pay)
     connect(box, &MoneyEdit::valueEdited, this, [this] { m_enterPays = true; });
 }
 
-void PaymentAmount::showRemainder(double amount)
+void PaymentAmount::showRemainder(Rupiah amount)
 {
     m_remainder->setText(printing::formatMoney(amount));
 }
 
-void PaymentAmount::propose(double amount)
+void PaymentAmount::propose(Rupiah amount)
 {
     showRemainder(amount);
     m_box->setValue(amount);
     m_enterPays = true;
 }
 
-void PaymentAmount::showLeft(double amount)
+void PaymentAmount::showLeft(Rupiah amount)
 {
     showRemainder(amount);
     m_box->setValue(amount);
@@ -44,7 +44,7 @@ void PaymentAmount::showLeft(double amount)
     m_box->selectAll();
 }
 
-void PaymentAmount::follow(double amount)
+void PaymentAmount::follow(Rupiah amount)
 {
     showRemainder(amount);
     m_box->setValue(amount);

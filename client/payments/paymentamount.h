@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/rupiah.h"
+
 #include <QObject>
 
 class QLabel;
@@ -23,11 +25,11 @@ public:
     PaymentAmount(MoneyEdit *box, std::function<void()> pay);
 
     // A proposal for what the cashier has just chosen: Enter pays it.
-    void propose(double amount);
+    void propose(Rupiah amount);
     // What is left after a posting or a refusal: Enter waits until the cashier types.
-    void showLeft(double amount);
+    void showLeft(Rupiah amount);
     // The bill changed under the same choice (a discount): Enter stays as it was.
-    void follow(double amount);
+    void follow(Rupiah amount);
 
     bool enterPays() const { return m_enterPays; }
     // What is left of the bill, as last proposed or shown ("lblSisa", beside the box's parent):
@@ -35,7 +37,7 @@ public:
     QLabel *remainderLabel() const { return m_remainder; }
 
 private:
-    void showRemainder(double amount);
+    void showRemainder(Rupiah amount);
 
     MoneyEdit *m_box;
     QLabel *m_remainder;

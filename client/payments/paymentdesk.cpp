@@ -95,7 +95,7 @@ PostedPayment postMonthlyPayment(const SessionContext &session, PaymentDeskConte
                        {QStringLiteral("root"), posting.koderoot},
                        {QStringLiteral("jenis"), posting.kodejenispembayaran},
                        {QStringLiteral("bulan"), posting.kodebulan},
-                       {QStringLiteral("besar"), posting.amount}};
+                       {QStringLiteral("besar"), posting.amount.toDouble()}};
         const QString function = posting.isdapur ? QStringLiteral("func_input_pembayaran_dapur")
                                                  : QStringLiteral("func_input_pembayaran_bulanan");
         // Cast, so the eight- and nine-argument forms are told apart by their count alone.
@@ -131,7 +131,7 @@ MonthRemainder monthRemainder(qint64 kodesekolah, qint64 kodethnpelajaran, qint6
                   {QStringLiteral("bulan"), kodebulan}});
     if (!q.next())
         return {};
-    return {true, q.value(0).toDouble(), q.value(1).toDouble()};
+    return {true, Rupiah::of(q.value(0)), Rupiah::of(q.value(1))};
 }
 
 MonthRemainder itemRemainder(qint64 kodesekolah, qint64 kodethnpelajaran, qint64 kodeperiode,
@@ -150,7 +150,7 @@ MonthRemainder itemRemainder(qint64 kodesekolah, qint64 kodethnpelajaran, qint64
                   {QStringLiteral("uraian"), kodeuraianpembayaran}});
     if (!q.next())
         return {};
-    return {true, q.value(0).toDouble(), q.value(1).toDouble()};
+    return {true, Rupiah::of(q.value(0)), Rupiah::of(q.value(1))};
 }
 
 PostedPart postPartPayment(const SessionContext &session, PaymentDeskContext &desk,
@@ -186,7 +186,7 @@ PostedPart postPartPayment(const SessionContext &session, PaymentDeskContext &de
                 ? monthRemainder(posting.kodesekolah, thn, periode, posting.kodejenispembayaran, 0)
                 : itemRemainder(posting.kodesekolah, thn, periode, posting.kodejenispembayaran,
                                 posting.kodeuraianpembayaran);
-            part.whole = bill.hasObligation && std::abs(posting.amount - bill.tagihan) < 0.005;
+            part.whole = bill.hasObligation && posting.amount == bill.tagihan;
         }
         QString function;
         switch (posting.kind) {
@@ -204,7 +204,7 @@ PostedPart postPartPayment(const SessionContext &session, PaymentDeskContext &de
         }
         params.insert(QStringLiteral("header"), part.posted.header.kode);
         params.insert(QStringLiteral("root"), posting.koderoot);
-        params.insert(QStringLiteral("besar"), posting.amount);
+        params.insert(QStringLiteral("besar"), posting.amount.toDouble());
         params.insert(QStringLiteral("ke"), number);
         const QString args = installment
             ? QStringLiteral("cast(:sekolah as bigint), cast(:thn as bigint), "
@@ -278,7 +278,7 @@ QString noticeField(QString text)
 } // namespace
 
 QString paymentNotice(const QString &noinduk, const QString &nama, const QString &nohpwali,
-                      const QStringList &lines, double total)
+                      const QStringList &lines, Rupiah total)
 {
     const QString crlf = QStringLiteral("\r\n");
     QStringList body {QStringLiteral("|Telah Melakukan Pembayaran:")};
@@ -286,8 +286,7 @@ QString paymentNotice(const QString &noinduk, const QString &nama, const QString
         body << noticeField(line);
     const QString text = body.join(crlf).trimmed();
     // "#,###": whole rupiah grouped in thousands; nothing at all for 0.
-    const qint64 whole = qint64(std::llround(total));
-    const QString amount = whole == 0 ? QString() : QLocale().toString(whole);
+    const QString amount = total == Rupiah() ? QString() : QLocale().toString(total.value());
     return QStringLiteral("|") + noticeField(noinduk) + QStringLiteral("| |") + noticeField(nama)
         + QStringLiteral("| |") + noticeField(nohpwali) + QStringLiteral("|") + crlf + text + crlf
         + QStringLiteral("Total Pembayaran : ") + amount + QStringLiteral("|") + crlf;

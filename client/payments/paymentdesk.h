@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/rupiah.h"
 #include "context/sessioncontext.h"
 
 #include <QDate>
@@ -62,7 +63,7 @@ struct MonthlyPosting
     qint64 koderoot = 0;
     bool isdapur = false;
     qint64 kodebulan = 0;
-    double amount = 0;
+    Rupiah amount;
     bool lineKey = false;
 };
 
@@ -82,8 +83,8 @@ PostedPayment postMonthlyPayment(const SessionContext &session, PaymentDeskConte
 struct MonthRemainder
 {
     bool hasObligation = false;
-    double tagihan = 0;
-    double sisa = 0;
+    Rupiah tagihan;
+    Rupiah sisa;
 };
 MonthRemainder monthRemainder(qint64 kodesekolah, qint64 kodethnpelajaran, qint64 kodeperiode,
                               qint64 kodejenispembayaran, qint64 kodebulan);
@@ -99,7 +100,7 @@ struct PartPosting
     qint64 kodejenispembayaran = 0;
     qint64 koderoot = 0;
     qint64 kodeuraianpembayaran = 0;
-    double amount = 0;
+    Rupiah amount;
 };
 
 struct PostedPart
@@ -147,6 +148,6 @@ void chooseOnlyType(LookupCombo &types);
 // taken from the data carries one: it becomes "/". A line end in it becomes a blank, so each
 // line stays what the format says it is.
 QString paymentNotice(const QString &noinduk, const QString &nama, const QString &nohpwali,
-                      const QStringList &lines, double total);
+                      const QStringList &lines, Rupiah total);
 
 } // namespace lumbara

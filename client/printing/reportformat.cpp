@@ -77,6 +77,11 @@ QString formatMoney(double amount)
     return reportLocale().toCurrencyString(std::round(amount), QString(), 0);
 }
 
+QString formatMoney(Rupiah amount)
+{
+    return reportLocale().toCurrencyString(amount.value(), QString());
+}
+
 QString toQtDateFormat(const QString &pattern)
 {
     QString out;

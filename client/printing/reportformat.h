@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/rupiah.h"
+
 #include <QLocale>
 #include <QString>
 #include <QVariant>
@@ -29,6 +31,7 @@ struct FormattedValue
 //   ""       plain: numbers as they are, dates in the short date format
 FormattedValue formatValue(const QVariant &value, const QString &format);
 QString formatMoney(double amount);
+QString formatMoney(Rupiah amount);
 
 // "dd mmmm yyyy" -> "dd MMMM yyyy": months are m, minutes n, as the templates write them.
 QString toQtDateFormat(const QString &pattern);

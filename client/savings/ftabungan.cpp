@@ -127,7 +127,7 @@ Tftabungan::Tftabungan(WindowContext &context, Kind kind, QWidget *parent)
     connectGuarded(btnBaru, this, &Tftabungan::baru);
     connectGuarded(btnSimpan, this, &Tftabungan::simpan);
     connectGuarded(btnPrint, this, &Tftabungan::print);
-    connect(btnBatal, &QPushButton::clicked, this, [this] { m_besar->setValue(0); });
+    connect(btnBatal, &QPushButton::clicked, this, [this] { m_besar->setValue(Rupiah()); });
     connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
     if (m_gantiPassword)
         connectGuarded(m_gantiPassword, this, &Tftabungan::gantiPassword);
@@ -156,11 +156,11 @@ void Tftabungan::baru()
     m_card->edit()->clear();
     openQuery(*m_siswa, QStringLiteral("select * from qrdaftarsiswa where kode=-1"));
     m_tanggal->setDate(QDate::currentDate());
-    m_besar->setValue(0);
+    m_besar->setValue(Rupiah());
     computeKe();
     m_lines->close();
     m_saldoRow->close();
-    m_saldo = 0;
+    m_saldo = Rupiah();
     m_saldoBox->clear();
     m_defaultPassword = false;
     if (m_gantiPassword)
@@ -232,14 +232,15 @@ void Tftabungan::refresh()
     openQuery(*m_saldoRow, QStringLiteral("select * from qrsaldotabungan where kodesiswa=:siswa"),
               {{QStringLiteral("siswa"), studentKey()}});
     // A student who never saved has no row: his balance is 0.
-    m_saldo = m_saldoRow->isEmpty() ? 0 : m_saldoRow->value(QStringLiteral("saldo")).toDouble();
-    m_saldoBox->setText(QLocale().toString(m_saldo, 'f', 0));
+    m_saldo
+        = m_saldoRow->isEmpty() ? Rupiah() : Rupiah::of(m_saldoRow->value(QStringLiteral("saldo")));
+    m_saldoBox->setText(QLocale().toString(m_saldo.value()));
 }
 
 void Tftabungan::simpan()
 {
-    const double besar = m_besar->value();
-    if (m_card->barcode().isEmpty() || besar <= 0)
+    const Rupiah besar = m_besar->value();
+    if (m_card->barcode().isEmpty() || besar <= Rupiah())
         return;
     if (studentKey() == 0) {
         prompt().warning(QStringLiteral("Siswa Dengan Barcode Tersebut Tidak Ditemukan"));
@@ -292,11 +293,12 @@ void Tftabungan::simpan()
                           {QStringLiteral("ke"), ke}});
             if (debet)
                 scalar(QStringLiteral("select debettabungan(:kode, 0, :besar)"),
-                       {{QStringLiteral("kode"), header}, {QStringLiteral("besar"), besar}});
+                       {{QStringLiteral("kode"), header},
+                        {QStringLiteral("besar"), besar.toDouble()}});
             else
                 scalar(QStringLiteral("select kredittabungan(:kode, 0, :besar, :kunci)"),
                        {{QStringLiteral("kode"), header},
-                        {QStringLiteral("besar"), besar},
+                        {QStringLiteral("besar"), besar.toDouble()},
                         {QStringLiteral("kunci"), key}});
         });
     } catch (const DbError &e) {
@@ -312,7 +314,7 @@ void Tftabungan::simpan()
         }
         throw;
     }
-    m_besar->setValue(0);
+    m_besar->setValue(Rupiah());
     refresh();
     m_besar->setFocus();
 }
@@ -379,7 +381,7 @@ Report Tftabungan::receipt() const
     report.setDataset(QStringLiteral("siswa"), *m_siswa);
     report.setDataset(QStringLiteral("kop"), m_context.reportLetterhead());
     report.setDataset(QStringLiteral("user"), m_context.reportUser());
-    report.setVariable(QStringLiteral("saldo"), m_saldo);
+    report.setVariable(QStringLiteral("saldo"), m_saldo.toDouble());
     report.setVariable(QStringLiteral("tanggal"),
                        m_lines->isEmpty()
                            ? QString()

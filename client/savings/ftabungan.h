@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/rupiah.h"
+
 #include "printing/report.h"
 
 #include <QDialog>
@@ -37,7 +39,7 @@ public:
     DateEdit *dateBox() const { return m_tanggal; }
     QSpinBox *keBox() const { return m_ke; }
     MoneyEdit *amountBox() const { return m_besar; }
-    double balance() const { return m_saldo; }
+    Rupiah balance() const { return m_saldo; }
     QPushButton *changePasswordButton() const { return m_gantiPassword; }
     // Whether the student shown still has the default savings password.
     bool hasDefaultPassword() const { return m_defaultPassword; }
@@ -69,7 +71,7 @@ private:
     QLineEdit *m_saldoBox = nullptr;
     DataGrid *m_grid = nullptr;
     QPushButton *m_gantiPassword = nullptr;
-    double m_saldo = 0;
+    Rupiah m_saldo;
     bool m_defaultPassword = false;
 };
 

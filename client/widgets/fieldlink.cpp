@@ -63,8 +63,8 @@ FieldLink *FieldLink::bind(Dataset *dataset, const QString &field, QLineEdit *ed
 FieldLink *FieldLink::bind(Dataset *dataset, const QString &field, MoneyEdit *edit)
 {
     auto *link = new FieldLink(dataset, field, edit);
-    link->m_show = [edit](const QVariant &v) { edit->setValue(v.toDouble()); };
-    connect(edit, &MoneyEdit::valueEdited, link, [link](double v) { link->write(v); });
+    link->m_show = [edit](const QVariant &v) { edit->setValue(Rupiah::of(v)); };
+    connect(edit, &MoneyEdit::valueEdited, link, [link](Rupiah v) { link->write(v.toDouble()); });
     link->refresh();
     return link;
 }

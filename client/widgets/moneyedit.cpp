@@ -57,10 +57,10 @@ struct Reading
     qsizetype integerEnd = 0;
     QString fraction;
 
-    double value() const
+    Rupiah value() const
     {
-        const double v = digits.isEmpty() ? 0.0 : digits.toDouble();
-        return negative && v != 0 ? -v : v;
+        const Rupiah v(digits.isEmpty() ? 0 : digits.toLongLong());
+        return negative ? -v : v;
     }
 };
 
@@ -165,11 +165,11 @@ QString reason(const Reading &r, const QString &text)
     }
 }
 
-QString format(double value)
+QString format(Rupiah value)
 {
-    const QString digits = QString::number(std::abs(value), 'f', 0);
-    const bool negative = value < 0 && digits != u"0";
-    return (negative ? QStringLiteral("-") : QString()) + grouped(digits);
+    const qint64 v = value.value();
+    const QString digits = QString::number(v < 0 ? -v : v);
+    return (v < 0 ? QStringLiteral("-") : QString()) + grouped(digits);
 }
 
 } // namespace
@@ -178,7 +178,7 @@ MoneyEdit::MoneyEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    showText(format(0));
+    showText(format(Rupiah()));
     connect(this, &QLineEdit::textEdited, this, &MoneyEdit::edited);
     connect(this, &QLineEdit::textChanged, this, &MoneyEdit::textChangedElsewhere);
     connect(this, &QLineEdit::cursorPositionChanged, this, &MoneyEdit::rememberCursor);
@@ -186,7 +186,7 @@ MoneyEdit::MoneyEdit(QWidget *parent)
     connect(this, &QLineEdit::editingFinished, this, &MoneyEdit::finishEditing);
 }
 
-void MoneyEdit::setValue(double value)
+void MoneyEdit::setValue(Rupiah value)
 {
     m_value = value;
     showText(format(value));
@@ -290,7 +290,7 @@ void MoneyEdit::edited(const QString &text)
 
     // While typing, a lone minus and zero decimals stay as typed (the text is made plain when
     // editing finishes); a pasted amount is shown plain at once.
-    const bool sign = r.negative && (lenient || r.value() != 0);
+    const bool sign = r.negative && (lenient || r.value() != Rupiah());
     QString shown = sign ? QStringLiteral("-") : QString();
     shown += grouped(r.digits);
     const qsizetype digitsEnd = shown.size();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/rupiah.h"
+
 #include <QLineEdit>
 
 namespace lumbara {
@@ -19,18 +21,18 @@ class MoneyEdit : public QLineEdit
 public:
     explicit MoneyEdit(QWidget *parent = nullptr);
 
-    double value() const { return m_value; }
-    void setValue(double value);
+    Rupiah value() const { return m_value; }
+    void setValue(Rupiah value);
     void setAllowNegative(bool allow) { m_allowNegative = allow; }
     bool allowNegative() const { return m_allowNegative; }
 
-    // The most digits an amount may have: beyond this a double no longer holds every whole
-    // number.
+    // The most digits an amount may have: the money columns are double precision, and beyond
+    // this a double no longer holds every whole number.
     static constexpr int maxDigits = 15;
 
 signals:
     // The user changed the amount (not emitted by setValue).
-    void valueEdited(double value);
+    void valueEdited(Rupiah value);
     // An edit was undone because it did not read as an amount; the reason is for the user.
     void refused(const QString &reason);
 
@@ -46,7 +48,7 @@ private:
     void finishEditing();
     void showText(const QString &text);
 
-    double m_value = 0;
+    Rupiah m_value;
     bool m_allowNegative = false;
     // What the box showed before the edit now being read, with its cursor and selection:
     // a refused edit puts them back.

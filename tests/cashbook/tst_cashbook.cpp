@@ -117,7 +117,7 @@ void TestCashbook::fill(Tfinputkasmasuk2 *d, qint64 account, const QString &text
         d->accountBox()->choose(accounts->currentRow());
     }
     d->textBox()->setPlainText(text);
-    d->amountBox()->setValue(amount);
+    d->amountBox()->setValue(Rupiah::of(amount));
 }
 
 void TestCashbook::receiptStoredWithItsHeader()

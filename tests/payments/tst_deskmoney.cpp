@@ -295,7 +295,7 @@ void TestDeskMoney::secondEnterPaysNothing()
     QDialog *w = openAndChoose(desk, window);
     QVERIFY(w);
     auto *box = w->findChild<MoneyEdit *>("edBesar");
-    const double bill = box->value();
+    const double bill = box->value().toDouble();
     QVERIFY(bill > 100000);
 
     if (!typed.isEmpty())
@@ -307,7 +307,7 @@ void TestDeskMoney::secondEnterPaysNothing()
     QCOMPARE(postedToday(s.periode, type), QStringList {QString::number(qint64(paid))});
     QCOMPARE(desk->lines()->recordCount(), 1);
     // What is left is shown, ready to be typed over.
-    QCOMPARE(box->value(), bill - paid);
+    QCOMPARE(box->value().toDouble(), bill - paid);
     QCOMPARE(w->focusWidget(), box);
     QCOMPARE(box->selectedText(), box->text());
 
@@ -318,7 +318,7 @@ void TestDeskMoney::secondEnterPaysNothing()
         QCOMPARE(m_client.prompt().count(), 0);
         QCOMPARE(postedToday(s.periode, type),
                  QStringList({QString::number(qint64(paid)), "1000"}));
-        QCOMPARE(box->value(), bill - paid - 1000);
+        QCOMPARE(box->value().toDouble(), bill - paid - 1000);
     }
 }
 
@@ -337,7 +337,7 @@ void TestDeskMoney::voluntaryAmountStaysForTheButtonNotForEnter()
     QTest::keyClick(w->amountBox(), Qt::Key_Return);
     QTest::keyClick(w->amountBox(), Qt::Key_Return);
     QCOMPARE(postedToday(s.periode, 4), QStringList {"50000"});
-    QCOMPARE(w->amountBox()->value(), 50000.0);
+    QCOMPARE(w->amountBox()->value().toDouble(), 50000.0);
     // The same again is one deliberate press of the button.
     button(w, "btnBayar")->click();
     QCOMPARE(postedToday(s.periode, 4), QStringList({"50000", "50000"}));
@@ -385,12 +385,12 @@ void TestDeskMoney::refusalReachesTheCashier()
     auto *box = w->findChild<MoneyEdit *>("edBesar");
     Dataset *paidList = w->findChild<DataGrid *>("gridBayar")->dataset();
     const int paidBefore = paidList->recordCount();
-    const double bill = box->value();
+    const double bill = box->value().toDouble();
     if (otherPays < 0) {
         QCOMPARE(bill, 0.0);
         typeAmount(box, "500000");
     }
-    const double proposed = box->value();
+    const double proposed = box->value().toDouble();
 
     // Another desk (its own connection, another login) pays meanwhile: part of the bill, or
     // (0) all of it.
@@ -428,7 +428,7 @@ void TestDeskMoney::refusalReachesTheCashier()
     QCOMPARE(desk->lines()->recordCount(), 0);
     // What is proposed now is what is left now, with the other desk's payment in the list;
     // Enter waits for the cashier.
-    QCOMPARE(box->value(), left);
+    QCOMPARE(box->value().toDouble(), left);
     QCOMPARE(paidList->recordCount(), paidBefore + (otherPays < 0 ? 0 : 1));
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(m_client.prompt().count(), 1);
@@ -439,7 +439,7 @@ void TestDeskMoney::refusalReachesTheCashier()
         QCOMPARE(m_client.prompt().count(), 1);
         QCOMPARE(desk->lines()->recordCount(), 1);
         QCOMPARE(desk->lines()->value("total").toDouble(), left);
-        QCOMPARE(box->value(), 0.0);
+        QCOMPARE(box->value().toDouble(), 0.0);
     }
 }
 
@@ -454,7 +454,7 @@ void TestDeskMoney::perItemDashIsNoItemToPay()
     QVERIFY(w);
     choose(w->typeBox(), "kode", kBuku);
     QCOMPARE(w->itemBox()->currentKey().toLongLong(), 0);
-    QCOMPARE(w->amountBox()->value(), 0.0);
+    QCOMPARE(w->amountBox()->value().toDouble(), 0.0);
 
     // Typed with "-" shown, by Enter or by the button: refused, nothing posted.
     typeAmount(w->amountBox(), "300000");

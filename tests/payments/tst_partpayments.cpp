@@ -167,7 +167,7 @@ void TestPartPayments::installmentsAreCashOrNumbered()
     QCOMPARE(w->typeBox()->count(), 2);
     choose(w->typeBox(), "kode", 2);
     QCOMPARE(w->obligations()->recordCount(), 1);
-    QCOMPARE(w->amountBox()->value(), 1200.0);
+    QCOMPARE(w->amountBox()->value().toDouble(), 1200.0);
     if (discount > 0) {
         button(w, "btnPotongan")->click();
         auto *dialog = qobject_cast<Tfpotongan *>(m_client.lastOpened());
@@ -177,12 +177,12 @@ void TestPartPayments::installmentsAreCashOrNumbered()
         QVERIFY(grid->model()->setData(grid->model()->index(0, col), discount, Qt::EditRole));
         dialog->close();
     }
-    QCOMPARE(w->amountBox()->value(), proposed);
+    QCOMPARE(w->amountBox()->value().toDouble(), proposed);
 
     for (int i = 0; i < payments.size(); ++i) {
-        w->amountBox()->setValue(payments[i]);
+        w->amountBox()->setValue(Rupiah::of(payments[i]));
         button(w, "btnBayar")->click();
-        QCOMPARE(w->amountBox()->value(), proposedAfter[i]);
+        QCOMPARE(w->amountBox()->value().toDouble(), proposedAfter[i]);
         QCOMPARE(w->paid()->recordCount(), refusal.isEmpty() ? i + 1 : 0);
     }
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning), QStringList());
@@ -265,19 +265,19 @@ void TestPartPayments::perItemPaymentsAreCashOrNumbered()
     QCOMPARE(w->itemBox()->currentKey().toLongLong(), 0);
     QCOMPARE(w->itemBox()->currentText(), w->items()->valueAt(0, "uraianpembayaran").toString());
     QCOMPARE(w->obligations()->recordCount(), 0);
-    QCOMPARE(w->amountBox()->value(), 0.0);
+    QCOMPARE(w->amountBox()->value().toDouble(), 0.0);
     QCOMPARE(w->paid()->recordCount(), 0);
     QCOMPARE(w->items()->recordCount(), 3);
 
     choose(w->itemBox(), "kodeuraianpembayaran", item);
     QCOMPARE(w->obligations()->recordCount(), 1);
-    QCOMPARE(w->amountBox()->value(), proposed);
+    QCOMPARE(w->amountBox()->value().toDouble(), proposed);
     double left = proposed;
     for (double pay : payments) {
-        w->amountBox()->setValue(pay);
+        w->amountBox()->setValue(Rupiah::of(pay));
         button(w, "btnBayar")->click();
         left -= pay;
-        QCOMPARE(w->amountBox()->value(), left);
+        QCOMPARE(w->amountBox()->value().toDouble(), left);
     }
     QCOMPARE(w->paid()->recordCount(), int(payments.size()));
     QCOMPARE(rows("select d.ket1 || '|' || d.total from tdtransaksi d join tmtransaksi m on "
@@ -319,7 +319,7 @@ void TestPartPayments::voluntaryPaymentsAreNumbered()
     w->amountBox()->setValue(50);
     button(w, "btnBayar")->click();
     // The amount stays as typed: the same again is one press.
-    QCOMPARE(w->amountBox()->value(), 50.0);
+    QCOMPARE(w->amountBox()->value().toDouble(), 50.0);
     button(w, "btnBayar")->click();
     QCOMPARE(w->paid()->recordCount(), 2);
 
@@ -386,7 +386,7 @@ void TestPartPayments::nothingToPayIsRefused()
         choose(w->findChild<LookupCombo *>("cbUraianPembayaran"), "kodeuraianpembayaran", item);
     auto *amountBox = w->findChild<MoneyEdit *>("edBesar");
     amountBox->setAllowNegative(true);
-    amountBox->setValue(amount);
+    amountBox->setValue(Rupiah::of(amount));
     button(w, "btnBayar")->click();
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning), warnings);
     QCOMPARE(rows("select count(*) from tmtransaksi where kodeperiode=:p and tgl=current_date",

@@ -585,7 +585,7 @@ void TestPaymentDesk::remainderWindowTakesAnyAmountUpToTheRest()
     chooseType(w->typeBox(), 1);
     QVERIFY(w->monthBox()->list()->locate("kode", 9));
     w->monthBox()->choose(w->monthBox()->list()->currentRow());
-    QCOMPARE(w->amountBox()->value(), 150.0);
+    QCOMPARE(w->amountBox()->value().toDouble(), 150.0);
     // The proposal is named for what it is: what is left of the month.
     QCOMPARE(w->findChild<QLabel *>("lblSisa")->text(), printing::formatMoney(150));
 
@@ -608,7 +608,7 @@ void TestPaymentDesk::remainderWindowTakesAnyAmountUpToTheRest()
     for (const Step &s : steps) {
         m_client.prompt().clear();
         w->amountBox()->setAllowNegative(true);
-        w->amountBox()->setValue(s.pay);
+        w->amountBox()->setValue(Rupiah::of(s.pay));
         button(w, "btnBayar")->click();
         QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning), s.warnings);
         const QStringList errors = m_client.prompt().texts(ScriptedPrompt::Error);
@@ -617,7 +617,7 @@ void TestPaymentDesk::remainderWindowTakesAnyAmountUpToTheRest()
             QVERIFY2(errors.first().startsWith(s.refusal), qPrintable(errors.first()));
         m_client.prompt().takeErrors(); // the refusal checked above
         if (s.warnings.isEmpty())
-            QCOMPARE(w->amountBox()->value(), s.left);
+            QCOMPARE(w->amountBox()->value().toDouble(), s.left);
         QCOMPARE(desk->lines()->recordCount(), s.lines);
     }
     QCOMPARE(rows("select total from qrviewbulanan where kodeperiode=:p and kodejenispembayaran=1 "
@@ -636,7 +636,7 @@ void TestPaymentDesk::cancelsTheSelectedLineOnly()
     QVERIFY(w->monthBox()->list()->locate("kode", 8));
     w->monthBox()->choose(w->monthBox()->list()->currentRow());
     for (double amount : {50.0, 30.0}) {
-        w->amountBox()->setValue(amount);
+        w->amountBox()->setValue(Rupiah::of(amount));
         button(w, "btnBayar")->click();
     }
     w->close();

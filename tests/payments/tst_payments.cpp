@@ -609,7 +609,7 @@ void TestPayments::bulkChangeSparesPaidMonthsUnlessAsked()
         m_client.prompt().clear();
         for (bool a : answers)
             m_client.prompt().answerConfirm(a);
-        dialog->amount()->setValue(amount);
+        dialog->amount()->setValue(Rupiah::of(amount));
         button(dialog, "btnUpdate")->click();
         QCOMPARE(m_client.prompt().pendingAnswers(), 0);
     };

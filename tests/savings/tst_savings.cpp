@@ -109,7 +109,7 @@ void TestSavings::scan(Tftabungan *w, const QString &barcode)
 
 void TestSavings::save(Tftabungan *w, double amount)
 {
-    w->amountBox()->setValue(amount);
+    w->amountBox()->setValue(Rupiah::of(amount));
     button(w, "btnSimpan")->click();
 }
 
@@ -121,7 +121,7 @@ void TestSavings::depositsShareTheDaysTransaction()
     scan(w, " 100001 ");
     QCOMPARE(w->student()->value("nama").toString(),
              scalar("select nama from tsiswa where barcode='100001'").toString());
-    QCOMPARE(w->balance(), 0.0); // never saved
+    QCOMPARE(w->balance().toDouble(), 0.0); // never saved
     save(w, 50000);
     save(w, 25000);
     // Two amounts under one number: two lines of one header, one receipt.
@@ -129,8 +129,8 @@ void TestSavings::depositsShareTheDaysTransaction()
     QCOMPARE(count("select count(distinct kodemtabungan) from qrdebettabungan d join tsiswa s on "
                    "s.kode=d.kodesiswa where s.barcode='100001'"),
              1);
-    QCOMPARE(w->balance(), 75000.0);
-    QCOMPARE(w->amountBox()->value(), 0.0);
+    QCOMPARE(w->balance().toDouble(), 75000.0);
+    QCOMPARE(w->amountBox()->value().toDouble(), 0.0);
     button(w, "btnPrint")->click();
     auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
     QVERIFY(preview);
@@ -175,7 +175,7 @@ void TestSavings::withdrawalGuardedByBalance()
     QVERIFY(w->hasDefaultPassword());
     QCOMPARE(p.texts(ScriptedPrompt::Warning).size(), 1);
     p.clear();
-    QCOMPARE(w->balance(), 30000.0);
+    QCOMPARE(w->balance().toDouble(), 30000.0);
 
     // One rupiah more than the balance: refused, and said why; nothing asked, nothing stored.
     save(w, 30001);
@@ -189,7 +189,7 @@ void TestSavings::withdrawalGuardedByBalance()
     save(w, 30000);
     QCOMPARE(p.texts(ScriptedPrompt::Warning), QStringList {});
     QCOMPARE(balanceOf("100002"), 0.0);
-    QCOMPARE(w->balance(), 0.0);
+    QCOMPARE(w->balance().toDouble(), 0.0);
     QCOMPARE(w->lines()->recordCount(), 1);
     button(w, "btnPrint")->click();
     auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());

@@ -424,11 +424,11 @@ void TestWidgets::moneyEditTyping()
     edit.selectAll();
     QTest::keyClicks(&edit, typed);
     QCOMPARE(edit.text(), shown);
-    QCOMPARE(edit.value(), value);
+    QCOMPARE(edit.value().toDouble(), value);
     QCOMPARE(refused.size(), refusals);
     QTest::keyClick(&edit, Qt::Key_Return);
     QCOMPARE(edit.text(), finished);
-    QCOMPARE(edit.value(), value);
+    QCOMPARE(edit.value().toDouble(), value);
 }
 
 void TestWidgets::moneyEditKeepsCursorAmongDigits()
@@ -450,8 +450,8 @@ void TestWidgets::moneyEditKeepsCursorAmongDigits()
     edit.setCursorPosition(edit.text().size());
     QTest::keyClick(&edit, Qt::Key_Backspace);
     QCOMPARE(edit.text(), QStringLiteral("12.300.000"));
-    QCOMPARE(edit.value(), 12300000.0);
-    QCOMPARE(edited.last().first().toDouble(), 12300000.0);
+    QCOMPARE(edit.value().toDouble(), 12300000.0);
+    QCOMPARE(edited.last().first().value<Rupiah>().toDouble(), 12300000.0);
 }
 
 namespace {
@@ -550,14 +550,14 @@ void TestWidgets::moneyEditPaste()
     if (reason.isEmpty()) {
         QVERIFY2(refused.isEmpty(), qPrintable(refused.value(0).value(0).toString()));
         QCOMPARE(edit.text(), shown);
-        QCOMPARE(edit.value(), value);
+        QCOMPARE(edit.value().toDouble(), value);
         QCOMPARE(edited.size(), 1);
         QCOMPARE(edit.cursorPosition(), edit.text().size());
     } else {
         QCOMPARE(refused.size(), 1);
         QCOMPARE(refused.first().first().toString(), reason);
         QCOMPARE(edit.text(), QStringLiteral("777"));
-        QCOMPARE(edit.value(), 777.0);
+        QCOMPARE(edit.value().toDouble(), 777.0);
         QCOMPARE(edited.size(), 0);
     }
 }
@@ -577,7 +577,7 @@ void TestWidgets::moneyEditRefusalKeepsWhatWasThere()
     QCOMPARE(edit.text(), QStringLiteral("1.250.000"));
     QCOMPARE(edit.selectionStart(), 6);
     QCOMPARE(edit.selectedText(), QStringLiteral("000"));
-    QCOMPARE(edit.value(), 1250000.0);
+    QCOMPARE(edit.value().toDouble(), 1250000.0);
     QCOMPARE(refused.size(), 1);
     QCOMPARE(QToolTip::text(), refused.last().first().toString());
 
@@ -598,7 +598,7 @@ void TestWidgets::moneyEditRefusalKeepsWhatWasThere()
     QCOMPARE(edited.size(), 0);
     QTest::keyClick(&edit, Qt::Key_9);
     QCOMPARE(edit.text(), QStringLiteral("91.250.000"));
-    QCOMPARE(edit.value(), 91250000.0);
+    QCOMPARE(edit.value().toDouble(), 91250000.0);
     QCOMPARE(edited.size(), 1);
 }
 
@@ -671,7 +671,7 @@ void TestWidgets::moneyEditEditingInTheMiddle()
             QTest::keyClicks(&edit, QString(k));
     }
     QCOMPARE(edit.text(), shown);
-    QCOMPARE(edit.value(), value);
+    QCOMPARE(edit.value().toDouble(), value);
     QCOMPARE(edit.cursorPosition(), cursor);
     QCOMPARE(refusals.size(), refused ? 1 : 0);
 }
@@ -681,14 +681,14 @@ void TestWidgets::moneyEditFollowsTextSetElsewhere()
     MoneyEdit edit;
     edit.setValue(1250000);
     edit.clear();
-    QCOMPARE(edit.value(), 0.0);
+    QCOMPARE(edit.value().toDouble(), 0.0);
     edit.setText(QStringLiteral("2.500"));
-    QCOMPARE(edit.value(), 2500.0);
+    QCOMPARE(edit.value().toDouble(), 2500.0);
     edit.show();
     edit.setCursorPosition(edit.text().size());
     QTest::keyClick(&edit, Qt::Key_0);
     QCOMPARE(edit.text(), QStringLiteral("25.000"));
-    QCOMPARE(edit.value(), 25000.0);
+    QCOMPARE(edit.value().toDouble(), 25000.0);
 }
 
 void TestWidgets::moneyEditPasteJoinsOnlyWhereItReads()
@@ -702,7 +702,7 @@ void TestWidgets::moneyEditPasteJoinsOnlyWhereItReads()
         edit.setCursorPosition(cursor);
         paste(edit, QStringLiteral("Rp 1.250.000,00"));
         QCOMPARE(edit.text(), QStringLiteral("1.250.000"));
-        QCOMPARE(edit.value(), 1250000.0);
+        QCOMPARE(edit.value().toDouble(), 1250000.0);
     }
     // Into an amount a paste may bring digits only.
     edit.setValue(1000);
@@ -719,14 +719,14 @@ void TestWidgets::moneyEditPasteJoinsOnlyWhereItReads()
     edit.setCursorPosition(edit.text().size());
     paste(edit, QStringLiteral("500"));
     QCOMPARE(edit.text(), QStringLiteral("1.000.500"));
-    QCOMPARE(edit.value(), 1000500.0);
+    QCOMPARE(edit.value().toDouble(), 1000500.0);
     QCOMPARE(edit.cursorPosition(), edit.text().size());
     // The box's own paste slot (the context menu) goes the same way.
     edit.selectAll();
     QApplication::clipboard()->setText(QStringLiteral("1.5"));
     edit.paste();
     QCOMPARE(edit.text(), QStringLiteral("1.000.500"));
-    QCOMPARE(edit.value(), 1000500.0);
+    QCOMPARE(edit.value().toDouble(), 1000500.0);
     QCOMPARE(refused.last().first().toString(), QStringLiteral("Besar tidak dapat dibaca: 1.5"));
 }
 
