@@ -206,7 +206,7 @@ void BM_ReadBomb(benchmark::State &state)
 void BM_ReadWorkbook(benchmark::State &state)
 {
     for (auto _ : state) {
-        const ImportSheet sheet = readStudentSheet(school().workbook);
+        const ImportSheet sheet = readImportSheet(school().workbook, studentWorkbook());
         if (sheet.rows.size() != kImported)
             throw std::runtime_error("workbook not read");
     }
@@ -219,12 +219,12 @@ void BM_ImportWorkbook(benchmark::State &state)
     const School &s = school();
     for (auto _ : state) {
         rolledBack([&] {
-            const StudentWorkbook book = readStudentWorkbook(s.workbook);
+            const ImportSheet book = readImportSheet(s.workbook, studentWorkbook());
             if (book.rows.size() != kImported)
                 throw std::runtime_error("workbook not read");
             // As the window: the stage replaced, every row looked at, then placed in batches.
             execSql("delete from timportsiswa");
-            stageStudents(book.rows);
+            stageImportRows(studentWorkbook(), book.rows);
             const Params at {{"s", s.school}, {"y", s.nextYear}};
             scalar("select func_periksa_import_siswa(:s, :y)", at);
             qint64 placed = 0;

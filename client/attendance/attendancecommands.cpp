@@ -2,8 +2,8 @@
 
 #include "attendance/fcetakabsensiharian.h"
 #include "attendance/fcetakrekapabsensiguru.h"
-#include "attendance/fimportdataguru.h"
 #include "attendance/finputdataguru.h"
+#include "attendance/teacherimport.h"
 #include "context/commands.h"
 
 namespace lumbara {
@@ -12,7 +12,7 @@ void registerAttendanceCommands()
 {
     registerCommand(QStringLiteral("AdvToolBar21"),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {
-                        return new Tfimportdataguru(context, parent);
+                        return new ImportWindow(context, teacherImport(), parent);
                     });
     registerCommand(QStringLiteral("AdvToolBar25"),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {

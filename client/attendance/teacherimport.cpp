@@ -1,73 +1,39 @@
 #include "attendance/teacherimport.h"
 
-#include "people/importsheet.h"
-
 namespace lumbara {
 
-namespace {
-
-// The columns B to G in their order, with the longest text each takes, and where each goes.
-QVariant StagedTeacher::*const kMembers[] = {
-    &StagedTeacher::nip,       &StagedTeacher::nuptk,     &StagedTeacher::nama,
-    &StagedTeacher::tmp_lahir, &StagedTeacher::tgl_lahir, &StagedTeacher::alamat,
-};
-const std::vector<ImportColumn> kColumns = {
-    {"NIP/ID Guru", 75}, {"NUPTK", 75},          {"Nama", 150},
-    {"Tmp Lahir", 100},  {"Tgl Lahir", 0, true}, {"Alamat", 0},
-};
-constexpr int kFirstColumn = 1; // B
-
-QVector<QVariant> values(const StagedTeacher &t)
+const ImportLayout &teacherWorkbook()
 {
-    return {t.baris, t.nip, t.nuptk, t.nama, t.tmp_lahir, t.tgl_lahir, t.tgl_lahir_teks, t.alamat};
+    static const ImportLayout layout {4,
+                                      1, // B
+                                      {{"nip", "NIP/ID Guru", 75},
+                                       {"nuptk", "NUPTK", 75},
+                                       {"nama", "Nama", 150},
+                                       {"tmp_lahir", "Tmp Lahir", 100},
+                                       {"tgl_lahir", "Tgl Lahir", 0, true},
+                                       {"alamat", "Alamat", 0}},
+                                      QStringLiteral("timportguru")};
+    return layout;
 }
 
-} // namespace
-
-ImportSheet readTeacherSheet(const QString &path, const ReadProgress &progress)
+const ImportMember &teacherImport()
 {
-    return readImportSheet(path, kFirstTeacherRow, kFirstColumn, kColumns, progress);
-}
-
-QStringList teacherStageColumns()
-{
-    return {QStringLiteral("baris"),          QStringLiteral("nip"),
-            QStringLiteral("nuptk"),          QStringLiteral("nama"),
-            QStringLiteral("tmp_lahir"),      QStringLiteral("tgl_lahir"),
-            QStringLiteral("tgl_lahir_teks"), QStringLiteral("alamat")};
-}
-
-QVector<QMetaType> teacherStageTypes()
-{
-    const QMetaType text(QMetaType::QString);
-    return {QMetaType(QMetaType::Int),   text, text, text, text,
-            QMetaType(QMetaType::QDate), text, text};
-}
-
-QVector<QVariant> teacherStageValues(const ImportRow &row)
-{
-    return values(stagedFromRow(row, kMembers));
-}
-
-TeacherWorkbook readTeacherWorkbook(const QString &path)
-{
-    const ImportSheet sheet = readTeacherSheet(path);
-    TeacherWorkbook result;
-    result.failure = sheet.failure;
-    result.problems = sheet.problems;
-    for (const ImportRow &row : sheet.rows)
-        result.rows << stagedFromRow(row, kMembers);
-    return result;
-}
-
-void stageTeachers(const QVector<StagedTeacher> &rows, const QSqlDatabase &db)
-{
-    QVector<QVector<QVariant>> staged;
-    staged.reserve(rows.size());
-    for (const StagedTeacher &t : rows)
-        staged.push_back(values(t));
-    stageImportRows(QStringLiteral("timportguru"), teacherStageColumns(), staged,
-                    teacherStageTypes(), db);
+    static const ImportMember member {
+        "fimportdataguru",
+        QStringLiteral("Import Data Guru"),
+        QStringLiteral("Untuk Memasukkan Data Guru Dari File Excel"),
+        {{QStringLiteral("nip"), QStringLiteral("NIP/ID Guru")},
+         {QStringLiteral("nuptk"), QStringLiteral("NUPTK")},
+         {QStringLiteral("nama"), QStringLiteral("Nama")},
+         {QStringLiteral("tmp_lahir"), QStringLiteral("TTL|Tmp Lahir")},
+         {QStringLiteral("tgl_lahir"), QStringLiteral("TTL|Tgl Lahir"), DisplayFormat::ShortDate},
+         {QStringLiteral("alamat"), QStringLiteral("Alamat")}},
+        teacherWorkbook(),
+        QStringLiteral("select func_periksa_import_guru(:sekolah)"),
+        // The academic year is part of the call as the client has always made it.
+        QStringLiteral("select func_inputguru_from_import(:sekolah, :thn, :batas)"),
+        {QStringLiteral("tguru")}};
+    return member;
 }
 
 } // namespace lumbara

@@ -53,11 +53,46 @@ QDate dateFromText(const QString &text)
 
 } // namespace
 
-ImportSheet readImportSheet(const QString &path, int firstRow, int firstColumn,
-                            const std::vector<ImportColumn> &columns, const ReadProgress &progress)
+QStringList ImportLayout::stageColumns() const
 {
+    QStringList names {QStringLiteral("baris")};
+    for (const ImportColumn &column : columns) {
+        names << QLatin1String(column.field);
+        if (column.date)
+            names << QLatin1String(column.field) + QStringLiteral("_teks");
+    }
+    return names;
+}
+
+QVector<QMetaType> ImportLayout::stageTypes() const
+{
+    QVector<QMetaType> types {QMetaType(QMetaType::Int)};
+    for (const ImportColumn &column : columns) {
+        types << QMetaType(column.date ? QMetaType::QDate : QMetaType::QString);
+        if (column.date)
+            types << QMetaType(QMetaType::QString);
+    }
+    return types;
+}
+
+QVector<QVariant> ImportLayout::stageValues(const ImportRow &row) const
+{
+    QVector<QVariant> values {row.baris};
+    for (size_t i = 0; i < columns.size(); ++i) {
+        values << row.values.value(qsizetype(i));
+        if (columns[i].date)
+            values << row.dateText;
+    }
+    return values;
+}
+
+ImportSheet readImportSheet(const QString &path, const ImportLayout &layout,
+                            const ReadProgress &progress)
+{
+    const int firstColumn = layout.firstColumn;
+    const std::vector<ImportColumn> &columns = layout.columns;
     ImportSheet result;
-    const SheetWindow window {firstRow, firstColumn, int(columns.size())};
+    const SheetWindow window {layout.firstRow, firstColumn, int(columns.size())};
     int unlisted = 0;
     const QString failure = readFirstWorksheet(
         path, window,
@@ -161,16 +196,16 @@ ImportSheet readImportSheet(const QString &path, int firstRow, int firstColumn,
     return result;
 }
 
-void stageImportRows(const QString &view, const QStringList &columns,
-                     const QVector<QVector<QVariant>> &rows, const QVector<QMetaType> &types,
+void stageImportRows(const ImportLayout &layout, const QVector<ImportRow> &rows,
                      const QSqlDatabase &db, const std::function<void(qsizetype staged)> &staged)
 {
     if (rows.isEmpty())
         return;
+    const QVector<QMetaType> types = layout.stageTypes();
     // A statement per batch keeps a large workbook to a few round trips.
     constexpr int kBatch = 200;
     const QString head = QStringLiteral("insert into %1 (%2) values ")
-                             .arg(view, columns.join(QStringLiteral(", ")));
+                             .arg(layout.view, layout.stageColumns().join(QStringLiteral(", ")));
     runInTransaction(
         [&] {
             for (qsizetype start = 0; start < rows.size(); start += kBatch) {
@@ -178,7 +213,7 @@ void stageImportRows(const QString &view, const QStringList &columns,
                 Params params;
                 const qsizetype end = qMin(rows.size(), start + kBatch);
                 for (qsizetype i = start; i < end; ++i) {
-                    const QVector<QVariant> &values = rows.at(i);
+                    const QVector<QVariant> values = layout.stageValues(rows.at(i));
                     QStringList holders;
                     for (qsizetype v = 0; v < values.size(); ++v) {
                         const QString name = QStringLiteral("p%1_%2").arg(i).arg(v);

@@ -21,10 +21,12 @@ class WorkProgress;
 // What the import workbooks (students, teachers) share: the first worksheet read row by row
 // into a fixed run of columns, and the rows staged on this connection's session.
 
-// One column of an import workbook: its heading (for messages) and the longest text it takes
-// (0: any). The date column takes a date, a date serial or a date typed as text.
+// One column of an import workbook: the staging column it goes into, its heading (for messages)
+// and the longest text it takes (0: any). The date column takes a date, a date serial or a date
+// typed as text; its text, when it holds no date, goes into "<column>_teks".
 struct ImportColumn
 {
+    const char *field;
     const char *title;
     int maxLength = 0;
     bool date = false;
@@ -43,6 +45,23 @@ struct ImportRow
     QVariant dateText;
 };
 
+// Where an import workbook's rows are and where they are staged: its first worksheet from
+// `firstRow` to its last row, the columns from `firstColumn` (0 = A) on, staged in `view` (of
+// this connection's session) as "baris" (the row number) and the columns in order.
+struct ImportLayout
+{
+    int firstRow;
+    int firstColumn;
+    std::vector<ImportColumn> columns;
+    QString view;
+
+    // The staging view's columns and their types (a null is bound with its column's type),
+    // and a row's values in their order.
+    QStringList stageColumns() const;
+    QVector<QMetaType> stageTypes() const;
+    QVector<QVariant> stageValues(const ImportRow &row) const;
+};
+
 struct ImportSheet
 {
     // The workbook could not be read at all (nothing is staged).
@@ -59,32 +78,14 @@ inline constexpr int kMaxImportRows = 200000;
 // Rows that could not be read are listed up to this many, then counted.
 inline constexpr int kListedProblems = 100;
 
-// A row as a staged struct (StagedStudent, StagedTeacher): its row number, the columns' values
-// into the members in column order, and the date column's text.
-template<class Staged, std::size_t N>
-Staged stagedFromRow(const ImportRow &row, QVariant Staged::*const (&members)[N])
-{
-    Staged staged;
-    staged.baris = row.baris;
-    for (qsizetype i = 0; i < row.values.size() && std::size_t(i) < N; ++i)
-        staged.*members[i] = row.values[i];
-    staged.tgl_lahir_teks = row.dateText;
-    return staged;
-}
-
-// The first worksheet of a workbook (.xls or .xlsx) from `firstRow` to its last row, the columns
-// from `firstColumn` (0 = A) on, read as a stream. Rows without a value in these columns are
+// The workbook's rows, read as a stream. Rows without a value in the layout's columns are
 // skipped.
-ImportSheet readImportSheet(const QString &path, int firstRow, int firstColumn,
-                            const std::vector<ImportColumn> &columns,
+ImportSheet readImportSheet(const QString &path, const ImportLayout &layout,
                             const ReadProgress &progress = {});
 
-// Appends rows to a staging view of this connection's session, all or none, a few hundred rows
-// a statement. `columns` are the view's columns in the order of each row's values; a null value
-// is bound with the type of `types` at its place (text or date).
-// `staged` hears how many rows are in after each statement.
-void stageImportRows(const QString &view, const QStringList &columns,
-                     const QVector<QVector<QVariant>> &rows, const QVector<QMetaType> &types,
+// Appends rows to the layout's staging view of this connection's session, all or none, a few
+// hundred rows a statement. `staged` hears how many rows are in after each statement.
+void stageImportRows(const ImportLayout &layout, const QVector<ImportRow> &rows,
                      const QSqlDatabase &db = QSqlDatabase::database(),
                      const std::function<void(qsizetype staged)> &staged = {});
 

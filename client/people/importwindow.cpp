@@ -79,7 +79,7 @@ void ImportWindow::reload()
 {
     // The view shows this session's staged rows only.
     openQuery(*m_staged,
-              QStringLiteral("select * from %1 order by baris, kode").arg(m_member.view));
+              QStringLiteral("select * from %1 order by baris, kode").arg(m_member.layout.view));
     m_summary->setText(outcomeText());
 }
 
@@ -120,29 +120,26 @@ bool ImportWindow::openFile(const QString &path)
 {
     WorkProgress progress(this, QStringLiteral("Membaca %1 ...").arg(QFileInfo(path).fileName()),
                           1000, WorkProgress::Stoppable);
-    const ImportSheet sheet = m_member.read(path, [&](qint64 done, qint64 total) {
-        progress.setValue(total > 0 ? int(done * 1000 / total) : 0);
-        return !progress.stopped();
-    });
+    const ImportSheet sheet
+        = readImportSheet(path, m_member.layout, [&](qint64 done, qint64 total) {
+              progress.setValue(total > 0 ? int(done * 1000 / total) : 0);
+              return !progress.stopped();
+          });
     if (sheet.stopped)
         return false;
     if (reportUnreadableWorkbook(sheet.failure, sheet.problems))
         return false;
-    QVector<QVector<QVariant>> values;
-    values.reserve(sheet.rows.size());
-    for (const ImportRow &row : sheet.rows)
-        values.push_back(m_member.stageValues(row));
     progress.setLabel(
-        QStringLiteral("Menyimpan %1 baris ...").arg(QLocale().toString(values.size())));
-    progress.setTotal(int(values.size()));
+        QStringLiteral("Menyimpan %1 baris ...").arg(QLocale().toString(sheet.rows.size())));
+    progress.setTotal(int(sheet.rows.size()));
     progress.setValue(0);
     try {
         // The workbook takes the place of what this workstation staged before, whole or not at
         // all, and every row is looked at in the same transaction.
         runInTransaction([&] {
-            execSql(QStringLiteral("delete from %1").arg(m_member.view));
-            stageImportRows(m_member.view, m_member.stageColumns, values, m_member.stageTypes,
-                            QSqlDatabase::database(), [&](qsizetype done) {
+            execSql(QStringLiteral("delete from %1").arg(m_member.layout.view));
+            stageImportRows(m_member.layout, sheet.rows, QSqlDatabase::database(),
+                            [&](qsizetype done) {
                                 progress.setValue(int(done));
                                 if (progress.stopped())
                                     throw StagingStopped();
@@ -163,7 +160,7 @@ void ImportWindow::hapus()
         return;
     const qint64 kode = m_staged->value(QStringLiteral("kode")).toLongLong();
     runInTransaction([&] {
-        execSql(QStringLiteral("delete from %1 where kode=:kode").arg(m_member.view),
+        execSql(QStringLiteral("delete from %1 where kode=:kode").arg(m_member.layout.view),
                 {{QStringLiteral("kode"), kode}});
         // A row that repeated the one removed may be the first of its number now.
         check();

@@ -28,13 +28,8 @@ struct ImportMember
     QString subtitle;
     // The workbook's columns as the grid shows them (after "Baris" and "Hasil").
     QVector<ColumnSpec> columns;
-    // The session's staging view, its columns in the order of stageValues(), their types (a
-    // null is bound with its column's type).
-    QString view;
-    QStringList stageColumns;
-    QVector<QMetaType> stageTypes;
-    std::function<ImportSheet(const QString &path, const ReadProgress &progress)> read;
-    std::function<QVector<QVariant>(const ImportRow &row)> stageValues;
+    // Where the workbook's rows are and where they are staged.
+    const ImportLayout &layout;
     // Says what every staged row would become (:sekolah, :thn); places rows still to be
     // placed (:sekolah, :thn, :batas) and returns how many it took.
     QString checkSql;
@@ -42,7 +37,6 @@ struct ImportMember
     // Key sequences passed over rows written elsewhere with keys of their own, before placing.
     QStringList sequences;
 };
-
 // An import window: "Open" reads a workbook (.xls or .xlsx) with progress and a way to stop,
 // replaces what this workstation staged and shows what every row would become with its row
 // number: "Baru", "Sudah Ada" or "Ditolak" with the reason. "Hapus" removes the highlighted
@@ -53,6 +47,7 @@ class ImportWindow : public QDialog
 {
     Q_OBJECT
 public:
+    // The member outlives the window (each is a static description).
     ImportWindow(WindowContext &context, const ImportMember &member, QWidget *parent = nullptr);
 
     DataGrid *grid() const { return m_grid; }
@@ -79,7 +74,7 @@ private:
     void check();
 
     WindowContext &m_context;
-    ImportMember m_member;
+    const ImportMember &m_member;
     Dataset *m_staged;
     DataGrid *m_grid = nullptr;
     QLabel *m_summary = nullptr;

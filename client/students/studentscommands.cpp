@@ -4,10 +4,10 @@
 #include "students/fdaftardapursiswa.h"
 #include "students/fdaftarsiswa.h"
 #include "students/fdaftarsiswamutasi.h"
-#include "students/fimportdatasiswa.h"
 #include "students/finputdatasiswa.h"
 #include "students/fnaikkelas.h"
 #include "students/fsdapur.h"
+#include "students/studentimport.h"
 
 namespace lumbara {
 
@@ -15,7 +15,7 @@ void registerStudentsCommands()
 {
     registerCommand(QStringLiteral("AdvToolBar8"),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {
-                        return new Tfimportdatasiswa(context, parent);
+                        return new ImportWindow(context, studentImport(), parent);
                     });
     registerCommand(QStringLiteral("AdvToolBar9"),
                     [](WindowContext &context, QWidget *parent) -> QDialog * {

@@ -2,7 +2,6 @@
 // both formats, and the daily and monthly attendance sheets, against a real database.
 #include "attendance/fcetakabsensiharian.h"
 #include "attendance/fcetakrekapabsensiguru.h"
-#include "attendance/fimportdataguru.h"
 #include "attendance/finputdataguru.h"
 #include "attendance/teacherimport.h"
 #include "clientwindows.h"
@@ -12,6 +11,7 @@
 #include "common/testdb.h"
 #include "data/dataset.h"
 #include "data/statements.h"
+#include "people/importwindow.h"
 #include "printing/reportpreview.h"
 #include "shell/fmain.h"
 #include "widgets/datagrid.h"
@@ -322,7 +322,7 @@ void TestAttendance::readsTheFirstSheetFromRowFour()
     // Column A is not read; a second sheet is not read.
     sheets[0].cells += {{9, 0, QString("catatan")}};
     sheets += TestSheet {"Lain", {{4, 3, QString("Bukan Guru")}}};
-    auto *window = qobject_cast<Tfimportdataguru *>(m_client.runCommand("AdvToolBar21"));
+    auto *window = qobject_cast<ImportWindow *>(m_client.runCommand("AdvToolBar21"));
     QVERIFY(window);
     QVERIFY(window->openFile(book(format, sheets)));
     QCOMPARE(m_client.prompt().count(), 0);
@@ -341,7 +341,7 @@ void TestAttendance::readsTheFirstSheetFromRowFour()
 void TestAttendance::everyTeacherRowEndsAsOneThing()
 {
     const qint64 teachers = count("select count(*) from tguru");
-    auto *window = qobject_cast<Tfimportdataguru *>(m_client.runCommand("AdvToolBar21"));
+    auto *window = qobject_cast<ImportWindow *>(m_client.runCommand("AdvToolBar21"));
     // "Import" with nothing staged does nothing at all.
     button(window, "btnImport")->click();
     QCOMPARE(m_client.prompt().count(), 0);
@@ -350,11 +350,9 @@ void TestAttendance::everyTeacherRowEndsAsOneThing()
     // A second workstation stages a teacher on its own connection meanwhile.
     auto closeOther = qScopeGuard([] { QSqlDatabase::removeDatabase("ws2"); });
     QSqlDatabase other = m_client.db().openConnection("ws2");
-    StagedTeacher theirs;
-    theirs.baris = 4;
-    theirs.nip = "1990300";
-    theirs.nama = "Orang Lain";
-    stageTeachers({theirs}, other);
+    // A row as the workbook gives it: NIP/ID Guru, NUPTK, Nama, ...
+    const ImportRow theirs {4, {"1990300", {}, "Orang Lain"}, {}};
+    stageImportRows(teacherWorkbook(), {theirs}, other);
 
     QVERIFY(window->openFile(
         book("xls",

@@ -6,9 +6,9 @@
 #include "common/testdb.h"
 #include "data/dataset.h"
 #include "data/statements.h"
+#include "people/importwindow.h"
 #include "people/workbookreader.h"
 #include "shell/fmain.h"
-#include "students/fimportdatasiswa.h"
 #include "students/studentimport.h"
 #include "suites.h"
 #include "widgets/datagrid.h"
@@ -115,7 +115,7 @@ private slots:
     void eachWorkstationImportsItsOwnRows();
 
 private:
-    Tfimportdatasiswa *openImport();
+    ImportWindow *openImport();
     QString book(const QString &format, const QVector<TestSheet> &sheets);
 
     ShellFixture m_client;
@@ -149,9 +149,9 @@ void TestStudentImport::init()
     m_client.main().session() = {1, 1, 0};
 }
 
-Tfimportdatasiswa *TestStudentImport::openImport()
+ImportWindow *TestStudentImport::openImport()
 {
-    return qobject_cast<Tfimportdatasiswa *>(m_client.runCommand("AdvToolBar8"));
+    return qobject_cast<ImportWindow *>(m_client.runCommand("AdvToolBar8"));
 }
 
 QString TestStudentImport::book(const QString &format, const QVector<TestSheet> &sheets)
@@ -231,7 +231,7 @@ void TestStudentImport::readsTheFirstSheetFromRowFour()
         path = book(format, {first, second});
     }
 
-    Tfimportdatasiswa *window = openImport();
+    ImportWindow *window = openImport();
     QVERIFY(window);
     QCOMPARE(window->openFile(path), warning.isEmpty());
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning),
@@ -278,7 +278,7 @@ void TestStudentImport::everyRowEndsCreatedEnrolledOrRefused()
                 "values (1, 'K-25102', '24999', 'Pemegang Kartu')");
     const qint64 students = count("select count(*) from tsiswa");
 
-    Tfimportdatasiswa *window = openImport();
+    ImportWindow *window = openImport();
     QVERIFY(window->openFile(
         book("xlsx", studentBook({{"25101", "", "Dwi", "", "", "", "X IPA"}, row5}))));
     // Before: what each row would become.
@@ -310,7 +310,7 @@ void TestStudentImport::everyRowEndsCreatedEnrolledOrRefused()
 // workbook opened and imported again.
 void TestStudentImport::stagedRowsAreReplacedRemovedAndRetried()
 {
-    Tfimportdatasiswa *window = openImport();
+    ImportWindow *window = openImport();
     const QString twice = book("xls",
                                studentBook({{"25401", "", "Joko", "", "", "", "X IPA"},
                                             {"25401", "", "Joko K.", "", "", "", "X IPA"},
@@ -359,7 +359,7 @@ void TestStudentImport::phoneNumbersAndNisnStayText()
     sheet.cells += studentRow(
         5, {"25502", "0087003572", "Mira", "", "", "", "X IPA", "", "+62 812-3450-0004"});
     sheet.cells += studentRow(6, {"25503", "", "Nana", "", "", "", "X IPA", "", "0274 889 123"});
-    Tfimportdatasiswa *window = openImport();
+    ImportWindow *window = openImport();
     QVERIFY(window->openFile(book("xlsx", {sheet})));
     QCOMPARE(outcomes(window->staged()),
              (QStringList {"4|Baru|~", "5|Baru|~",
@@ -395,7 +395,7 @@ void TestStudentImport::workbooksOfASpreadsheetProgram()
     execSql("delete from tsiswa where noinduk like '26.01%'");
     execSql("insert into tsiswa (kodesekolah, barcode, noinduk, nama) values "
             "(1, '26.0100', '26.0100', 'Pemilik Lama')");
-    Tfimportdatasiswa *window = openImport();
+    ImportWindow *window = openImport();
     QVERIFY(window->openFile(QStringLiteral(LUMBARA_WORKBOOK_FIXTURES "/siswa-kasus.") + format));
     QCOMPARE(outcomes(window->staged()),
              (QStringList {"4|Baru|~", "5|Ditolak|Tgl Lahir \"31/02/2010\" bukan tanggal",
@@ -422,7 +422,7 @@ void TestStudentImport::workbooksOfASpreadsheetProgram()
 // "Batal" in the progress box stops the reading: nothing is staged, what was staged stays.
 void TestStudentImport::readingCanBeStopped()
 {
-    Tfimportdatasiswa *window = openImport();
+    ImportWindow *window = openImport();
     QVERIFY(
         window->openFile(book("xlsx", studentBook({{"25601", "", "Oki", "", "", "", "X IPA"}}))));
     QVector<QStringList> many;
@@ -452,7 +452,7 @@ void TestStudentImport::aWorkbookBeyondTheBoundIsRefused()
     QVERIFY(python.waitForFinished(120000));
     QCOMPARE(python.exitCode(), 0);
     QVERIFY(QFileInfo(bomb).size() < (qint64(8) << 20));
-    Tfimportdatasiswa *window = openImport();
+    ImportWindow *window = openImport();
     QVERIFY(!window->openFile(bomb));
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning),
              QStringList {"File Excel Terlalu Besar: lembar kerja melebihi 192 MB"});
@@ -489,7 +489,7 @@ void TestStudentImport::importPlacesEveryRowOnce()
             {{"s", existing}, {"k", m_classXI}});
     const qint64 students = count("select count(*) from tsiswa");
 
-    Tfimportdatasiswa *window = openImport();
+    ImportWindow *window = openImport();
     // "Import" with nothing staged does nothing at all.
     window->findChild<QPushButton *>("btnImport")->click();
     QCOMPARE(m_client.prompt().count(), 0);
@@ -533,14 +533,11 @@ void TestStudentImport::eachWorkstationImportsItsOwnRows()
     // A second workstation stages its workbook on its own connection at the same time.
     auto closeOther = qScopeGuard([] { QSqlDatabase::removeDatabase("ws2"); });
     QSqlDatabase other = m_client.db().openConnection("ws2");
-    StagedStudent theirs;
-    theirs.baris = 4;
-    theirs.noinduk = "25301";
-    theirs.nama = "Hadi";
-    theirs.kelas = "X IPA";
-    stageStudents({theirs, theirs}, other);
+    // A row as the workbook gives it: No. Induk, NISN, Nama, Tmp Lahir, Tgl Lahir, Alamat, Kelas.
+    const ImportRow theirs {4, {"25301", {}, "Hadi", {}, {}, {}, "X IPA"}, {}};
+    stageImportRows(studentWorkbook(), {theirs, theirs}, other);
 
-    Tfimportdatasiswa *window = openImport();
+    ImportWindow *window = openImport();
     QCOMPARE(window->staged()->recordCount(), 0);
     QVERIFY(
         window->openFile(book("xlsx", studentBook({{"25302", "", "Indah", "", "", "", "X IPA"}}))));
