@@ -115,10 +115,7 @@ Tfrekappembayaran::Tfrekappembayaran(WindowContext &context, Kind kind, QWidget 
                       QStringLiteral("select * from tmdapur where kodesekolah=:sekolah "
                                      "order by kode"),
                       school);
-        openQuery(*lists.adosettingkelas,
-                  QStringLiteral("select * from qrkelas where kode=0 or kodesekolah=:sekolah "
-                                 "order by kode"),
-                  school);
+        openSchoolClasses(*lists.adosettingkelas, context.session().kodesekolah);
         if (m_items)
             reloadItems();
     });

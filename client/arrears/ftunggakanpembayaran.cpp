@@ -250,10 +250,7 @@ void Tftunggakanpembayaran::filter()
 {
     Dataset *classes = m_context.lists().adosettingkelas;
     // Only the classes of the session's school: another school's class matches no row here.
-    openQuery(*classes,
-              QStringLiteral("select * from qrkelas where kode<>0 and kodesekolah=:sekolah "
-                             "order by kode"),
-              {{QStringLiteral("sekolah"), m_context.session().kodesekolah}});
+    openSchoolClasses(*classes, m_context.session().kodesekolah, ClassRows::ClassesOnly);
     auto *dialog = new ClassFilter(classes, QString::fromUtf8(kMembers[m_kind].title), this);
     dialog->setObjectName(QLatin1String(kMembers[m_kind].filterForm));
     connect(dialog, &QDialog::accepted, this, [this, dialog] {

@@ -124,10 +124,7 @@ void Tflaporanpembayaran::filter()
 {
     // Only the session school's classes: another school's class matches no payment here.
     Dataset *classes = m_context.lists().adosettingkelas;
-    openQuery(*classes,
-              QStringLiteral("select * from qrkelas where kode<>0 and kodesekolah=:sekolah "
-                             "order by kode"),
-              {{QStringLiteral("sekolah"), m_context.session().kodesekolah}});
+    openSchoolClasses(*classes, m_context.session().kodesekolah, ClassRows::ClassesOnly);
     auto *dialog = new ClassFilter(classes, QStringLiteral("Laporan Pembayaran Per Kelas"), this);
     dialog->setObjectName(QStringLiteral("ffilter_laporanpembayaran"));
     connect(dialog, &QDialog::accepted, this, [this, dialog] {

@@ -53,10 +53,7 @@ Tftagihanperiswa::Tftagihanperiswa(WindowContext &context, QWidget *parent)
     guarded([this] {
         SharedLists &lists = m_context.lists();
         openQuery(*lists.adobulan, QStringLiteral("select * from tmbulan order by kode"));
-        openQuery(*lists.adosettingkelas,
-                  QStringLiteral("select * from qrkelas where kode=0 or kodesekolah=:sekolah "
-                                 "order by kode"),
-                  {{QStringLiteral("sekolah"), m_context.session().kodesekolah}});
+        openSchoolClasses(*lists.adosettingkelas, m_context.session().kodesekolah);
     });
     m_bulan->setFocus();
 }

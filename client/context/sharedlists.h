@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace lumbara {
 
 class Dataset;
@@ -24,6 +26,11 @@ struct SharedLists
     Dataset *adostatus = nullptr;
     Dataset *adokamar = nullptr;
 };
+
+// The classes of a school (qrkelas) into a list, in key order: with the list's "-" row first
+// (kode 0) where choosing none is a choice, or only the school's classes.
+enum class ClassRows { WithNone, ClassesOnly };
+void openSchoolClasses(Dataset &list, qint64 kodesekolah, ClassRows rows = ClassRows::WithNone);
 
 // A list named by its member, for descriptions that name a list without holding one:
 // `&SharedLists::adokelas`.

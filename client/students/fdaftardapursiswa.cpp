@@ -145,10 +145,7 @@ void Tfdaftardapursiswa::tampilkan()
 void Tfdaftardapursiswa::filter()
 {
     Dataset *classes = m_context.lists().adosettingkelas;
-    openQuery(*classes,
-              QStringLiteral("select * from qrkelas where kode=0 or kodesekolah=:sekolah "
-                             "order by kode"),
-              {{QStringLiteral("sekolah"), m_context.session().kodesekolah}});
+    openSchoolClasses(*classes, m_context.session().kodesekolah);
     auto *dialog = new ClassFilter(classes, QStringLiteral("Daftar Dapur Siswa Per Kelas"), this);
     dialog->setObjectName(QStringLiteral("ffilter_dapursiswa"));
     connect(dialog, &QDialog::accepted, this, [this, dialog] {

@@ -131,10 +131,7 @@ Tfinputdatasiswa2::Tfinputdatasiswa2(WindowContext &context, Mode mode, qint64 k
             prompt().information(moved);
         openQuery(*lists.adosekolah, QStringLiteral("select * from tmsekolah order by kode"));
         openQuery(*lists.adostatus, QStringLiteral("select * from tmstatus order by kode"));
-        openQuery(*lists.adosettingkelas,
-                  QStringLiteral("select * from qrkelas where kode=0 or kodesekolah=:sekolah "
-                                 "order by kode"),
-                  {{QStringLiteral("sekolah"), context.session().kodesekolah}});
+        openSchoolClasses(*lists.adosettingkelas, context.session().kodesekolah);
         if (m_mode == Adding) {
             openQuery(*m_siswa, studentRowSql().arg(QStringLiteral("-1")));
             m_siswa->append();

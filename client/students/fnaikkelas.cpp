@@ -107,10 +107,7 @@ Tfnaikkelas::Tfnaikkelas(WindowContext &context, QWidget *parent)
 
     guarded([&] {
         openQuery(*m_years, QStringLiteral("select * from tmthnpelajaran order by kode"));
-        openQuery(*classes,
-                  QStringLiteral("select * from qrkelas where kode=0 or kodesekolah=:sekolah "
-                                 "order by kode"),
-                  {{QStringLiteral("sekolah"), context.session().kodesekolah}});
+        openSchoolClasses(*classes, context.session().kodesekolah);
     });
     showPage(Selection);
 }
