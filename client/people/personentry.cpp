@@ -1,12 +1,16 @@
 #include "people/personentry.h"
 
+#include "context/windowcontext.h"
 #include "data/dataset.h"
 #include "data/statements.h"
+#include "widgets/connectguarded.h"
 #include "widgets/dateedit.h"
 #include "widgets/fieldlink.h"
+#include "widgets/icons.h"
 #include "widgets/modal.h"
 #include "widgets/picturefile.h"
 #include "widgets/prompt.h"
+#include "widgets/windowframe.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -172,6 +176,43 @@ void CardAndPhotos::choose(int which)
             prompt().warning(QStringLiteral("File Bukan Gambar Yang Dapat Dibaca"));
     });
     openModal(dialog);
+}
+
+PersonEntry::PersonEntry(WindowContext &context, Mode mode, const char *form, const QString &title,
+                         const QString &subtitle, const QString &table,
+                         const QVector<CardAndPhotos::Photo> &photos, QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_mode(mode)
+    , m_row(new Dataset(this))
+{
+    setObjectName(QLatin1String(form));
+    setWindowTitle(title);
+    m_row->setTableName(table);
+    m_frame = new WindowFrame(this, title, subtitle,
+                              themedIcon("contact-new", QStyle::SP_FileDialogNewFolder));
+    QWidget *body = m_frame->body();
+    m_card = new CardAndPhotos(body, photos);
+    m_form = new PersonForm(m_row, body);
+    auto *columns = new QHBoxLayout(body);
+    columns->addLayout(m_card);
+    columns->addLayout(m_form, 1);
+}
+
+void PersonEntry::finishLayout()
+{
+    m_frame->addSaveAndCancel();
+    connectGuarded(m_frame->saveButton(), this, &PersonEntry::simpan);
+    QList<QWidget *> order {m_card->cardCode()};
+    order << m_form->inputs();
+    for (int which = 0; m_card->photoButton(which); ++which)
+        order << m_card->photoButton(which);
+    order << m_frame->saveButton() << m_frame->cancelButton();
+    chainTabOrder(order);
+    guarded([this] {
+        if (const QString moved = bringPhotoFilesIn(m_context.exeFolder()); !moved.isEmpty())
+            prompt().information(moved);
+    });
 }
 
 bool cardCodeAccepted(QLineEdit *box, const QString &code, const QString &table,

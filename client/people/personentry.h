@@ -3,6 +3,7 @@
 #include "people/photos.h"
 
 #include <QByteArray>
+#include <QDialog>
 #include <QFormLayout>
 #include <QHash>
 #include <QList>
@@ -16,6 +17,8 @@ class QPushButton;
 namespace lumbara {
 
 class Dataset;
+class WindowContext;
+class WindowFrame;
 
 // Pieces of the student and teacher entry windows.
 
@@ -96,5 +99,47 @@ private:
 // holds, is said and the focus goes back to the box.
 bool cardCodeAccepted(QLineEdit *box, const QString &code, const QString &table,
                       const QVariant &school, const QVariant &except);
+
+// An entry window of a person: the card code and the photos on the left, the person's columns
+// on the right, "Simpan" and "Batal" below. The window of each kind (a student, a teacher) adds
+// its inputs to the form, opens its row and saves it; nothing is written before "Simpan".
+class PersonEntry : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Mode { Adding, Editing };
+
+    Mode mode() const { return m_mode; }
+    QLineEdit *cardCode() const { return m_card->cardCode(); }
+    QWidget *input(const QString &field) const { return m_form->input(field); }
+    QLabel *photoBox(int which = 0) const { return m_card->photoBox(which); }
+    // Loads a picture file into a photo box (0 the first), as the button under it does; it is
+    // written on "Simpan". False when the file is not a picture.
+    bool loadPhoto(int which, const QString &fileName)
+    {
+        return m_card->loadPhoto(which, fileName);
+    }
+    bool loadPhoto(const QString &fileName) { return loadPhoto(0, fileName); }
+
+    virtual void simpan() = 0;
+
+protected:
+    // The window with its card and photos and an empty form over a row of `table`.
+    PersonEntry(WindowContext &context, Mode mode, const char *form, const QString &title,
+                const QString &subtitle, const QString &table,
+                const QVector<CardAndPhotos::Photo> &photos, QWidget *parent);
+
+    // Once the form holds the window's inputs: "Simpan" and "Batal", the keyboard order (the card
+    // code, the inputs top to bottom, the photo buttons, then "Simpan" and "Batal"), and the
+    // photos this workstation kept as files brought into the database, once.
+    void finishLayout();
+
+    WindowContext &m_context;
+    Mode m_mode;
+    Dataset *m_row;
+    WindowFrame *m_frame;
+    CardAndPhotos *m_card;
+    PersonForm *m_form;
+};
 
 } // namespace lumbara

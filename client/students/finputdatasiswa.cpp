@@ -7,16 +7,11 @@
 #include "data/unitofwork.h"
 #include "people/personentry.h"
 #include "people/studentsearch.h"
-#include "widgets/connectguarded.h"
-#include "widgets/icons.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/prompt.h"
 #include "widgets/windowframe.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace lumbara {
 
@@ -74,29 +69,18 @@ const PersonListMember &studentListMember()
 
 Tfinputdatasiswa2::Tfinputdatasiswa2(WindowContext &context, Mode mode, qint64 kodeperiode,
                                      qint64 kodesiswa, const QString &skelas, QWidget *parent)
-    : QDialog(parent)
-    , m_context(context)
-    , m_mode(mode)
+    : PersonEntry(
+        context, mode, "finputdatasiswa2", kTitle, kSubtitle, QStringLiteral("tsiswa"),
+        {{PhotoKind::Siswa, "imgPhoto", "btnPhoto", QStringLiteral("P&hoto Siswa")},
+         {PhotoKind::Ortu, "imgPhotoOrtu", "btnPhotoOrtu", QStringLiteral("P&hoto Ortu")}},
+        parent)
     , m_kodeperiode(kodeperiode)
     , m_kodesiswa(kodesiswa)
-    , m_siswa(new Dataset(this))
 {
-    setObjectName(QStringLiteral("finputdatasiswa2"));
-    setWindowTitle(kTitle);
-    m_siswa->setTableName(QStringLiteral("tsiswa"));
-    auto *frame = new WindowFrame(this, kTitle, kSubtitle,
-                                  themedIcon("contact-new", QStyle::SP_FileDialogNewFolder));
-    QWidget *body = frame->body();
+    QWidget *body = m_frame->body();
     SharedLists &lists = context.lists();
 
-    // Left: the card code under its barcode sign, and the two photos with their buttons.
-    m_card = new CardAndPhotos(
-        body,
-        {{PhotoKind::Siswa, "imgPhoto", "btnPhoto", QStringLiteral("P&hoto Siswa")},
-         {PhotoKind::Ortu, "imgPhotoOrtu", "btnPhotoOrtu", QStringLiteral("P&hoto Ortu")}});
-
-    // Right: the student's columns, the class of the enrolment and the status.
-    m_form = new PersonForm(m_siswa, body);
+    // The student's columns, the class of the enrolment and the status.
     m_form->addLine("No. Induk :", "noinduk", 75);
     m_form->addLine("NISN :", "nisn", 75);
     m_form->addLine("Nama :", "nama", 150);
@@ -110,41 +94,28 @@ Tfinputdatasiswa2::Tfinputdatasiswa2(WindowContext &context, Mode mode, qint64 k
     m_form->addLine("Asal :", "asal", 100);
     m_status = new LookupCombo(lists.adostatus, QStringLiteral("status"), body);
     m_status->setObjectName(QStringLiteral("cbStatus"));
-    m_status->bindKey(m_siswa, QStringLiteral("kodestatus"));
+    m_status->bindKey(m_row, QStringLiteral("kodestatus"));
     m_form->addInput("Status :", m_status, "kodestatus");
 
-    auto *columns = new QHBoxLayout(body);
-    columns->addLayout(m_card);
-    columns->addLayout(m_form, 1);
-
-    frame->addSaveAndCancel();
-    connectGuarded(frame->saveButton(), this, &Tfinputdatasiswa2::simpan);
-
-    // Keyboard order: the card code, the columns top to bottom, then the photo buttons.
-    chainTabOrder(QList<QWidget *> {m_card->cardCode()}
-                  << m_form->inputs() << m_card->photoButton(0) << m_card->photoButton(1)
-                  << frame->saveButton() << frame->cancelButton());
+    finishLayout();
 
     guarded([&] {
-        // Photos this workstation kept as files go into the database, once.
-        if (const QString moved = bringPhotoFilesIn(context.exeFolder()); !moved.isEmpty())
-            prompt().information(moved);
         openQuery(*lists.adosekolah, QStringLiteral("select * from tmsekolah order by kode"));
         openQuery(*lists.adostatus, QStringLiteral("select * from tmstatus order by kode"));
         openSchoolClasses(*lists.adosettingkelas, context.session().kodesekolah);
         if (m_mode == Adding) {
-            openQuery(*m_siswa, studentRowSql().arg(QStringLiteral("-1")));
-            m_siswa->append();
-            m_card->cardCode()->setFocus();
+            openQuery(*m_row, studentRowSql().arg(QStringLiteral("-1")));
+            m_row->append();
+            cardCode()->setFocus();
         } else {
-            openQuery(*m_siswa, studentRowSql().arg(QStringLiteral(":kode")),
+            openQuery(*m_row, studentRowSql().arg(QStringLiteral(":kode")),
                       {{QStringLiteral("kode"), m_kodesiswa}});
-            if (m_siswa->isEmpty())
+            if (m_row->isEmpty())
                 return;
-            m_storedBarcode = m_siswa->value(QStringLiteral("barcode")).toString();
+            m_storedBarcode = m_row->value(QStringLiteral("barcode")).toString();
             // The card code is the student's card and is not changed here.
-            m_card->cardCode()->setText(m_storedBarcode);
-            m_card->cardCode()->setReadOnly(true);
+            cardCode()->setText(m_storedBarcode);
+            cardCode()->setReadOnly(true);
             m_card->showStored(m_kodesiswa);
             Dataset &classes = *context.lists().adosettingkelas;
             for (int r = 0; r < classes.recordCount(); ++r)
@@ -152,32 +123,12 @@ Tfinputdatasiswa2::Tfinputdatasiswa2(WindowContext &context, Mode mode, qint64 k
                     m_kelas->choose(r);
                     break;
                 }
-            m_siswa->edit();
-            m_form->input(QStringLiteral("noinduk"))->setFocus();
+            m_row->edit();
+            input(QStringLiteral("noinduk"))->setFocus();
         }
         for (const char *field : kStudentFields)
-            m_loaded.insert(QLatin1String(field), m_siswa->value(QLatin1String(field)));
+            m_loaded.insert(QLatin1String(field), m_row->value(QLatin1String(field)));
     });
-}
-
-QLineEdit *Tfinputdatasiswa2::cardCode() const
-{
-    return m_card->cardCode();
-}
-
-QWidget *Tfinputdatasiswa2::input(const QString &field) const
-{
-    return m_form->input(field);
-}
-
-QLabel *Tfinputdatasiswa2::photoBox(int which) const
-{
-    return m_card->photoBox(which);
-}
-
-bool Tfinputdatasiswa2::loadPhoto(int which, const QString &fileName)
-{
-    return m_card->loadPhoto(which, fileName);
 }
 
 QVariantMap Tfinputdatasiswa2::changedValues() const
@@ -185,7 +136,7 @@ QVariantMap Tfinputdatasiswa2::changedValues() const
     QVariantMap changed;
     for (const char *f : kStudentFields) {
         const QString field = QLatin1String(f);
-        const QVariant now = m_siswa->value(field);
+        const QVariant now = m_row->value(field);
         const QVariant before = m_loaded.value(field);
         if (now.isNull() != before.isNull() || now != before)
             changed.insert(field, now);
@@ -195,21 +146,20 @@ QVariantMap Tfinputdatasiswa2::changedValues() const
 
 void Tfinputdatasiswa2::simpan()
 {
-    if (!m_siswa->isOpen() || m_siswa->isEmpty())
+    if (!m_row->isOpen() || m_row->isEmpty())
         return;
-    const QString barcode
-        = m_mode == Adding ? m_card->cardCode()->text().trimmed() : m_storedBarcode;
+    const QString barcode = m_mode == Adding ? cardCode()->text().trimmed() : m_storedBarcode;
     const QVariant kodeskelas = m_kelas->currentKey();
     // Without a card code, a name and a class there is nothing to save (and nothing said).
-    if (m_card->cardCode()->text().trimmed().isEmpty()
-        || m_siswa->value(QStringLiteral("nama")).toString().trimmed().isEmpty()
+    if (cardCode()->text().trimmed().isEmpty()
+        || m_row->value(QStringLiteral("nama")).toString().trimmed().isEmpty()
         || !kodeskelas.isValid())
         return;
 
     const SessionContext session = m_context.session();
     if (m_mode == Adding
-        && !cardCodeAccepted(m_card->cardCode(), barcode, QStringLiteral("tsiswa"),
-                             session.kodesekolah, qint64(-1)))
+        && !cardCodeAccepted(cardCode(), barcode, QStringLiteral("tsiswa"), session.kodesekolah,
+                             qint64(-1)))
         return;
 
     const QVariantMap values = changedValues();
@@ -246,13 +196,13 @@ void Tfinputdatasiswa2::simpan()
         if (e.nativeCode() == QLatin1String("23505")
             && e.text().contains(QLatin1String("tsiswa_barcode_sekolah_key"))) {
             prompt().warning(QStringLiteral("Kode Kartu Sudah Digunakan"));
-            m_card->cardCode()->setFocus();
+            cardCode()->setFocus();
             return;
         }
         throw;
     }
 
-    m_siswa->cancel();
+    m_row->cancel();
     accept();
 }
 
