@@ -19,7 +19,7 @@ declare
                               'tversiskema',
                               -- money
                               'tspembayaranpersiswa', 'tmtransaksi', 'tdtransaksi',
-                              'tmtabungan', 'tdtabungan',
+                              'tmtabungan', 'tdtabungan', 'tbatalbayar', 'ttutupkasir',
                               -- set up by the server's administrator: the update folder (every
                               -- workstation runs what it holds), the SMS and photo servers, the
                               -- months and the chart of accounts; no window writes them

@@ -3,6 +3,7 @@
 #include "billing/flaporankeuangandapur.h"
 #include "billing/flaporanpembayaran.h"
 #include "billing/ftagihanperiswa.h"
+#include "billing/ftutupkasir.h"
 #include "context/commands.h"
 
 namespace lumbara {
@@ -17,6 +18,9 @@ void registerBillingCommands()
     });
     registerCommand(QStringLiteral("AdvToolBar45"), [](WindowContext &c, QWidget *p) -> QDialog * {
         return new Tflaporankeuangandapur(c, p);
+    });
+    registerCommand(QStringLiteral("AdvToolBar54"), [](WindowContext &c, QWidget *p) -> QDialog * {
+        return new Tftutupkasir(c, p);
     });
 }
 

@@ -63,7 +63,9 @@ const QVector<RibbonPage> &ribbonPages()
           {"AdvToolBar30", "Tagihan Siswa", "Tagihan Siswa", "document-print",
            S::SP_FileDialogContentsView},
           {"AdvToolBar45", "Keuangan Dapur", "Keuangan Dapur", "x-office-presentation",
-           S::SP_FileDialogContentsView}}},
+           S::SP_FileDialogContentsView},
+          {"AdvToolBar54", "Tutup Kasir Harian", "Tutup Kasir Harian", "document-save",
+           S::SP_DialogSaveButton}}},
         {"AdvPage5", "Tabungan",
          {{"AdvToolBar16", "Debet Tabungan", "Debet Tabungan", "go-down", S::SP_ArrowDown},
           {"AdvToolBar17", "Kredit Tabungan", "Kredit Tabungan", "go-up", S::SP_ArrowUp},
@@ -111,7 +113,8 @@ const QVector<RibbonPage> &ribbonPages()
 
 const QStringList &grantedOnlyToolbars()
 {
-    static const QStringList toolbars = {QStringLiteral("AdvToolBar53")};
+    static const QStringList toolbars
+        = {QStringLiteral("AdvToolBar53"), QStringLiteral("AdvToolBar54")};
     return toolbars;
 }
 

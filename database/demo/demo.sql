@@ -190,7 +190,7 @@ insert into tuser (kode, usr, nama, pwd, kodesekolah) values
     (3, 'kasir2', 'Aisyah Rahmawati', :'h_kasir2', 2);
 insert into tsuperuser (usr, pwd) values ('admin', :'h_admin');
 
-create temporary table demo_ribbon (urut int, namamenu text, caption text, lvl int);
+create temporary table demo_ribbon (urut numeric, namamenu text, caption text, lvl int);
 insert into demo_ribbon values
     (1, 'AdvPage2', 'MASTER', 0), (2, 'AdvToolBar5', 'Kelas', 1), (3, 'AdvToolBar6', 'Jurusan', 1),
     (4, 'AdvToolBar7', 'Ruang', 1), (5, 'AdvToolBar31', 'Setting Kelas', 1),
@@ -219,7 +219,8 @@ insert into demo_ribbon values
     (49, 'AdvToolBar44', 'Cetak Rekap Absensi ', 1),
     (50, 'AdvPage8', 'ADMIN', 0), (51, 'AdvToolBar27', 'Identitas Yayasan', 1),
     (52, 'AdvToolBar50', 'Identitas Sekolah', 1), (53, 'AdvToolBar51', 'Otoritas User', 1),
-    (54, 'AdvToolBar52', 'Naik Kelas', 1), (55, 'AdvToolBar53', 'Jejak Audit', 1);
+    (54, 'AdvToolBar52', 'Naik Kelas', 1), (55, 'AdvToolBar53', 'Jejak Audit', 1),
+    (31.5, 'AdvToolBar54', 'Tutup Kasir Harian', 1);
 
 select case when r.lvl = 0 then func_input_menu(u.kode, r.namamenu, r.caption)
             else func_input_submenu(u.kode, r.namamenu, r.caption) end
@@ -232,6 +233,7 @@ update tmenu set isstatus = true
  where kodeuser in (1, 3)
    and namamenu in ('AdvPage3', 'AdvToolBar10', 'AdvPage4', 'AdvToolBar12', 'AdvToolBar13',
                     'AdvToolBar14', 'AdvToolBar15', 'AdvToolBar36', 'AdvToolBar37', 'AdvToolBar30',
+                    'AdvToolBar54',
                     'AdvPage5', 'AdvToolBar16', 'AdvToolBar17', 'AdvToolBar18', 'AdvToolBar19',
                     'AdvToolBar47');
 update tmenu set isstatus = true where kodeuser = 2;

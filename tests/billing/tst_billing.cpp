@@ -3,11 +3,14 @@
 #include "billing/flaporankeuangandapur.h"
 #include "billing/flaporanpembayaran.h"
 #include "billing/ftagihanperiswa.h"
+#include "billing/ftutupkasir.h"
 #include "clientwindows.h"
+#include "common/queries.h"
 #include "common/readback.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
+#include "data/dberror.h"
 #include "data/statements.h"
 #include "printing/reportformat.h"
 #include "printing/reportpreview.h"
@@ -15,7 +18,10 @@
 #include "widgets/classfilter.h"
 #include "widgets/dateedit.h"
 #include "widgets/lookupcombo.h"
+#include "widgets/moneyedit.h"
+#include "widgets/scriptedprompt.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QtTest>
@@ -23,6 +29,8 @@
 using namespace lumbara;
 using lumbara::test::button;
 using lumbara::test::column;
+using lumbara::test::count;
+using lumbara::test::keepPicture;
 using lumbara::test::pageTexts;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
@@ -68,6 +76,7 @@ private slots:
     void twoWorkstationsPrintTheirOwnBills();
     void kitchenReportTakesOnlyItsKitchen();
     void paymentReportTotals();
+    void dailyClosingOfACashier();
 
 private:
     ShellFixture m_client;
@@ -392,4 +401,97 @@ void TestBilling::paymentReportTotals()
 }
 
 QTEST_MAIN(TestBilling)
+// Cashier 2 ("tu") took the fixture's payments today. One more line of his is cancelled; the
+// closing of his day equals his lines as they stand, names the cancelled one, is stored once,
+// prints on one page, and is no other cashier's to close.
+void TestBilling::dailyClosingOfACashier()
+{
+    // He posts and cancels the line himself, as the desk does.
+    m_client.stopClient();
+    m_client.startSession({1, 2, 2}, QStringLiteral("tu"));
+    const QString header = QStringLiteral("(select kode from tmtransaksi where kodeperiode = 902 "
+                                          "and tgl = current_date and kodeuser = 2)");
+    scalar(QStringLiteral("select func_input_pembayaran_bulanan(1, 2, 902, %1, 0, 900, 2, 200000)")
+               .arg(header));
+    scalar(QStringLiteral("select func_batal_pembayaran(kode) from tdtransaksi where "
+                          "kodemtransaksi = %1 and kodebulan = 2")
+               .arg(header));
+
+    auto *w = qobject_cast<Tftutupkasir *>(m_client.runCommand("AdvToolBar54"));
+    QVERIFY(w);
+    QCOMPARE(w->cashierBox()->currentText(), QStringLiteral("Bambang Hermawan"));
+    QCOMPARE(w->cashierBox()->list()->recordCount(), 1); // his own day only
+
+    // The same figures from the lines themselves.
+    const QString his = QStringLiteral(
+        "from tdtransaksi d join tmtransaksi h on h.kode = d.kodemtransaksi "
+        "where d.ispembayaran and h.kodesekolah = 1 and h.kodeuser = 2 and h.tgl = current_date "
+        "and h.kodeperiode <> 0");
+    const qint64 taken = scalar(QStringLiteral("select sum(d.total)::bigint ") + his).toLongLong();
+    QVERIFY(taken >= 3300000); // the fixture's, and whatever the demo took today
+    QCOMPARE(w->summary()->value("totalpembayaran").toLongLong(), taken);
+    QCOMPARE(w->summary()->value("jumlahkwitansi").toLongLong(),
+             scalar(QStringLiteral("select count(distinct h.kode) ") + his).toLongLong());
+    QCOMPARE(w->summary()->value("seharusnya").toLongLong(),
+             taken + w->summary()->value("setoran").toLongLong()
+                 - w->summary()->value("penarikan").toLongLong());
+    QList<double> byType;
+    for (const QString &t :
+         scalar(QStringLiteral("select string_agg(t::text, ',' order by j) from (select "
+                               "d.kodejenispembayaran as j, sum(d.total)::bigint as t ")
+                + his + QStringLiteral(" group by d.kodejenispembayaran) x"))
+             .toString()
+             .split(u','))
+        byType << t.toDouble();
+    QCOMPARE(numbers(*w->types(), "total"), byType);
+    QCOMPARE(w->cancellations()->recordCount(), 1);
+    QCOMPARE(w->cancellations()->value("total").toLongLong(), 200000);
+    QCOMPARE(w->cancellations()->value("pengguna").toString(), QStringLiteral("Bambang Hermawan"));
+    QCOMPARE(w->stateLabel()->text(), QStringLiteral("Belum ditutup"));
+
+    // 10,000 short in the drawer.
+    const qint64 expected = w->summary()->value("seharusnya").toLongLong();
+    w->countedBox()->setValue(Rupiah(expected - 10000));
+    m_client.prompt().answerConfirm(true);
+    button(w, "btnTutup")->click();
+    QCOMPARE(count("select count(*) from ttutupkasir where kodeuser = 2 and tgl = current_date "
+                   "and selisih = -10000 and seharusnya = :s",
+                   {{"s", expected}}),
+             1);
+    QVERIFY(w->stateLabel()->text().startsWith("Sudah ditutup"));
+    QVERIFY(w->differenceLabel()->text().contains("kurang"));
+    QVERIFY(!button(w, "btnTutup")->isEnabled());
+    keepPicture(w, QStringLiteral("tutup-kasir"));
+
+    button(w, "btnPrint")->click();
+    auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
+    QVERIFY(preview);
+    keepPicture(preview, QStringLiteral("tutup-kasir-cetak"));
+    keepPdf(preview, "tutup-kasir.pdf");
+    const printing::PreparedDocument &doc = preview->document();
+    QCOMPARE(doc.pageCount(), 1);
+    const QStringList texts = pageTexts(doc);
+    QVERIFY(texts.contains("TUTUP KASIR HARIAN"));
+    QVERIFY(texts.contains(printing::formatMoney(double(taken))));
+    QVERIFY(texts.contains(printing::formatMoney(double(expected - 10000))));
+    QVERIFY(texts.contains("Kasir,"));
+    QVERIFY(texts.contains("Bendahara,"));
+    QVERIFY(texts.contains("( Bambang Hermawan )"));
+
+    // A second closing of the day shows the first and stores nothing.
+    auto *again = qobject_cast<Tftutupkasir *>(m_client.runCommand("AdvToolBar54"));
+    QVERIFY(again);
+    QCOMPARE(again->countedBox()->value(), Rupiah(expected - 10000));
+    QVERIFY(again->countedBox()->isReadOnly());
+    again->tutup();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Information).last(),
+             QStringLiteral("Kasir Ini Sudah Ditutup Untuk Tanggal Ini"));
+    QCOMPARE(count("select count(*) from ttutupkasir"), 1);
+
+    // Another cashier cannot close this one's day, whatever his window sends.
+    m_client.logInAs(1);
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, scalar(QStringLiteral("select func_tutup_kasir(1, 2, current_date, 0)")));
+}
+
 #include "tst_billing.moc"
