@@ -2,6 +2,7 @@
 
 #include "billing/flaporankeuangandapur.h"
 #include "billing/flaporanpembayaran.h"
+#include "billing/fringkasan.h"
 #include "billing/ftagihanperiswa.h"
 #include "billing/ftutupkasir.h"
 #include "context/commands.h"
@@ -21,6 +22,9 @@ void registerBillingCommands()
     });
     registerCommand(QStringLiteral("AdvToolBar54"), [](WindowContext &c, QWidget *p) -> QDialog * {
         return new Tftutupkasir(c, p);
+    });
+    registerCommand(QStringLiteral("AdvToolBar55"), [](WindowContext &c, QWidget *p) -> QDialog * {
+        return new Tfringkasan(c, p);
     });
 }
 

@@ -220,7 +220,7 @@ insert into demo_ribbon values
     (50, 'AdvPage8', 'ADMIN', 0), (51, 'AdvToolBar27', 'Identitas Yayasan', 1),
     (52, 'AdvToolBar50', 'Identitas Sekolah', 1), (53, 'AdvToolBar51', 'Otoritas User', 1),
     (54, 'AdvToolBar52', 'Naik Kelas', 1), (55, 'AdvToolBar53', 'Jejak Audit', 1),
-    (31.5, 'AdvToolBar54', 'Tutup Kasir Harian', 1);
+    (31.5, 'AdvToolBar54', 'Tutup Kasir Harian', 1), (31.6, 'AdvToolBar55', 'Ringkasan', 1);
 
 select case when r.lvl = 0 then func_input_menu(u.kode, r.namamenu, r.caption)
             else func_input_submenu(u.kode, r.namamenu, r.caption) end

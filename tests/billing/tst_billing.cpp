@@ -2,8 +2,10 @@
 // offscreen against a copy of the demo database with a small class of its own.
 #include "billing/flaporankeuangandapur.h"
 #include "billing/flaporanpembayaran.h"
+#include "billing/fringkasan.h"
 #include "billing/ftagihanperiswa.h"
 #include "billing/ftutupkasir.h"
+#include "cashbook/fbukukas.h"
 #include "clientwindows.h"
 #include "common/queries.h"
 #include "common/readback.h"
@@ -21,6 +23,10 @@
 #include "widgets/moneyedit.h"
 #include "widgets/scriptedprompt.h"
 
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -77,6 +83,7 @@ private slots:
     void kitchenReportTakesOnlyItsKitchen();
     void paymentReportTotals();
     void dailyClosingOfACashier();
+    void summaryFiguresAreTheReports();
 
 private:
     ShellFixture m_client;
@@ -492,6 +499,134 @@ void TestBilling::dailyClosingOfACashier()
     m_client.logInAs(1);
     QVERIFY_THROWS_EXCEPTION(
         DbError, scalar(QStringLiteral("select func_tutup_kasir(1, 2, current_date, 0)")));
+}
+
+// Every figure of "Ringkasan" is the sum of the report it summarises, read back from that
+// report: the monthly arrears list (as its window asks, type by type), the payment report over
+// the last 30 days, the balance sheet's cash account.
+void TestBilling::summaryFiguresAreTheReports()
+{
+    auto *w = qobject_cast<Tfringkasan *>(m_client.runCommand("AdvToolBar55"));
+    QVERIFY(w);
+    QVERIFY(w->schoolBox()->isEnabled()); // the super-user may choose every school
+    QCOMPARE(w->schoolBox()->currentKey().toLongLong(), 1);
+    // Up to December (month 6 of the year).
+    w->monthBox()->choose(5);
+    QCOMPARE(w->monthBox()->currentText(), QStringLiteral("Desember"));
+
+    // Per month: owed and paid, as the arrears list of the whole year has them.
+    const QString arrears
+        = QStringLiteral("from qrtunggakanbulanan where kodethnpelajaran=2 and kodesekolah=1");
+    QCOMPARE(w->months()->recordCount(),
+             int(count(QStringLiteral("select count(distinct kodebulan) ") + arrears)));
+    for (int r = 0; r < w->months()->recordCount(); ++r) {
+        const QVariant month = w->months()->valueAt(r, "kodebulan");
+        const Params m {{"b", month}};
+        QCOMPARE(w->months()->valueAt(r, "tagihan").toLongLong(),
+                 count(QStringLiteral("select sum(total)::bigint ") + arrears
+                           + QStringLiteral(" and kodebulan=:b"),
+                       m));
+        QCOMPARE(w->months()->valueAt(r, "terbayar").toLongLong(),
+                 count(QStringLiteral("select sum(bayar)::bigint ") + arrears
+                           + QStringLiteral(" and kodebulan=:b"),
+                       m));
+    }
+    QVERIFY(w->months()->recordCount() > 0);
+    auto *monthBars = qobject_cast<QBarSeries *>(w->monthChart()->chart()->series().value(0));
+    QVERIFY(monthBars);
+    QCOMPARE(monthBars->barSets().value(0)->count(), w->months()->recordCount());
+
+    // Per class: what the arrears window lists up to December, for each monthly type in turn.
+    QHash<QString, qint64> byClass;
+    QSqlQuery types(QStringLiteral("select kode from tmjenispembayaran where isbulanan and "
+                                   "kodesekolah=1"));
+    while (types.next()) {
+        QSqlQuery listed;
+        listed.prepare(QStringLiteral(
+            "select skelas, tunggakan from qrtunggakanbulanan where kodethnpelajaran=:thn and "
+            "kodesekolah=:sekolah and kodejenispembayaran=:jenis and tunggakan>0 and "
+            "kodebulan>=:tgl1 and kodebulan<=:tgl2 order by noinduk, kodeperiode, kodebulan"));
+        listed.bindValue(":thn", 2);
+        listed.bindValue(":sekolah", 1);
+        listed.bindValue(":jenis", types.value(0));
+        listed.bindValue(":tgl1", 1);
+        listed.bindValue(":tgl2", 6);
+        QVERIFY(listed.exec());
+        while (listed.next())
+            byClass[listed.value(0).toString()] += listed.value(1).toLongLong();
+    }
+    qint64 previous = std::numeric_limits<qint64>::max();
+    qint64 students = 0;
+    qint64 paid = 0;
+    for (int r = 0; r < w->classes()->recordCount(); ++r) {
+        const qint64 owed = w->classes()->valueAt(r, "tunggakan").toLongLong();
+        QCOMPARE(owed, byClass.value(w->classes()->valueAt(r, "skelas").toString()));
+        QVERIFY(owed <= previous); // largest first
+        previous = owed;
+        students += w->classes()->valueAt(r, "siswa").toLongLong();
+        paid += w->classes()->valueAt(r, "lunas").toLongLong();
+    }
+    QCOMPARE(students,
+             count("select count(distinct kodeperiode) " + arrears + " and kodebulan<=6"));
+    QCOMPARE(paid,
+             count("select count(*) from (select kodeperiode " + arrears
+                   + " and kodebulan<=6 group by kodeperiode having sum(tunggakan)=0) x"));
+    QVERIFY(w->paidLabel()->text().contains(QStringLiteral("%1 dari %2").arg(paid).arg(students)));
+
+    // The last 30 days: the payment report of those days, day by day.
+    auto *report = qobject_cast<Tflaporanpembayaran *>(m_client.runCommand("AdvToolBar13"));
+    QVERIFY(report);
+    const QDate today = QDate::currentDate();
+    report->fromDate()->setDate(today.addDays(-29));
+    report->toDate()->setDate(today);
+    report->tampilkan();
+    QHash<QDate, qint64> byDay;
+    for (int r = 0; r < report->list()->recordCount(); ++r)
+        byDay[report->list()->valueAt(r, "tgl").toDate()]
+            += report->list()->valueAt(r, "total").toLongLong();
+    QCOMPARE(w->days()->recordCount(), 30);
+    qint64 taken = 0;
+    for (int r = 0; r < w->days()->recordCount(); ++r) {
+        const QDate day = w->days()->valueAt(r, "tgl").toDate();
+        QCOMPARE(w->days()->valueAt(r, "total").toLongLong(), byDay.value(day));
+        taken += byDay.value(day);
+    }
+    QVERIFY(taken >= 3300000); // the fixture's payments of today at least
+
+    // The cash of the books: the balance sheet's cash account.
+    auto *sheet = qobject_cast<Tfbukukas *>(m_client.runCommand("AdvToolBar29"));
+    QVERIFY(sheet);
+    button(sheet, "btnTampilkan")->click();
+    const qint64 cashAccount = count("select func_akun_kas()");
+    qint64 cash = 0;
+    for (int r = 0; r < sheet->list()->recordCount(); ++r)
+        if (sheet->list()->valueAt(r, "kode").toLongLong() == cashAccount)
+            cash = sheet->list()->valueAt(r, "debet").toLongLong()
+                - sheet->list()->valueAt(r, "kredit").toLongLong();
+    QCOMPARE(w->cash(), Rupiah(cash));
+    keepPicture(w, QStringLiteral("ringkasan"));
+
+    // Printed on one page with the charts and the month figures.
+    button(w, "btnPrint")->click();
+    auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
+    QVERIFY(preview);
+    keepPdf(preview, "ringkasan.pdf");
+    const printing::PreparedDocument &doc = preview->document();
+    QCOMPARE(doc.pageCount(), 1);
+    QVERIFY(doc.pages[0].images.size() >= 4); // the four charts (and a logo where there is one)
+    const QStringList texts = pageTexts(doc);
+    QVERIFY(texts.contains("RINGKASAN KEUANGAN"));
+    QVERIFY(texts.contains(w->paidLabel()->text()));
+    QVERIFY(texts.contains(
+        printing::formatMoney(double(count("select sum(total)::bigint " + arrears)))));
+
+    // A user sees his own school only.
+    m_client.stopClient();
+    m_client.startSession({1, 2, 2}, QStringLiteral("tu"));
+    auto *own = qobject_cast<Tfringkasan *>(m_client.runCommand("AdvToolBar55"));
+    QVERIFY(own);
+    QVERIFY(!own->schoolBox()->isEnabled());
+    QCOMPARE(own->schoolBox()->list()->recordCount(), 1);
 }
 
 #include "tst_billing.moc"

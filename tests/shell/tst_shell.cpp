@@ -848,7 +848,7 @@ void TestShell::ribbonPagesAndToolbars()
                 toolbars << child->objectName();
     }
     QSet<QString> expected;
-    for (int n = 2; n <= 54; ++n)
+    for (int n = 2; n <= 55; ++n)
         expected << QStringLiteral("AdvToolBar%1").arg(n);
     QCOMPARE(toolbars, expected);
     // Captions that differ from their buttons stay as they are.
