@@ -64,6 +64,19 @@ void resetChart(QChart *chart)
         chart->removeAxis(axis);
 }
 
+// The series on the chart with its axes: `x` below, amounts in millions at the left.
+void addWithAxes(QChart *chart, QAbstractSeries *series, QAbstractAxis *x, const char *yFormat)
+{
+    chart->addSeries(series);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto *y = new QValueAxis;
+    y->setLabelFormat(QLatin1String(yFormat));
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    y->applyNiceNumbers();
+}
+
 // A chart drawn at print size: the scene is vector graphics, so a larger picture stays sharp.
 QByteArray chartPng(QChartView *view, const QSize &size)
 {
@@ -230,16 +243,9 @@ void Tfringkasan::drawMonths()
     auto *series = new QBarSeries;
     series->append(owed);
     series->append(paid);
-    chart->addSeries(series);
     auto *x = new QBarCategoryAxis;
     x->append(months);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto *y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-    y->applyNiceNumbers();
+    addWithAxes(chart, series, x, "%.0f");
 }
 
 void Tfringkasan::drawClasses()
@@ -254,7 +260,6 @@ void Tfringkasan::drawClasses()
     }
     auto *series = new QBarSeries;
     series->append(owed);
-    chart->addSeries(series);
     chart->legend()->hide();
     auto *x = new QBarCategoryAxis;
     x->append(classes);
@@ -262,13 +267,7 @@ void Tfringkasan::drawClasses()
     QFont small = x->labelsFont();
     small.setPointSizeF(7);
     x->setLabelsFont(small);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto *y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%.1f"));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-    y->applyNiceNumbers();
+    addWithAxes(chart, series, x, "%.1f");
 }
 
 void Tfringkasan::drawPaid()
@@ -308,7 +307,6 @@ void Tfringkasan::drawDays()
         days
             << m_days->valueAt(r, QStringLiteral("tgl")).toDate().toString(QStringLiteral("dd/MM"));
     }
-    chart->addSeries(series);
     chart->legend()->hide();
     auto *x = new QValueAxis;
     x->setRange(0, std::max(1, int(m_days->recordCount()) - 1));
@@ -316,13 +314,7 @@ void Tfringkasan::drawDays()
     x->setLabelFormat(QStringLiteral("%d"));
     x->setTitleText(days.isEmpty() ? QString()
                                    : days.first() + QStringLiteral(" - ") + days.last());
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto *y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%.1f"));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-    y->applyNiceNumbers();
+    addWithAxes(chart, series, x, "%.1f");
 }
 
 Report Tfringkasan::report() const
@@ -336,7 +328,7 @@ Report Tfringkasan::report() const
     const double chartW = (w - 4) / 2;
     const double chartH = chartW * 0.66;
     const QSize px(int(chartW * 12), int(chartH * 12));
-    Band &head = layout.addBand(BandKind::ReportHeader, 24 + 2 * chartH + 22);
+    Band &head = layout.addBand(BandKind::ReportHeader, 2 * chartH + 38);
     head.text(0, 2, w, 7, QStringLiteral("RINGKASAN KEUANGAN")).center().bold().size(12);
     head.text(0, 10, w, 5, QStringLiteral("[sekolah]  -  Tahun Pelajaran [tahun]"))
         .center()
