@@ -19,6 +19,8 @@
 
 namespace {
 
+using lumbara::bench::drain;
+
 using namespace lumbara;
 
 const QDate kFrom(2026, 10, 1);
@@ -81,17 +83,6 @@ void prepare()
     t.commit();
     execSql(QStringLiteral("vacuum analyze tmtransaksi"));
     execSql(QStringLiteral("vacuum analyze tdtransaksi"));
-}
-
-void drain(QSqlQuery &q, const QString &sql, const QVariantList &values = {})
-{
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
-    while (q.next()) { }
 }
 
 const QString kViewMonth = QStringLiteral(

@@ -164,16 +164,8 @@ private:
     QString m_nokwitansi;
 };
 
-void bare(QSqlQuery &q, const QString &sql, const QVariantList &values)
-{
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
-    while (q.next()) { }
-}
+// The statements as the desk's window reads them, without the window.
+constexpr auto bare = &lumbara::bench::drain;
 
 void BM_DeskScan(benchmark::State &state)
 {

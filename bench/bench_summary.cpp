@@ -24,13 +24,7 @@ QDate g_day;
 void drain(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
-    while (q.next()) { }
+    lumbara::bench::drain(q, sql, values);
 }
 
 void months(qint64 school)

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace lumbara::bench {
 
@@ -41,6 +42,23 @@ inline void guardOn()
 {
     QSqlQuery(QSqlDatabase::database())
         .exec(QStringLiteral("alter table tdtransaksi enable trigger tdtransaksi_jaga"));
+}
+
+} // namespace lumbara::bench
+
+namespace lumbara::bench {
+
+// Runs a statement with its values bound in order and reads every row, as a window's list
+// would, without keeping them.
+inline void drain(QSqlQuery &q, const QString &sql, const QVariantList &values = {})
+{
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw std::runtime_error(q.lastError().text().toStdString());
+    while (q.next()) { }
 }
 
 } // namespace lumbara::bench
