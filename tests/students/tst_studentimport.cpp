@@ -5,6 +5,7 @@
 #include "common/shellfixture.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
+#include "data/dberror.h"
 #include "data/statements.h"
 #include "people/importwindow.h"
 #include "people/workbookreader.h"
@@ -562,6 +563,25 @@ void TestStudentImport::eachWorkstationImportsItsOwnRows()
                    "kodethnpelajaran=2"),
              1);
     QCOMPARE(count("select count(*) from tsiswa where noinduk='25301'"), 1);
+
+    // What became of a row is the server's to say: a workstation that stages a row as placed,
+    // or marks its staged rows so, is refused.
+    const auto refusal = [](const char *sql) {
+        try {
+            execSql(QLatin1String(sql));
+        } catch (const DbError &e) {
+            return e.text();
+        }
+        return QString();
+    };
+    QVERIFY(refusal("insert into timportsiswa (baris, noinduk, nama, kelas, hasil) values "
+                    "(4, '25303', 'Palsu', 'X IPA', 'Dibuat')")
+                .contains("Hasil import hanya diisi oleh server"));
+    QVERIFY(
+        window->openFile(book("xlsx", studentBook({{"25304", "", "Rina", "", "", "", "X IPA"}}))));
+    QVERIFY(refusal("update timportsiswa set hasil='Dibuat', alasan=null")
+                .contains("Hasil import hanya diisi oleh server"));
+    QCOMPARE(window->staged()->value("hasil").toString(), QStringLiteral("Baru"));
 }
 
 int runImportSuites(int argc, char **argv)
