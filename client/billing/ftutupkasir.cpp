@@ -159,6 +159,20 @@ Tftutupkasir::Tftutupkasir(WindowContext &context, QWidget *parent)
     m_dihitung->setFocus();
 }
 
+QString Tftutupkasir::receiptsText() const
+{
+    const Dataset &s = *m_summary;
+    const qint64 receipts = s.value(QStringLiteral("jumlahkwitansi")).toLongLong();
+    if (receipts == 0)
+        return QStringLiteral("tidak ada");
+    return QStringLiteral("%1 (No. %2 s/d %3), %4 baris pembayaran, %5 dibatalkan")
+        .arg(receipts)
+        .arg(s.value(QStringLiteral("kwitansiawal")).toString(),
+             s.value(QStringLiteral("kwitansiakhir")).toString())
+        .arg(s.value(QStringLiteral("jumlahbaris")).toLongLong())
+        .arg(s.value(QStringLiteral("jumlahbatal")).toLongLong());
+}
+
 qint64 Tftutupkasir::cashier() const
 {
     const QVariant key = m_kasir->currentKey();
@@ -192,16 +206,7 @@ void Tftutupkasir::tampilkan()
               day);
 
     const Dataset &s = *m_summary;
-    const qint64 receipts = s.value(QStringLiteral("jumlahkwitansi")).toLongLong();
-    m_receipts->setText(
-        receipts == 0
-            ? QStringLiteral("Kwitansi : tidak ada")
-            : QStringLiteral("Kwitansi : %1 (No. %2 s/d %3), %4 baris pembayaran, %5 dibatalkan")
-                  .arg(receipts)
-                  .arg(s.value(QStringLiteral("kwitansiawal")).toString(),
-                       s.value(QStringLiteral("kwitansiakhir")).toString())
-                  .arg(s.value(QStringLiteral("jumlahbaris")).toLongLong())
-                  .arg(s.value(QStringLiteral("jumlahbatal")).toLongLong()));
+    m_receipts->setText(QStringLiteral("Kwitansi : ") + receiptsText());
     m_savings->setText(
         QStringLiteral("Setoran %1, Penarikan %2")
             .arg(formatMoney(amountOf(s, "setoran")), formatMoney(amountOf(s, "penarikan"))));
@@ -352,8 +357,7 @@ Report Tftutupkasir::report() const
     report.setVariable(QStringLiteral("kasir"), m_kasir->currentText());
     report.setVariable(QStringLiteral("tanggal"),
                        QLocale().toString(m_tanggal->date(), QStringLiteral("dd MMMM yyyy")));
-    report.setVariable(QStringLiteral("kwitansi"),
-                       m_receipts->text().section(QStringLiteral(" : "), 1));
+    report.setVariable(QStringLiteral("kwitansi"), receiptsText());
     report.setVariable(QStringLiteral("pembayaran"), amountOf(s, "totalpembayaran").toDouble());
     report.setVariable(QStringLiteral("jumlahbatal"), s.value(QStringLiteral("jumlahbatal")));
     report.setVariable(QStringLiteral("totalbatal"), formatMoney(amountOf(s, "totalbatal")));

@@ -49,6 +49,8 @@ public:
 
 private:
     qint64 cashier() const;
+    // "4 (No. ... s/d ...), 12 baris pembayaran, 1 dibatalkan", or "tidak ada".
+    QString receiptsText() const;
     Rupiah expected() const;
     void showDifference();
 
