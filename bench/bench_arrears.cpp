@@ -1,9 +1,7 @@
 // The monthly arrears list and the monthly recap of one school of the scale data (about 5,000
-// enrolments) with a year of payments. BM_ArrearsSql and BM_RecapSql read the views as the
-// windows select from them and, alternately in the same loop, hand-written SQL of the same sums
-// over the base tables; wall times and their ratio are reported. BM_ArrearsToPdf and
-// BM_RecapToPdf time the windows themselves: the list opened in the window, the report
-// prepared and exported to PDF (the recap once for every class of the school).
+// enrolments) with a year of payments, through the windows themselves: the list opened in the
+// window, the report prepared and exported to PDF (the recap once for every class of the
+// school). The views against hand-written SQL are in bench_lists.
 // Database from LUMBARA_BENCH_DB (default lumbara_scale), school 3 and year 3.
 #include "arrears/frekappembayaran.h"
 #include "arrears/ftunggakanpembayaran.h"
@@ -20,7 +18,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -115,136 +112,6 @@ void prepare()
     execSql(QStringLiteral("analyze tdtransaksi"));
 }
 
-qint64 readAll(const QString &sql, const QVariant &kelas = {})
-{
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    q.bindValue(QStringLiteral(":s"), kSchool);
-    q.bindValue(QStringLiteral(":y"), kYear);
-    q.bindValue(QStringLiteral(":t"), g_type);
-    if (kelas.isValid())
-        q.bindValue(QStringLiteral(":k"), kelas);
-    if (!q.exec())
-        throw std::runtime_error(q.lastError().text().toStdString());
-    const int n = q.record().count();
-    qint64 rows = 0;
-    QVariant v;
-    while (q.next()) {
-        for (int i = 0; i < n; ++i)
-            v = q.value(i);
-        ++rows;
-    }
-    return rows;
-}
-
-// The class label as qrkelas forms it.
-const char *const kLabel = "concat_ws(' ', nullif(c.kelas, '-'), nullif(j.jurusan, '-'), "
-                           "nullif(r.ruang, '-'))";
-
-// The class groups of the school: their labels (as the recap window sends them) and keys (as
-// hand-written SQL would name them).
-QList<QPair<QString, qint64>> classes()
-{
-    QList<QPair<QString, qint64>> out;
-    QSqlQuery q;
-    runStatement(q,
-                 QStringLiteral("select skelas, kode from qrkelas where kodesekolah=:s and "
-                                "kode<>0 order by kode"),
-                 {{QStringLiteral("s"), kSchool}});
-    while (q.next())
-        out.append({q.value(0).toString(), q.value(1).toLongLong()});
-    return out;
-}
-
-// Without classes the whole school in one statement; with them one statement per class.
-void compare(benchmark::State &state, const QString &view, const QString &bare,
-             bool perClass = false)
-{
-    qint64 wall[2] = {};
-    qint64 rows[2] = {};
-    QElapsedTimer t;
-    const auto groups = perClass ? classes() : QList<QPair<QString, qint64>> {{}};
-    for (auto _ : state) {
-        rows[0] = rows[1] = 0;
-        for (const auto &g : groups) {
-            t.start();
-            rows[0] += readAll(bare, perClass ? QVariant(g.second) : QVariant());
-            wall[0] += t.nsecsElapsed();
-            t.start();
-            rows[1] += readAll(view, perClass ? QVariant(g.first) : QVariant());
-            wall[1] += t.nsecsElapsed();
-        }
-        if (rows[0] != rows[1])
-            state.SkipWithError("the view and the bare statement disagree");
-    }
-    const double n = double(state.iterations());
-    state.counters["rows"] = double(rows[1]);
-    state.counters["bare_ms"] = double(wall[0]) / 1e6 / n;
-    state.counters["view_ms"] = double(wall[1]) / 1e6 / n;
-    state.counters["ratio"] = double(wall[1]) / double(wall[0]);
-}
-
-void BM_ArrearsSql(benchmark::State &state)
-{
-    compare(state,
-            QStringLiteral("select * from qrtunggakanbulanan where kodethnpelajaran=:y and "
-                           "kodesekolah=:s and kodejenispembayaran=:t and tunggakan>0 and "
-                           "kodebulan>=1 and kodebulan<=12 order by noinduk, kodeperiode, "
-                           "kodebulan"),
-            QStringLiteral(
-                "select p.kode, o.kodebulan, s.noinduk, s.nama, %1 as skelas, b.bulan, o.owed, "
-                "o.owed - coalesce(x.paid, 0) as tunggakan "
-                "from (select kodeperiode, kodebulan, sum(total) as owed from "
-                "tspembayaranpersiswa where kodesekolah=:s and kodethnpelajaran=:y and "
-                "kodejenispembayaran=:t and kodebulan between 1 and 12 group by kodeperiode, "
-                "kodebulan) o "
-                "join tperiode p on p.kode=o.kodeperiode join tsiswa s on s.kode=p.kodesiswa "
-                "join tskelas k on k.kode=p.kodeskelas left join tmkelas c on c.kode=k.kodekelas "
-                "left join tmjurusan j on j.kode=k.kodejurusan left join tmruang r on "
-                "r.kode=k.koderuang join tmbulan b on b.kode=o.kodebulan "
-                "left join (select m.kodeperiode, d.kodebulan, sum(d.total) as paid from "
-                "tdtransaksi d join tmtransaksi m on m.kode=d.kodemtransaksi where "
-                "m.kodesekolah=:s and m.kodethnpelajaran=:y and d.kodejenispembayaran=:t group "
-                "by m.kodeperiode, d.kodebulan) x on x.kodeperiode=o.kodeperiode and "
-                "x.kodebulan=o.kodebulan "
-                "where not p.isalumni and (p.isaktif or p.kodebulanmutasi=0 or "
-                "o.kodebulan<=p.kodebulanmutasi) and o.owed - coalesce(x.paid, 0) > 0 "
-                "order by s.noinduk, p.kode, o.kodebulan")
-                .arg(QLatin1String(kLabel)));
-}
-
-// The recap as the window reads it: one class at a time, every class of the school.
-void BM_RecapSql(benchmark::State &state)
-{
-    compare(state,
-            QStringLiteral("select * from qrrekapbulanan where kodethnpelajaran=:y and "
-                           "kodesekolah=:s and kodejenispembayaran=:t and skelas=:k order by "
-                           "noinduk, kodeperiode, kodebulan, tgl, kodedtransaksi"),
-            QStringLiteral(
-                "select p.kode, d.kodebulan, s.noinduk, s.nama, %1 as skelas, b.bulan, "
-                "coalesce(o.owed, 0), m.tgl, d.total, dk.dapur "
-                "from tperiode p join tsiswa s on s.kode=p.kodesiswa "
-                "join tskelas k on k.kode=p.kodeskelas left join tmkelas c on c.kode=k.kodekelas "
-                "left join tmjurusan j on j.kode=k.kodejurusan left join tmruang r on "
-                "r.kode=k.koderuang "
-                "join tmtransaksi m on m.kodeperiode=p.kode "
-                "join tdtransaksi d on d.kodemtransaksi=m.kode "
-                "join tmbulan b on b.kode=d.kodebulan "
-                "join tmdapur dk on dk.kode = case when d.kodedapur<>0 then d.kodedapur else "
-                "p.kodedapur end "
-                "left join (select kodeperiode, kodebulan, sum(total) as owed from "
-                "tspembayaranpersiswa where kodesekolah=:s and kodethnpelajaran=:y and "
-                "kodejenispembayaran=:t group by kodeperiode, kodebulan) o on "
-                "o.kodeperiode=m.kodeperiode and o.kodebulan=d.kodebulan "
-                "where p.kodesekolah=:s and p.kodethnpelajaran=:y and p.kodeskelas=:k "
-                "and d.kodejenispembayaran=:t and d.ispembayaran and d.kodebulan<>0 and not "
-                "p.isalumni "
-                "order by s.noinduk, p.kode, d.kodebulan, m.tgl, d.kode")
-                .arg(QLatin1String(kLabel)),
-            true);
-}
-
 int rowOf(const Dataset *list, const QString &field, const QVariant &value)
 {
     for (int row = 0; row < list->recordCount(); ++row)
@@ -327,8 +194,6 @@ void BM_RecapToPdf(benchmark::State &state)
     report(state, s);
 }
 
-BENCHMARK(BM_ArrearsSql)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_RecapSql)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ArrearsToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RecapToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,9 +1,10 @@
 // The books on the scale data with a year of payments: the cash book of one month and the
 // balance sheet, each read through its view against the bare SQL of the same sums over the
 // lines; BM_CashBookMonthList reads the month's rows as the "Buku Kas" window does.
-// A year of payments is added once (every obligation of the last year paid, one header per
-// student and month, the hand entries of each school), posted up to May; generated rows skip
-// the audit triggers.
+// A year of payments is added once (the obligations of the last year paid, one header per
+// student and month: every seventh month of a student left unpaid and every fifth paid by half,
+// so that the arrears lists have rows; the hand entries of each school), posted up to May;
+// generated rows skip the audit triggers.
 #include "benchdb.h"
 #include "data/dataset.h"
 #include "data/statements.h"
@@ -35,7 +36,7 @@ void prepare()
     Transaction t;
     lumbara::bench::guardOff();
     execSql(QStringLiteral("set local session_replication_role = replica"));
-    // Month 1 (July) also pays every obligation without a month.
+    // Month 1 (July) also pays every obligation without a month (its header is always made).
     // A prepared statement cannot create a table: made empty first, then filled.
     execSql(QStringLiteral("create temporary table gen (kode bigint, periode bigint, "
                            "kodesekolah bigint, bulan bigint, tgl date) on commit drop"));
@@ -45,7 +46,7 @@ void prepare()
                            "+ (p.kode % 25)::int "
                            "from tperiode p cross join tmbulan b "
                            "where p.kodethnpelajaran = :y and p.kode <> 0 and b.kode between 1 "
-                           "and 12"),
+                           "and 12 and (b.kode = 1 or (p.kode + b.kode) % 7 <> 0)"),
             {{QStringLiteral("y"), year}});
     execSql(QStringLiteral("insert into tmtransaksi (kode, kodesekolah, kodethnpelajaran, "
                            "kodeperiode, kodeuser, ke, tgl, nokwitansi) select kode, "
@@ -55,11 +56,14 @@ void prepare()
         "insert into tdtransaksi (kode, kodemtransaksi, kodejenispembayaran, kodebulan, "
         "kodeuraianpembayaran, koderoot, total, besar, ket1, ket3, ispembayaran, ismasuk) "
         "select nextval('tdtransaksi_kode_seq'), g.kode, o.kodejenispembayaran, o.kodebulan, "
-        "o.kodeuraianpembayaran, j.koderoot, o.total, o.besar, j.jenispembayaran, "
+        "o.kodeuraianpembayaran, j.koderoot, x.bayar, o.besar, j.jenispembayaran, "
         "'Pembayaran ' || j.jenispembayaran, true, true "
         "from gen g join tspembayaranpersiswa o on o.kodeperiode = g.periode and "
         "(o.kodebulan = g.bulan or (o.kodebulan = 0 and g.bulan = 1)) "
-        "join tmjenispembayaran j on j.kode = o.kodejenispembayaran where o.total > 0"));
+        "join tmjenispembayaran j on j.kode = o.kodejenispembayaran "
+        "cross join lateral (select case when o.kodebulan <> 0 and (g.periode + g.bulan) % 5 = 0 "
+        "then o.total / 2 else o.total end as bayar) x "
+        "where o.total > 0 and (o.kodebulan = 0 or (g.periode + g.bulan) % 7 <> 0)"));
     // Hand entries: four disbursements and a receipt per school and month.
     execSql(QStringLiteral("create temporary table hand on commit drop as "
                            "select nextval('tmtransaksi_kode_seq') as kode, s.kode as sekolah, "

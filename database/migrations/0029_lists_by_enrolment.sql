@@ -10,7 +10,8 @@
 -- did not would now be counted with its enrolment instead of being left out of both.
 --
 -- The indexes an enrolment's sums read carry the columns those sums need, so they are read
--- without visiting the table rows.
+-- without visiting the table rows; the kind of a payment type is looked up once per sum, not
+-- once per obligation. The balance sheet's sums of the posted lines read an index of their own.
 
 drop index if exists tspembayaranpersiswa_periode_idx;
 create index tspembayaranpersiswa_periode_idx
@@ -22,6 +23,9 @@ drop index if exists tdtransaksi_header_idx;
 create index tdtransaksi_header_idx
     on tdtransaksi (kodemtransaksi, kodejenispembayaran, kodebulan)
     include (kodeuraianpembayaran, ispembayaran, total);
+create index tdtransaksi_diposting_idx
+    on tdtransaksi (ispembayaran, ismasuk, kodejenispembayaran, koderoot) include (total)
+    where ispost;
 
 create or replace view qrtunggakanbulanan as
 select p.kodesekolah,
@@ -43,8 +47,7 @@ cross join lateral (
     select o.kodejenispembayaran, o.kodebulan, o.tagihan, coalesce(b.bayar, 0) as bayar
     from (select t.kodejenispembayaran, t.kodebulan, sum(t.total) as tagihan
           from tspembayaranpersiswa t
-          join tmjenispembayaran j on j.kode = t.kodejenispembayaran
-          where t.kodeperiode = p.kode and j.isbulanan and t.kodebulan <> 0
+          where t.kodeperiode = p.kode and t.kodebulan <> 0
           group by t.kodejenispembayaran, t.kodebulan) o
     left join (select d.kodejenispembayaran, d.kodebulan, sum(d.total) as bayar
                from tmtransaksi m
@@ -52,6 +55,7 @@ cross join lateral (
                where m.kodeperiode = p.kode and d.ispembayaran
                group by d.kodejenispembayaran, d.kodebulan) b
            on b.kodejenispembayaran = o.kodejenispembayaran and b.kodebulan = o.kodebulan) x
+join tmjenispembayaran j on j.kode = x.kodejenispembayaran and j.isbulanan
 join tmbulan bl on bl.kode = x.kodebulan
 where p.kode <> 0
   and not p.isalumni
@@ -75,8 +79,7 @@ cross join lateral (
     select o.kodejenispembayaran, o.tagihan, coalesce(b.bayar, 0) as bayar
     from (select t.kodejenispembayaran, sum(t.total) as tagihan
           from tspembayaranpersiswa t
-          join tmjenispembayaran j on j.kode = t.kodejenispembayaran
-          where t.kodeperiode = p.kode and j.isangsuran
+          where t.kodeperiode = p.kode
           group by t.kodejenispembayaran) o
     left join (select d.kodejenispembayaran, sum(d.total) as bayar
                from tmtransaksi m
@@ -84,6 +87,7 @@ cross join lateral (
                where m.kodeperiode = p.kode and d.ispembayaran
                group by d.kodejenispembayaran) b
            on b.kodejenispembayaran = o.kodejenispembayaran) x
+join tmjenispembayaran j on j.kode = x.kodejenispembayaran and j.isangsuran
 where p.kode <> 0
   and not p.isalumni;
 
@@ -107,8 +111,7 @@ cross join lateral (
            coalesce(b.bayar, 0) as bayar
     from (select t.kodejenispembayaran, t.kodeuraianpembayaran, sum(t.total) as tagihan
           from tspembayaranpersiswa t
-          join tmjenispembayaran j on j.kode = t.kodejenispembayaran
-          where t.kodeperiode = p.kode and (j.isperitem or j.issukarela)
+          where t.kodeperiode = p.kode
           group by t.kodejenispembayaran, t.kodeuraianpembayaran) o
     left join (select d.kodejenispembayaran, d.kodeuraianpembayaran, sum(d.total) as bayar
                from tmtransaksi m
@@ -117,6 +120,7 @@ cross join lateral (
                group by d.kodejenispembayaran, d.kodeuraianpembayaran) b
            on b.kodejenispembayaran = o.kodejenispembayaran
           and b.kodeuraianpembayaran = o.kodeuraianpembayaran) x
+join tmjenispembayaran j on j.kode = x.kodejenispembayaran and (j.isperitem or j.issukarela)
 where p.kode <> 0
   and not p.isalumni;
 
