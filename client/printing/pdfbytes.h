@@ -103,13 +103,17 @@ inline QByteArray pdfName(const QByteArray &s)
     return out;
 }
 
+// Level 3 of zlib: a list's pages deflate markedly faster than at the default level (6), for
+// a file about an eighth larger (bench_printing).
+inline constexpr int kDeflateLevel = 3;
+
 inline QByteArray deflate(const QByteArray &data)
 {
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef *>(out.data()), &size,
                   reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()),
-                  Z_DEFAULT_COMPRESSION)
+                  kDeflateLevel)
         != Z_OK)
         return {};
     out.truncate(qsizetype(size));

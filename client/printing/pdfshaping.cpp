@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace lumbara::printing::pdf {
 
@@ -34,12 +35,41 @@ Shaper::Slot &Shaper::slot(int index)
     return s;
 }
 
-const ShapedText &Shaper::shape(int fontIndex, const QString &text)
+const ShapedText &Shaper::shape(int fontIndex, QStringView kept)
 {
     Slot &s = slot(fontIndex);
-    auto found = s.shaped.constFind(text);
+    auto found = s.shaped.constFind(kept);
     if (found != s.shaped.constEnd())
         return *found;
+    const QString text = kept.toString();
+    if (isPlain(kept) && plainUsable(s)) {
+        ShapedText shaped;
+        const PlainTable &t = s.plain;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        glyphs.reserve(kept.size());
+        positions.reserve(kept.size());
+        double x = 0;
+        for (QChar c : kept) {
+            glyphs.append(t.glyph[c.unicode()]);
+            positions.append(QPointF(x, t.ascent));
+            x += t.advance[c.unicode()];
+        }
+        QGlyphRun run;
+        run.setRawFont(t.raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        run.setUnderline(t.underline);
+        shaped.advance = x * kPtPerPx;
+        addRun(shaped, run, QPointF(0, t.ascent), fontIndex, text);
+        return *s.shaped.insert(kept, std::move(shaped));
+    }
+    return *s.shaped.insert(kept, shapeWithLayout(fontIndex, text));
+}
+
+ShapedText Shaper::shapeWithLayout(int fontIndex, const QString &text)
+{
+    Slot &s = slot(fontIndex);
     QTextLayout layout(text, s.font, &m_device);
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -51,20 +81,96 @@ const ShapedText &Shaper::shape(int fontIndex, const QString &text)
         for (const QGlyphRun &run : layout.glyphRuns())
             addRun(shaped, run, baseline, fontIndex, text);
     }
-    return *s.shaped.insert(text, std::move(shaped));
+    return shaped;
 }
 
-const ShapedText &Shaper::wrap(int fontIndex, const QString &original, int flags, double width,
+bool Shaper::isPlain(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 128
+            || std::u16string_view(kPlainChars).find(char16_t(c.unicode()))
+                == std::u16string_view::npos)
+            return false;
+    }
+    return !text.isEmpty();
+}
+
+bool Shaper::plainUsable(Slot &s)
+{
+    PlainTable &t = s.plain;
+    if (t.checked)
+        return t.usable;
+    t.checked = true;
+    // One line of text as shape() lays it out: its glyph runs, its advance and its ascent.
+    struct Laid
+    {
+        QList<QGlyphRun> runs;
+        double advance = 0, ascent = 0;
+    };
+    auto lay = [&](const QString &text) {
+        QTextLayout layout(text, s.font, &m_device);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        Laid laid;
+        if (line.isValid()) {
+            laid.runs = layout.glyphRuns();
+            laid.advance = line.horizontalAdvance();
+            laid.ascent = line.ascent();
+        }
+        return laid;
+    };
+    const std::u16string_view chars(kPlainChars);
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const Laid one = lay(QString(QChar(chars[i])));
+        if (one.runs.size() != 1 || one.runs[0].glyphIndexes().size() != 1)
+            return false;
+        const QGlyphRun &run = one.runs[0];
+        if (i == 0) {
+            t.raw = run.rawFont();
+            t.underline = run.underline();
+            t.ascent = one.ascent;
+        } else if (run.rawFont() != t.raw || run.underline() != t.underline
+                   || one.ascent != t.ascent) {
+            return false;
+        }
+        if (run.positions()[0] != QPointF(0, t.ascent))
+            return false;
+        t.glyph[chars[i]] = run.glyphIndexes()[0];
+        t.advance[chars[i]] = one.advance;
+    }
+    // Every pair as the table would place it: the second glyph where the first one's advance
+    // ends, the pair as wide as both.
+    for (char16_t a : chars) {
+        for (char16_t b : chars) {
+            const QChar pair[] = {QChar(a), QChar(b)};
+            const Laid two = lay(QString(pair, 2));
+            if (two.runs.size() != 1 || two.runs[0].rawFont() != t.raw || two.ascent != t.ascent)
+                return false;
+            const QList<quint32> glyphs = two.runs[0].glyphIndexes();
+            const QList<QPointF> positions = two.runs[0].positions();
+            if (glyphs != QList<quint32> {t.glyph[a], t.glyph[b]}
+                || positions
+                    != QList<QPointF> {QPointF(0, t.ascent), QPointF(t.advance[a], t.ascent)}
+                || two.advance != t.advance[a] + t.advance[b])
+                return false;
+        }
+    }
+    t.usable = true;
+    return true;
+}
+
+const ShapedText &Shaper::wrap(int fontIndex, QStringView original, int flags, double width,
                                double height)
 {
     Slot &s = slot(fontIndex);
-    QString key = original;
+    QString key = original.toString();
     key += QChar(0x1f) + QString::number(flags) + QLatin1Char(' ') + QString::number(centi(width))
         + QLatin1Char(' ') + QString::number(centi(height));
     auto found = s.wrapped.constFind(key);
     if (found != s.wrapped.constEnd())
         return *found;
-    QString text = original;
+    QString text = original.toString();
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, s.font, &m_device);
     QTextOption option(flags & AlignRight         ? Qt::AlignRight

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QRawFont>
 
 #include <memory>
 #include <vector>
@@ -30,11 +31,13 @@ struct Segment
     double dx = 0, dy = 0; // points from the text's baseline start (dy downwards)
     bool fakeBold = false, fakeItalic = false;
     QByteArray ops;
+    bool operator==(const Segment &) const = default;
 };
 
 struct Decoration
 {
     double dx = 0, dy = 0, width = 0, thickness = 0; // points; dy to the line's middle
+    bool operator==(const Decoration &) const = default;
 };
 
 struct ShapedText
@@ -42,6 +45,7 @@ struct ShapedText
     std::vector<Segment> segments;
     std::vector<Decoration> decorations;
     double advance = 0; // points
+    bool operator==(const ShapedText &) const = default;
 };
 
 class Shaper
@@ -60,13 +64,29 @@ public:
 
     bool failed() const { return m_failed; }
 
+    // Texts of digits and the marks that go with them (numbers, dates, amounts without their
+    // currency) are shaped from a table of their glyphs and advances where the font has been
+    // seen to place every pair of them exactly so: no kerning, no ligature, no other font.
+    static constexpr char16_t kPlainChars[] = u"0123456789.,-/:";
+    struct PlainTable
+    {
+        bool checked = false, usable = false;
+        QRawFont raw;
+        bool underline = false;
+        double ascent = 0; // shaping pixels
+        quint32 glyph[128] = {}; // by character
+        double advance[128] = {};
+    };
+
     struct Slot
     {
         QFont font;
         std::unique_ptr<QFontMetricsF> metrics;
-        QHash<QString, ShapedText> shaped;
+        // Keyed by the text as the document keeps it (the document outlives the shaper).
+        QHash<QStringView, ShapedText> shaped;
         QHash<QString, ShapedText> wrapped; // keyed by text, flags and box
         double ascent = 0, descent = 0, leading = 0; // points
+        PlainTable plain;
     };
 
     // The font the report asks for at `index` (the default one where the index is off).
@@ -78,15 +98,23 @@ public:
 
     Slot &slot(int index);
 
-    const ShapedText &shape(int fontIndex, const QString &text);
+    const ShapedText &shape(int fontIndex, QStringView text);
+    // One line laid out by Qt's text layout, whatever the text: what shape() gives.
+    ShapedText shapeWithLayout(int fontIndex, const QString &text);
+    // Whether plain texts in the font are shaped from its table.
+    bool shapesPlainly(int fontIndex) { return plainUsable(slot(fontIndex)); }
 
     // A word-wrapped text laid out in a box `width` x `height` points wide, as QPainter lays
     // out wrapped text; positions relative to the box's top-left corner. Lists wrap the same
     // names in the same column again and again, so each box is laid out once.
-    const ShapedText &wrap(int fontIndex, const QString &original, int flags, double width,
+    const ShapedText &wrap(int fontIndex, QStringView original, int flags, double width,
                            double height);
 
 private:
+    // Whether the slot's font places the plain characters as its table says (found out once).
+    bool plainUsable(Slot &s);
+    static bool isPlain(QStringView text);
+
     void addRun(ShapedText &shaped, const QGlyphRun &run, const QPointF &baseline, int fontIndex,
                 const QString &text);
 

@@ -222,12 +222,12 @@ private:
         const QRectF box = textBox(t, kPtPerMm);
         if (t.flags & WordWrap) {
             const ShapedText &wrapped
-                = m_shaper.wrap(t.font, t.text, t.flags, box.width(), box.height());
+                = m_shaper.wrap(t.font, t.text(), t.flags, box.width(), box.height());
             show(wrapped, box.left(), box.top(), pageHeight, out);
             return;
         }
         const Shaper::Slot &slot = m_shaper.slot(t.font);
-        const ShapedText &shaped = m_shaper.shape(t.font, t.text);
+        const ShapedText &shaped = m_shaper.shape(t.font, t.text());
         const QPointF start = textStart(t, box, shaped.advance, slot.ascent, slot.descent);
         show(shaped, start.x(), start.y(), pageHeight, out);
     }

@@ -82,7 +82,44 @@ QString alignCode(quint16 flags)
     return code;
 }
 
+// Characters per block of the text store: about 40 pages of a dense list.
+constexpr qsizetype kTextBlock = 16 * 1024;
+
 } // namespace
+
+QStringView TextStore::keep(QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n == 0)
+        return {};
+    char16_t *at = nullptr;
+    if (n > kTextBlock / 4) {
+        // A long text gets a block of its own; the open block stays open.
+        m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(size_t(n)));
+        m_bytes += qint64(n) * 2;
+        at = m_blocks.back().get();
+    } else {
+        if (!m_open || kTextBlock - m_used < n) {
+            m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(size_t(kTextBlock)));
+            m_bytes += qint64(kTextBlock) * 2;
+            m_open = m_blocks.back().get();
+            m_used = 0;
+        }
+        at = m_open + m_used;
+        m_used += n;
+    }
+    std::copy(text.utf16(), text.utf16() + n, at);
+    return QStringView(at, n);
+}
+
+void PreparedDocument::setText(TextItem &item, QStringView text)
+{
+    if (!m_texts) // a document moved from and written again
+        m_texts = std::make_shared<TextStore>();
+    const QStringView kept = m_texts->keep(text);
+    item.chars = kept.utf16();
+    item.size = quint32(kept.size());
+}
 
 QFont FontSpec::toFont() const
 {
@@ -145,7 +182,7 @@ QByteArray PreparedDocument::toBytes() const
                 s << i.x << i.y << i.w << i.h << i.image << i.flags;
             });
             writeVector(s, p.texts, [&](const TextItem &t) {
-                s << t.x << t.y << t.w << t.h << t.text << t.font << t.flags;
+                s << t.x << t.y << t.w << t.h << t.text().toString() << t.font << t.flags;
                 // The number is written as a double whatever the float precision.
                 if (t.flags & HasNumber) {
                     s.setFloatingPointPrecision(QDataStream::DoublePrecision);
@@ -209,7 +246,9 @@ std::optional<PreparedDocument> PreparedDocument::fromBytes(const QByteArray &by
                       && readVector(
                             s, p.texts,
                             [&](TextItem &t) {
-                                s >> t.x >> t.y >> t.w >> t.h >> t.text >> t.font >> t.flags;
+                                QString text;
+                                s >> t.x >> t.y >> t.w >> t.h >> text >> t.font >> t.flags;
+                                d.setText(t, text);
                                 if (t.flags & HasNumber) {
                                     s.setFloatingPointPrecision(QDataStream::DoublePrecision);
                                     s >> t.number;
@@ -272,7 +311,7 @@ std::vector<SearchHit> PreparedDocument::find(const QString &needle) const
     for (size_t p = 0; p < pages.size(); ++p) {
         const auto &texts = pages[p].texts;
         for (size_t t = 0; t < texts.size(); ++t) {
-            if (texts[t].text.contains(needle, Qt::CaseInsensitive))
+            if (texts[t].text().contains(needle, Qt::CaseInsensitive))
                 hits.push_back({int(p), int(t)});
         }
     }
@@ -303,7 +342,7 @@ QString PreparedDocument::dump(bool withLines) const
                << mm(i.h) << "\n";
         for (const TextItem &t : page.texts) {
             ts << "  text " << mm(t.x) << ',' << mm(t.y) << ' ' << mm(t.w) << 'x' << mm(t.h) << " f"
-               << t.font << ' ' << alignCode(t.flags) << " \"" << t.text << '"';
+               << t.font << ' ' << alignCode(t.flags) << " \"" << t.text() << '"';
             if (t.flags & HasNumber)
                 ts << " =" << QString::number(t.number, 'g', 15);
             ts << "\n";
@@ -330,10 +369,8 @@ qint64 PreparedDocument::approximateBytes() const
         bytes += qint64(p.images.capacity() * sizeof(ImageItem));
         bytes += qint64(p.lines.capacity() * sizeof(LineItem));
         bytes += qint64(p.texts.capacity() * sizeof(TextItem));
-        for (const TextItem &t : p.texts)
-            bytes += t.text.capacity() * 2 + 24;
     }
-    return bytes;
+    return bytes + (m_texts ? m_texts->bytes() : 0);
 }
 
 } // namespace lumbara::printing

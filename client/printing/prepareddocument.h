@@ -4,7 +4,9 @@
 #include <QFont>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,16 +49,38 @@ enum TextFlag : quint16 {
     TableCell = 0x0200,
 };
 
+// The characters of a document's texts, kept together in large blocks that never move once
+// written: a long report holds one allocation per block rather than one per text.
+class TextStore
+{
+public:
+    QStringView keep(QStringView text);
+    qint64 bytes() const { return m_bytes; }
+
+private:
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    char16_t *m_open = nullptr; // the block short texts are added to
+    qsizetype m_used = 0; // characters written in it
+    qint64 m_bytes = 0;
+};
+
 // Everything on a page is positioned in millimetres from the paper's top-left corner.
 struct TextItem
 {
     float x = 0, y = 0, w = 0, h = 0;
-    QString text;
     double number = 0;
+    // The characters, in the text store of the document the item belongs to.
+    const char16_t *chars = nullptr;
+    quint32 size = 0;
     quint16 font = 0;
     quint16 flags = 0;
 
-    bool operator==(const TextItem &) const = default;
+    QStringView text() const { return QStringView(chars, qsizetype(size)); }
+    bool operator==(const TextItem &o) const
+    {
+        return x == o.x && y == o.y && w == o.w && h == o.h && number == o.number && font == o.font
+            && flags == o.flags && text() == o.text();
+    }
     int hAlign() const { return flags & HorizontalMask; }
     int vAlign() const { return flags & VerticalMask; }
 };
@@ -125,6 +149,8 @@ public:
     bool operator==(const PreparedDocument &o) const;
 
     int pageCount() const { return int(pages.size()); }
+    // Gives the item the text, kept in this document's store (copies of the document share it).
+    void setText(TextItem &item, QStringView text);
     int fontIndex(const FontSpec &font);
     int imageIndex(const QByteArray &bytes);
 
@@ -146,6 +172,7 @@ public:
 
 private:
     QHash<QByteArray, int> m_imageLookup;
+    std::shared_ptr<TextStore> m_texts = std::make_shared<TextStore>();
 };
 
 } // namespace lumbara::printing

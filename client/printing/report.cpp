@@ -572,6 +572,10 @@ void Engine::finishPage()
         y += h;
     }
     flushColumns();
+    // The page is done: its lists hold what it has and no room for more.
+    PreparedPage &page = m_doc.pages.back();
+    page.texts.shrink_to_fit();
+    page.lines.shrink_to_fit();
     m_sumScope = saved;
 }
 
@@ -638,7 +642,7 @@ void Engine::emitText(double x, double y, double w, double h, const FormattedVal
     t.h = float(h);
     t.font = quint16(font);
     t.flags = flags;
-    t.text = v.text;
+    QString text = v.text;
     if (v.isNumber) {
         t.flags |= HasNumber | v.numberFlags;
         t.number = v.number;
@@ -647,19 +651,20 @@ void Engine::emitText(double x, double y, double w, double h, const FormattedVal
         // A line that does not fit is cut at the cell's edge, as a clipped cell would show it.
         auto &m = m_measure.metrics(m_doc, font);
         const double inner = w - 2 * padding;
-        if (!Measurer::surelyFits(m, t.text, inner) && m_measure.width(m, t.text) > inner) {
-            qsizetype lo = 0, hi = t.text.size();
+        if (!Measurer::surelyFits(m, text, inner) && m_measure.width(m, text) > inner) {
+            qsizetype lo = 0, hi = text.size();
             while (lo < hi) {
                 const qsizetype mid = (lo + hi + 1) / 2;
-                if (m_measure.width(m, t.text.left(mid)) <= inner)
+                if (m_measure.width(m, text.left(mid)) <= inner)
                     lo = mid;
                 else
                     hi = mid - 1;
             }
-            t.text.truncate(lo);
+            text.truncate(lo);
         }
     }
-    if (t.text.contains(kTotalPagesMark))
+    m_doc.setText(t, text);
+    if (text.contains(kTotalPagesMark))
         m_totalPageTexts.emplace_back(int(m_doc.pages.size() - 1),
                                       int(m_doc.pages.back().texts.size()));
     m_doc.pages.back().texts.push_back(std::move(t));
@@ -1162,8 +1167,10 @@ PreparedDocument Engine::run(bool *cancelled)
     finishPage();
 
     const QString count = QString::number(m_doc.pages.size());
-    for (const auto &[page, text] : m_totalPageTexts)
-        m_doc.pages[size_t(page)].texts[size_t(text)].text.replace(kTotalPagesMark, count);
+    for (const auto &[page, text] : m_totalPageTexts) {
+        TextItem &item = m_doc.pages[size_t(page)].texts[size_t(text)];
+        m_doc.setText(item, item.text().toString().replace(kTotalPagesMark, count));
+    }
     if (m_progress && !m_cancelled) {
         const int rows = m_main ? m_main->rowCount() : 0;
         m_progress(rows, rows, int(m_doc.pages.size()));

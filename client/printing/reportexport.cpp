@@ -50,7 +50,7 @@ int twips(double mm)
     return int(std::lround(mm * 1440 / 25.4));
 }
 
-void appendRtfText(QByteArray &out, const QString &text)
+void appendRtfText(QByteArray &out, QStringView text)
 {
     for (QChar c : text) {
         const ushort u = c.unicode();
@@ -151,7 +151,7 @@ QByteArray toRtf(const PreparedDocument &doc)
             if (f.underline)
                 body += "\\ul";
             body += ' ';
-            appendRtfText(body, t->text);
+            appendRtfText(body, t->text());
             body += '}';
         }
         out += tabs + ' ' + body + "\\par\n";
@@ -463,8 +463,11 @@ void writeSheetRow(lxw_worksheet *sheet, lxw_row_t sheetRow, const FlowRow &r,
             continue;
         }
         QString joined;
-        for (const TextItem *part : p.texts)
-            joined += (joined.isEmpty() ? QString() : QStringLiteral(" ")) + part->text;
+        for (const TextItem *part : p.texts) {
+            if (!joined.isEmpty())
+                joined += QLatin1Char(' ');
+            joined += part->text();
+        }
         const QByteArray text = joined.toUtf8();
         if (p.last > p.first)
             worksheet_merge_range(sheet, sheetRow, col, sheetRow, lxw_col_t(p.last),

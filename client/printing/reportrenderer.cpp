@@ -119,11 +119,11 @@ void PageRenderer::render(QPainter &painter, int pageIndex, const QPointF &origi
             flags |= t.vAlign() == AlignBottom ? Qt::AlignBottom
                 : t.vAlign() == AlignVCenter   ? Qt::AlignVCenter
                                                : Qt::AlignTop;
-            painter.drawText(box, flags, t.text);
+            painter.drawText(box, flags, t.text().toString());
             continue;
         }
         const QFontMetricsF &fm = *slot.metrics;
-        const Shaped &shaped = shape(slot, t.text, painter);
+        const Shaped &shaped = shape(slot, t.text().toString(), painter);
         const QPointF start = textStart(t, box, shaped.advance, fm.ascent(), fm.descent());
         for (const QGlyphRun &run : shaped.runs)
             painter.drawGlyphRun(start, run);

@@ -338,8 +338,8 @@ void TestArrears::monthlyRecapOfAYearSplitsAcross()
     double cells = 0;
     for (const auto &page : doc.pages)
         for (const auto &t : page.texts)
-            if (t.text.startsWith("Rp"))
-                cells += QString(t.text).remove(QRegularExpression("[^0-9]")).toDouble();
+            if (t.text().startsWith(u"Rp"))
+                cells += t.text().toString().remove(QRegularExpression("[^0-9]")).toDouble();
     QCOMPARE(cells, w->list()->sum("besar"));
     preview->close();
 

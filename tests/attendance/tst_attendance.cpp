@@ -514,7 +514,7 @@ void TestAttendance::recapPrintsThirtyOneColumns()
     // and Budi's "2" (sick on the 2nd) lies under the heading "2".
     auto find = [&](const QString &t, float below = -1) -> const printing::TextItem * {
         for (const auto &item : page.texts)
-            if (item.text == t && item.y > below)
+            if (item.text() == t && item.y > below)
                 return &item;
         return nullptr;
     };
@@ -524,7 +524,7 @@ void TestAttendance::recapPrintsThirtyOneColumns()
     for (int d = 1; d <= 31; ++d) {
         const printing::TextItem *head = nullptr;
         for (const auto &item : page.texts)
-            if (item.text == QString::number(d) && qAbs(item.y - head31->y) < 0.5f)
+            if (item.text() == QString::number(d) && qAbs(item.y - head31->y) < 0.5f)
                 head = &item;
         QVERIFY2(head, qPrintable(QString::number(d)));
         QVERIFY(head->x > lastX);
@@ -534,12 +534,12 @@ void TestAttendance::recapPrintsThirtyOneColumns()
     QVERIFY(budi);
     const printing::TextItem *sick = nullptr;
     for (const auto &item : page.texts)
-        if (item.text == "2" && qAbs(item.y - budi->y) < 0.5f)
+        if (item.text() == u"2" && qAbs(item.y - budi->y) < 0.5f)
             sick = &item;
     QVERIFY(sick);
     const printing::TextItem *head2 = nullptr;
     for (const auto &item : page.texts)
-        if (item.text == "2" && qAbs(item.y - head31->y) < 0.5f)
+        if (item.text() == u"2" && qAbs(item.y - head31->y) < 0.5f)
             head2 = &item;
     QVERIFY(head2);
     QCOMPARE(sick->x, head2->x);

@@ -16,7 +16,7 @@ inline QStringList pageTexts(const printing::PreparedDocument &doc, int page = -
     for (int p = 0; p < doc.pageCount(); ++p)
         if (page < 0 || p == page)
             for (const auto &t : doc.pages[size_t(p)].texts)
-                texts << t.text;
+                texts << t.text().toString();
     return texts;
 }
 

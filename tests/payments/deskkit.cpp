@@ -48,7 +48,7 @@ QStringList receiptTexts(ShellFixture &client, Tftransaksipembayaran *desk)
     QStringList texts;
     for (const auto &page : preview->document().pages)
         for (const auto &t : page.texts)
-            texts << t.text;
+            texts << t.text().toString();
     preview->close();
     return texts;
 }

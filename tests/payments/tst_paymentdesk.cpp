@@ -263,7 +263,7 @@ void TestPaymentDesk::longReceiptNamesItselfOnEveryPage()
     for (const auto &page : pages) {
         QStringList texts;
         for (const auto &t : page.texts)
-            texts << t.text;
+            texts << t.text().toString();
         QVERIFY2(texts.contains("No. : " + desk->receiptNumber()), qPrintable(texts.join(" / ")));
         QVERIFY2(texts.join(' ').contains(m_spp.noinduk), qPrintable(texts.join(" / ")));
         totals += int(texts.count("Total :"));

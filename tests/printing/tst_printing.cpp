@@ -4,6 +4,7 @@
 #include "common/testdb.h"
 #include "data/dataset.h"
 #include "data/statements.h"
+#include "printing/pdfshaping.h"
 #include "printing/pdfwriter.h"
 #include "printing/prepareddocument.h"
 #include "printing/report.h"
@@ -343,7 +344,7 @@ QStringList textsOf(const PreparedPage &page)
 {
     QStringList out;
     for (const TextItem &t : page.texts)
-        out << t.text;
+        out << t.text().toString();
     return out;
 }
 
@@ -392,17 +393,22 @@ PreparedPage mixedPage(PreparedDocument &doc)
         "putri Bapak/Ibu yang belum dilunasi sampai dengan bulan ini.");
     const quint16 flags[] = {quint16(WordWrap), quint16(WordWrap | AlignHCenter | AlignVCenter),
                              quint16(WordWrap | AlignRight | AlignBottom)};
+    auto text = [&](float x, float y, float w, float h, const QString &s, quint16 f, int a) {
+        TextItem t {x, y, w, h};
+        t.font = f;
+        t.flags = quint16(a);
+        doc.setText(t, s);
+        page.texts.push_back(t);
+    };
     for (int i = 0; i < 3; ++i)
-        page.texts.push_back(
-            {10.f + 65 * i, 50, 60, 40, longText, 0, font(10, false, false, false), flags[i]});
-    page.texts.push_back({10, 100, 190, 12, QStringLiteral("LAPORAN TAHUNAN AVATAR WAVE Tahun"), 0,
-                          font(16, true, false, true), quint16(AlignHCenter | AlignVCenter)});
-    page.texts.push_back({10, 115, 190, 10, QStringLiteral("Çağlar Müller Ñoño Þórður ÆØÅ"), 0,
-                          font(12, false, true, false), 0});
-    page.texts.push_back({10, 128, 190, 10, QStringLiteral("Rp1.250.000"), 0,
-                          font(12, true, true, false), quint16(AlignRight | AlignBottom)});
-    page.texts.push_back({10, 140, 190, 10, QStringLiteral("Santri مدرسة 学校"), 0,
-                          font(12, false, false, false), 0});
+        text(10.f + 65 * i, 50, 60, 40, longText, font(10, false, false, false), flags[i]);
+    text(10, 100, 190, 12, QStringLiteral("LAPORAN TAHUNAN AVATAR WAVE Tahun"),
+         font(16, true, false, true), AlignHCenter | AlignVCenter);
+    text(10, 115, 190, 10, QStringLiteral("Çağlar Müller Ñoño Þórður ÆØÅ"),
+         font(12, false, true, false), 0);
+    text(10, 128, 190, 10, QStringLiteral("Rp1.250.000"), font(12, true, true, false),
+         AlignRight | AlignBottom);
+    text(10, 140, 190, 10, QStringLiteral("Santri مدرسة 学校"), font(12, false, false, false), 0);
     page.lines.push_back({10, 160, 200, 160, 0.5f, 0xff000000});
     page.lines.push_back({10, 165, 200, 170, 1.0f, 0xff2040a0});
     page.lines.push_back({10, 175, 200, 175, 0.8f, 0x8000a000});
@@ -450,6 +456,7 @@ private slots:
     void pdfReadByPdftotext();
     void pdfWriterDrawsAsThePainter();
     void pdfWriterLeavesOutlineFontsToThePainter();
+    void plainNumbersShapeAsTheTextLayout();
     void facesAreInstalledTrueType_data();
     void facesAreInstalledTrueType();
     void facesIgnoreTheMachinesPreferences();
@@ -545,8 +552,9 @@ void TestPrinting::underlineStaysUnderItsText()
 {
     const PreparedDocument doc = listReport().prepare();
     const PreparedPage &page = doc.pages.front();
-    const auto heading = std::find_if(page.texts.begin(), page.texts.end(),
-                                      [](const TextItem &t) { return t.text == "DAFTAR SISWA"; });
+    const auto heading = std::find_if(page.texts.begin(), page.texts.end(), [](const TextItem &t) {
+        return t.text() == u"DAFTAR SISWA";
+    });
     QVERIFY(heading != page.texts.end());
     constexpr double scale = 6; // pixels per millimetre
     // The page lies inside the view, away from its corner, as in the preview.
@@ -928,6 +936,49 @@ void TestPrinting::pdfWriterDrawsAsThePainter()
 
 // A font without TrueType outlines cannot go into our writer; the export takes Qt's engine
 // and the text is still there.
+// Numbers, dates and amounts are shaped from the font's table of digits where the font places
+// them plainly; what comes out must be exactly what the text layout makes of them, in faces
+// with and without pair kerning, bold, italic and underlined.
+void TestPrinting::plainNumbersShapeAsTheTextLayout()
+{
+    PreparedDocument doc;
+    const struct
+    {
+        const char *family;
+        float size;
+        bool bold, italic, underline;
+    } faces[]
+        = {{"Arial", 8, false, false, false},      {"Arial", 10, true, false, true},
+           {"Arial", 9, false, true, false},       {"Times New Roman", 11, false, false, false},
+           {"Courier New", 8, true, false, false}, {"Verdana", 7.5f, false, false, false}};
+    for (const auto &f : faces) {
+        FontSpec spec;
+        spec.family = QLatin1String(f.family);
+        spec.pointSize = f.size;
+        spec.bold = f.bold;
+        spec.italic = f.italic;
+        spec.underline = f.underline;
+        doc.fonts.push_back(spec);
+    }
+    const QString texts[]
+        = {QStringLiteral("1"),       QStringLiteral("10.250.000"), QStringLiteral("01-07-26"),
+           QStringLiteral("1/2:3,-"), QStringLiteral("7.7.7"),      QStringLiteral("-0,5")};
+    pdf::FontSet fonts;
+    pdf::Shaper shaper(doc, fonts);
+    // The lists' face takes the table (a face with kerned digits, as the serif one here, keeps
+    // the layout: both come out the same below).
+    QVERIFY(shaper.shapesPlainly(0));
+    for (int font = 0; font < int(doc.fonts.size()); ++font) {
+        for (const QString &text : texts) {
+            const pdf::ShapedText &plain = shaper.shape(font, text);
+            QVERIFY2(!plain.segments.empty(), qPrintable(text));
+            QVERIFY2(plain == shaper.shapeWithLayout(font, text),
+                     qPrintable(doc.fonts[size_t(font)].family + QLatin1Char(' ') + text));
+        }
+    }
+    QVERIFY(!shaper.failed());
+}
+
 void TestPrinting::pdfWriterLeavesOutlineFontsToThePainter()
 {
     const QString family = QStringLiteral("Nimbus Mono PS");
@@ -939,7 +990,9 @@ void TestPrinting::pdfWriterLeavesOutlineFontsToThePainter()
     mono.pointSize = 12;
     doc.fonts.push_back(mono);
     PreparedPage page;
-    page.texts.push_back({10, 10, 150, 10, QStringLiteral("Kwitansi Pembayaran"), 0, 0, 0});
+    TextItem text {10, 10, 150, 10};
+    doc.setText(text, u"Kwitansi Pembayaran");
+    page.texts.push_back(text);
     doc.pages.push_back(page);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("kwitansi.pdf"));
@@ -1232,10 +1285,10 @@ void TestPrinting::textCutAtTheCellEdge()
     const std::vector<TextItem> &texts = doc.pages.front().texts;
     QCOMPARE(texts.size(), size_t(2));
     if (whole)
-        QCOMPARE(texts[0].text, text);
+        QCOMPARE(texts[0].text(), text);
     else
-        QVERIFY2(texts[0].text.size() < text.size() && text.startsWith(texts[0].text),
-                 qPrintable(texts[0].text));
+        QVERIFY2(texts[0].text().size() < text.size() && text.startsWith(texts[0].text()),
+                 qPrintable(texts[0].text().toString()));
     // A wrapped cell grows by a line exactly when the text does not fit on one (and has a
     // place to break).
     if (text.contains(QLatin1Char(' ')))

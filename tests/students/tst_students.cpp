@@ -631,10 +631,10 @@ void TestStudentRegister::registerHasALinePerStudentAndTheClerk()
     QStringList texts;
     for (const auto &page : doc.pages)
         for (const auto &t : page.texts) {
-            texts << t.text;
-            seen[t.text] += 1;
-            if (qAbs(t.x - 5.0f) < 0.01f && t.w < 9 && t.text.toInt() > 0)
-                numbers << t.text.toInt();
+            texts << t.text().toString();
+            seen[t.text().toString()] += 1;
+            if (qAbs(t.x - 5.0f) < 0.01f && t.w < 9 && t.text().toInt() > 0)
+                numbers << t.text().toInt();
         }
     QCOMPARE(numbers.size(), students);
     QCOMPARE(numbers.first(), 1);

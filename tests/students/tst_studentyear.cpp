@@ -670,7 +670,7 @@ void TestStudentYear::kitchenRegisterWithEditDapur()
     QStringList texts;
     for (const auto &page : preview->document().pages)
         for (const auto &t : page.texts)
-            texts << t.text;
+            texts << t.text().toString();
     QCOMPARE(texts.count("DAFTAR DAPUR SISWA"), 1);
     for (const char *t : {"Nama Dapur", "Kamar", "Santri K4", "Wali K4", "Kamar A", "Dapur Putri",
                           "Dapur Putra", "Pondok Dua", "Petugas "})
