@@ -67,20 +67,28 @@ const ShapedText &Shaper::shape(int fontIndex, QStringView kept)
     return *s.shaped.insert(kept, shapeWithLayout(fontIndex, text));
 }
 
-ShapedText Shaper::shapeWithLayout(int fontIndex, const QString &text)
+Shaper::Laid Shaper::lay(const Slot &s, const QString &text)
 {
-    Slot &s = slot(fontIndex);
     QTextLayout layout(text, s.font, &m_device);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
-    ShapedText shaped;
+    Laid laid;
     if (line.isValid()) {
-        shaped.advance = line.horizontalAdvance() * kPtPerPx;
-        const QPointF baseline(0, line.ascent());
-        for (const QGlyphRun &run : layout.glyphRuns())
-            addRun(shaped, run, baseline, fontIndex, text);
+        laid.runs = layout.glyphRuns();
+        laid.advance = line.horizontalAdvance();
+        laid.ascent = line.ascent();
     }
+    return laid;
+}
+
+ShapedText Shaper::shapeWithLayout(int fontIndex, const QString &text)
+{
+    const Laid laid = lay(slot(fontIndex), text);
+    ShapedText shaped;
+    shaped.advance = laid.advance * kPtPerPx;
+    for (const QGlyphRun &run : laid.runs)
+        addRun(shaped, run, QPointF(0, laid.ascent), fontIndex, text);
     return shaped;
 }
 
@@ -101,28 +109,9 @@ bool Shaper::plainUsable(Slot &s)
     if (t.checked)
         return t.usable;
     t.checked = true;
-    // One line of text as shape() lays it out: its glyph runs, its advance and its ascent.
-    struct Laid
-    {
-        QList<QGlyphRun> runs;
-        double advance = 0, ascent = 0;
-    };
-    auto lay = [&](const QString &text) {
-        QTextLayout layout(text, s.font, &m_device);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        layout.endLayout();
-        Laid laid;
-        if (line.isValid()) {
-            laid.runs = layout.glyphRuns();
-            laid.advance = line.horizontalAdvance();
-            laid.ascent = line.ascent();
-        }
-        return laid;
-    };
     const std::u16string_view chars(kPlainChars);
     for (size_t i = 0; i < chars.size(); ++i) {
-        const Laid one = lay(QString(QChar(chars[i])));
+        const Laid one = lay(s, QString(QChar(chars[i])));
         if (one.runs.size() != 1 || one.runs[0].glyphIndexes().size() != 1)
             return false;
         const QGlyphRun &run = one.runs[0];
@@ -144,7 +133,7 @@ bool Shaper::plainUsable(Slot &s)
     for (char16_t a : chars) {
         for (char16_t b : chars) {
             const QChar pair[] = {QChar(a), QChar(b)};
-            const Laid two = lay(QString(pair, 2));
+            const Laid two = lay(s, QString(pair, 2));
             if (two.runs.size() != 1 || two.runs[0].rawFont() != t.raw || two.ascent != t.ascent)
                 return false;
             const QList<quint32> glyphs = two.runs[0].glyphIndexes();

@@ -7,14 +7,13 @@
 #include "printing/prepareddocument.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QRawFont>
 
 #include <memory>
 #include <vector>
-
-class QGlyphRun;
 
 namespace lumbara::printing::pdf {
 
@@ -111,6 +110,15 @@ public:
                            double height);
 
 private:
+    // One line of text as Qt lays it out: its glyph runs, its advance and its ascent (shaping
+    // pixels).
+    struct Laid
+    {
+        QList<QGlyphRun> runs;
+        double advance = 0, ascent = 0;
+    };
+    Laid lay(const Slot &s, const QString &text);
+
     // Whether the slot's font places the plain characters as its table says (found out once).
     bool plainUsable(Slot &s);
     static bool isPlain(QStringView text);
