@@ -42,6 +42,15 @@ struct Student
     QString barcode;
 };
 QVector<Student> g_students;
+// The months still owed (enough for many payments of 1,000) that the postings pay against: a
+// posting against a month paid in full is refused, as at the desk.
+struct OpenMonth
+{
+    qint64 periode;
+    QString barcode;
+    qint64 month;
+};
+QVector<OpenMonth> g_open;
 qint64 g_type = 0, g_root = 0;
 const QDate kToday(2027, 6, 30);
 
@@ -66,6 +75,23 @@ void prepare()
         g_type = q.value(0).toLongLong();
         g_root = q.value(1).toLongLong();
     }
+    const auto findOpenMonths = [&] {
+        g_open.clear();
+        runStatement(q,
+                     QStringLiteral("select v.kodeperiode, s.barcode, v.kodebulan from "
+                                    "qrsisapembayaranbulanan v join tperiode p on "
+                                    "p.kode=v.kodeperiode join tsiswa s on s.kode=p.kodesiswa "
+                                    "where v.kodesekolah=:s and v.kodethnpelajaran=:y and "
+                                    "v.kodejenispembayaran=:t and v.sisa>=20000 and "
+                                    "s.barcode<>'' order by v.kodeperiode, v.kodebulan limit 2000"),
+                     {{QStringLiteral("s"), kSchool},
+                      {QStringLiteral("y"), kYear},
+                      {QStringLiteral("t"), g_type}});
+        while (q.next())
+            g_open.append(
+                {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toLongLong()});
+    };
+    findOpenMonths();
     if (have >= kLines || g_students.isEmpty())
         return;
     std::fprintf(stderr, "bench_desk_scale: adding %lld lines\n", kLines - have);
@@ -101,6 +127,7 @@ void prepare()
     t.commit();
     execSql(QStringLiteral("analyze tmtransaksi"));
     execSql(QStringLiteral("analyze tdtransaksi"));
+    findOpenMonths();
 }
 
 class BenchDesk : public PaymentDeskContext
@@ -205,21 +232,30 @@ void BM_DeskPosting(benchmark::State &state)
 {
     BenchDesk desk;
     const SessionContext session {qint32(kSchool), qint32(kYear), 0};
+    if (g_open.isEmpty()) {
+        state.SkipWithError("no month of the school is still owed");
+        return;
+    }
     int i = 0;
     for (auto _ : state) {
+        const OpenMonth &m = g_open.at(i++ % g_open.size());
         state.PauseTiming();
-        desk.scan(g_students.at(i++ % g_students.size()).barcode);
+        desk.scan(m.barcode);
         state.ResumeTiming();
-        postMonthlyPayment(session, desk, {g_type, g_root, false, 1 + i % 12, 1000, false});
+        postMonthlyPayment(session, desk, {g_type, g_root, false, m.month, 1000, false});
     }
 }
 
 // The two inserts alone: no lock, no obligation read, no audit. A floor, not the same work.
 void BM_BareInserts(benchmark::State &state)
 {
+    if (g_open.isEmpty()) {
+        state.SkipWithError("no month of the school is still owed");
+        return;
+    }
     int i = 0;
     for (auto _ : state) {
-        const Student &s = g_students.at(i++ % g_students.size());
+        const OpenMonth &s = g_open.at(i++ % g_open.size());
         Transaction t;
         QSqlQuery q;
         bare(q,
@@ -233,7 +269,7 @@ void BM_BareInserts(benchmark::State &state)
              QStringLiteral("insert into tdtransaksi (kodemtransaksi, kodejenispembayaran, "
                             "kodebulan, koderoot, total, ket1) values "
                             "(currval('tmtransaksi_kode_seq'), ?, ?, ?, 1000, 'x')"),
-             {g_type, 1 + i % 12, g_root});
+             {g_type, s.month, g_root});
         t.commit();
         bare(q,
              QStringLiteral("select * from qrviewpembayaran where kodesekolah=? and "
@@ -250,10 +286,14 @@ void BM_BareInserts(benchmark::State &state)
 // desk's list is read again.
 void BM_BarePosting(benchmark::State &state)
 {
+    if (g_open.isEmpty()) {
+        state.SkipWithError("no month of the school is still owed");
+        return;
+    }
     int i = 0;
     for (auto _ : state) {
-        const Student &s = g_students.at(i++ % g_students.size());
-        const qint64 month = 1 + i % 12;
+        const OpenMonth &s = g_open.at(i++ % g_open.size());
+        const qint64 month = s.month;
         Transaction t;
         QSqlQuery q;
         bare(q,
@@ -294,11 +334,11 @@ void BM_BarePosting(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_DeskScan)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_BareScan)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_DeskPosting)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_BarePosting)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_BareInserts)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_DeskScan)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_BareScan)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_DeskPosting)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_BarePosting)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_BareInserts)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
 

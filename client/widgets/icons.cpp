@@ -7,10 +7,9 @@ namespace lumbara {
 
 QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback)
 {
-    const QString n = QString::fromLatin1(name);
-    if (QIcon::hasThemeIcon(n))
-        return QIcon::fromTheme(n);
-    return QApplication::style()->standardIcon(fallback);
+    // One look into the theme (asking first whether it has the icon looks twice).
+    QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+    return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
 }
 
 QPushButton *themedButton(QWidget *parent, const char *objectName, const QString &text,
