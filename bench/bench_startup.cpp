@@ -2,7 +2,8 @@
 // does (allocator, application, client set-up, every window registered, the data module and the
 // main window, connecting to the server), the SMS question answered "Tidak", then "Login"
 // pressed and its window shown on the screen; the process then ends. Timed from outside against
-// bench_bare_window (bench/versus --startup), so that both pay the same process start.
+// bench_bare_window (farm-bench --vs, bench/README.md), so that both pay the same process
+// start.
 // The database is LUMBARA_BENCH_DB (default lumbara_bench_startup) on the server the PG*
 // variables name, through the gate login LUMBARA_TEST_PASSWORD opens (scripts/pgserver env).
 #include "clientwindows.h"
