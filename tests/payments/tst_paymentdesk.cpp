@@ -155,14 +155,14 @@ void TestPaymentDesk::keyboardReachesEveryButton()
     QVERIFY(w->testAttribute(Qt::WA_KeyboardFocusChange)); // its focus frame shows
     // Tab walks the payment kinds, the lines and every button below, and comes round.
     QStringList walked;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
         walked << w->focusWidget()->objectName();
     }
     QCOMPARE(walked,
              (QStringList {"btnTransaksiAngsuran", "btnTransaksiPerItem", "btnTransaksiSukarela",
-                           "btnTransaksiSisaBulanan", "grid", "btnPrint", "btnPrintSms", "btnBaru",
-                           "btnBatal", "btnKeluar"}));
+                           "btnTransaksiSisaBulanan", "btnBayarTotal", "grid", "btnPrint",
+                           "btnPrintSms", "btnBaru", "btnBatal", "btnKeluar"}));
     // Enter presses the focused button, as Space does: "Transaksi Bulanan" opens its window.
     w->monthlyButton()->setFocus();
     const qsizetype before = m_client.opened().size();
