@@ -38,10 +38,10 @@ Tfbayartotal::Tfbayartotal(WindowContext &context, PaymentDeskContext &desk, QWi
     setObjectName(QStringLiteral("fbayartotal"));
     setWindowTitle(QStringLiteral("Bayar Total"));
     resize(860, 580);
-    auto *frame = new WindowFrame(
-        this, QStringLiteral("Bayar Total"),
-        QStringLiteral("Untuk Membagi Uang Yang Diterima Ke Tagihan Siswa"),
-        themedIcon("accessories-calculator", QStyle::SP_DialogSaveButton));
+    auto *frame
+        = new WindowFrame(this, QStringLiteral("Bayar Total"),
+                          QStringLiteral("Untuk Membagi Uang Yang Diterima Ke Tagihan Siswa"),
+                          themedIcon("accessories-calculator", QStyle::SP_DialogSaveButton));
     QWidget *body = frame->body();
 
     m_diterima = new MoneyEdit(body);
@@ -95,10 +95,10 @@ Tfbayartotal::Tfbayartotal(WindowContext &context, PaymentDeskContext &desk, QWi
     ButtonRow *buttons = frame->buttons();
     m_btnBayar = buttons->addButton("btnBayar", QStringLiteral("Bayar"), "document-save",
                                     QStyle::SP_DialogSaveButton);
-    QPushButton *btnNaik = buttons->addButton("btnNaik", QStringLiteral("Naik"), "go-up",
-                                              QStyle::SP_ArrowUp);
-    QPushButton *btnTurun = buttons->addButton("btnTurun", QStringLiteral("Turun"), "go-down",
-                                               QStyle::SP_ArrowDown);
+    QPushButton *btnNaik
+        = buttons->addButton("btnNaik", QStringLiteral("Naik"), "go-up", QStyle::SP_ArrowUp);
+    QPushButton *btnTurun
+        = buttons->addButton("btnTurun", QStringLiteral("Turun"), "go-down", QStyle::SP_ArrowDown);
     QPushButton *btnUlang = buttons->addButton("btnUsulanAwal", QStringLiteral("Usulan Awal"),
                                                "view-refresh", QStyle::SP_BrowserReload);
     QPushButton *btnKeluar = buttons->addRightButton(
@@ -106,8 +106,8 @@ Tfbayartotal::Tfbayartotal(WindowContext &context, PaymentDeskContext &desk, QWi
     btnNaik->setToolTip(QStringLiteral("Ctrl+Atas"));
     btnTurun->setToolTip(QStringLiteral("Ctrl+Bawah"));
 
-    const QList<QWidget *> chain = {m_diterima, m_btnBayar, m_sisaKe,  m_sukarela, m_grid,
-                                    m_baris,    btnNaik,    btnTurun,  btnUlang,   btnKeluar};
+    const QList<QWidget *> chain = {m_diterima, m_btnBayar, m_sisaKe, m_sukarela, m_grid,
+                                    m_baris,    btnNaik,    btnTurun, btnUlang,   btnKeluar};
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 
@@ -147,6 +147,7 @@ Tfbayartotal::Tfbayartotal(WindowContext &context, PaymentDeskContext &desk, QWi
     });
     setAttribute(Qt::WA_KeyboardFocusChange);
     m_diterima->setFocus();
+    m_diterima->selectAll();
 }
 
 void Tfbayartotal::propose()
@@ -255,18 +256,19 @@ void Tfbayartotal::bayar()
     }
     const auto where = Leftover(m_sisaKe->currentIndex());
     const QVariant sukarela = m_sukarela->currentKey();
-    if (left > Rupiah() && where == Voluntary && (!sukarela.isValid() || sukarela.toLongLong() == 0)) {
+    if (left > Rupiah() && where == Voluntary
+        && (!sukarela.isValid() || sukarela.toLongLong() == 0)) {
         prompt().warning(QStringLiteral("Pilih Dahulu Jenis Pembayaran Sukarela"));
         m_sukarela->setFocus();
         return;
     }
-    QString question = QStringLiteral("Bayar %1 Tagihan Sebesar %2 ?")
-                           .arg(lines)
-                           .arg(formatMoney(allocated()));
+    QString question
+        = QStringLiteral("Bayar %1 Tagihan Sebesar %2 ?").arg(lines).arg(formatMoney(allocated()));
     if (left > Rupiah()) {
         const QString rest = where == Change ? QStringLiteral("Dikembalikan")
-            : where == Savings ? QStringLiteral("Disetor Ke Tabungan")
-                               : QStringLiteral("Dibayar Sebagai %1").arg(m_sukarela->currentText());
+            : where == Savings
+            ? QStringLiteral("Disetor Ke Tabungan")
+            : QStringLiteral("Dibayar Sebagai %1").arg(m_sukarela->currentText());
         question += QStringLiteral("\nSisa Uang %1 %2").arg(formatMoney(left), rest);
     }
     if (!prompt().confirm(question))

@@ -136,10 +136,9 @@ Tftransaksipembayaran::Tftransaksipembayaran(WindowContext &context, QWidget *pa
 
     // The keyboard's way through the window: the card, the payment kinds, the lines, then the
     // buttons below in the order of the job (print, next student, cancel, leave).
-    const QList<QWidget *> chain
-        = {m_card->edit(), m_tanggal, m_ke,     m_btnBulanan, btnAngsuran, btnPerItem, btnSukarela,
-           btnSisa,        btnTotal,  m_grid,   btnPrint,     btnPrintSms, btnBaru,    btnBatal,
-           btnKeluar};
+    const QList<QWidget *> chain = {m_card->edit(), m_tanggal,   m_ke,    m_btnBulanan, btnAngsuran,
+                                    btnPerItem,     btnSukarela, btnSisa, btnTotal,     m_grid,
+                                    btnPrint,       btnPrintSms, btnBaru, btnBatal,     btnKeluar};
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 

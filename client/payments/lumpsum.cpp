@@ -28,8 +28,8 @@ qint64 yearOf(PaymentDeskContext &desk)
 
 } // namespace
 
-void openLumpSumProposal(Dataset &proposal, const SessionContext &session,
-                         PaymentDeskContext &desk, Rupiah received, const QStringList &order,
+void openLumpSumProposal(Dataset &proposal, const SessionContext &session, PaymentDeskContext &desk,
+                         Rupiah received, const QStringList &order,
                          const QHash<QString, Rupiah> &fixed)
 {
     QStringList keys;
@@ -39,11 +39,10 @@ void openLumpSumProposal(Dataset &proposal, const SessionContext &session,
         amounts << QString::number(it.value().value());
     }
     openQuery(proposal,
-              QStringLiteral(
-                  "select * from func_usulan_bayar_total(cast(:sekolah as bigint), "
-                  "cast(:thn as bigint), cast(:periode as bigint), cast(:tgl as date), "
-                  "cast(:diterima as double precision), cast(:urutan as text[]), "
-                  "cast(:kunci as text[]), cast(:besar as double precision[]))"),
+              QStringLiteral("select * from func_usulan_bayar_total(cast(:sekolah as bigint), "
+                             "cast(:thn as bigint), cast(:periode as bigint), cast(:tgl as date), "
+                             "cast(:diterima as double precision), cast(:urutan as text[]), "
+                             "cast(:kunci as text[]), cast(:besar as double precision[]))"),
               {{QStringLiteral("sekolah"), session.kodesekolah},
                {QStringLiteral("thn"), yearOf(desk)},
                {QStringLiteral("periode"), desk.kodeperiode()},
@@ -68,9 +67,8 @@ QVector<LumpSumLine> linesToPay(const Dataset &proposal)
     return lines;
 }
 
-PostedLumpSum postLumpSum(const SessionContext &session, PaymentDeskContext &desk,
-                          Rupiah received, const QVector<LumpSumLine> &lines, LumpSumRest rest,
-                          qint64 voluntaryType)
+PostedLumpSum postLumpSum(const SessionContext &session, PaymentDeskContext &desk, Rupiah received,
+                          const QVector<LumpSumLine> &lines, LumpSumRest rest, qint64 voluntaryType)
 {
     QStringList jenis, bulan, uraian, besar;
     for (const LumpSumLine &l : lines) {
@@ -99,16 +97,17 @@ PostedLumpSum postLumpSum(const SessionContext &session, PaymentDeskContext &des
     PostedLumpSum posted;
     runInTransaction([&] {
         QSqlQuery q;
-        runStatement(q,
-                     QStringLiteral(
-                         "select kode, ke, nokwitansi, kembali from func_bayar_total("
-                         "cast(:sekolah as bigint), cast(:thn as bigint), cast(:periode as bigint), "
-                         "cast(:tgl as date), cast(:ke as bigint), cast(:user as bigint), "
-                         "cast(:sesi as text), cast(:diterima as double precision), "
-                         "cast(:jenis as bigint[]), cast(:bulan as bigint[]), "
-                         "cast(:uraian as bigint[]), cast(:besar as double precision[]), "
-                         "cast(:sisa as text), cast(:sukarela as bigint))"),
-                     params);
+        runStatement(
+            q,
+            QStringLiteral(
+                "select kode, ke, nokwitansi, kembali from func_bayar_total("
+                "cast(:sekolah as bigint), cast(:thn as bigint), cast(:periode as bigint), "
+                "cast(:tgl as date), cast(:ke as bigint), cast(:user as bigint), "
+                "cast(:sesi as text), cast(:diterima as double precision), "
+                "cast(:jenis as bigint[]), cast(:bulan as bigint[]), "
+                "cast(:uraian as bigint[]), cast(:besar as double precision[]), "
+                "cast(:sisa as text), cast(:sukarela as bigint))"),
+            params);
         if (!q.next())
             throw DbError(QStringLiteral("Pembayaran tidak dapat dicatat"));
         posted.header = {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString()};

@@ -19,9 +19,8 @@ class Dataset;
 // obligation (kunci, jenispembayaran, rincian, kodejenispembayaran, kodebulan,
 // kodeuraianpembayaran, sisa, bayar, terutang) in the order the money goes. order lists line
 // keys (kunci) the cashier put first; fixed holds the amounts the cashier typed for lines.
-void openLumpSumProposal(Dataset &proposal, const SessionContext &session,
-                         PaymentDeskContext &desk, Rupiah received,
-                         const QStringList &order = {},
+void openLumpSumProposal(Dataset &proposal, const SessionContext &session, PaymentDeskContext &desk,
+                         Rupiah received, const QStringList &order = {},
                          const QHash<QString, Rupiah> &fixed = {});
 
 struct LumpSumLine
@@ -48,8 +47,8 @@ QVector<LumpSumLine> linesToPay(const Dataset &proposal);
 // Posts the lines under the desk's header in one statement, through the desk's posting
 // functions (the server refuses the whole when one line is refused), and the rest where the
 // cashier said; then the desk shows the header used and re-reads its list.
-PostedLumpSum postLumpSum(const SessionContext &session, PaymentDeskContext &desk,
-                          Rupiah received, const QVector<LumpSumLine> &lines, LumpSumRest rest,
+PostedLumpSum postLumpSum(const SessionContext &session, PaymentDeskContext &desk, Rupiah received,
+                          const QVector<LumpSumLine> &lines, LumpSumRest rest,
                           qint64 voluntaryType = 0);
 
 } // namespace lumbara

@@ -2,6 +2,7 @@
 
 #include "common/shellfixture.h"
 #include "data/dataset.h"
+#include "data/datasetmodel.h"
 #include "payments/ftransaksipembayaran.h"
 #include "people/fdtsiswa.h"
 #include "printing/reportpreview.h"
@@ -51,6 +52,25 @@ QStringList receiptTexts(ShellFixture &client, Tftransaksipembayaran *desk)
             texts << t.text;
     preview->close();
     return texts;
+}
+
+QWidget *pressOnTop(ShellFixture &client, QWidget *desk, int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *top = desk;
+    for (const QPointer<QDialog> &d : client.opened())
+        if (d && d->isVisible())
+            top = d;
+    // The window on top is the active one, as on a desktop (shortcuts need it); the offscreen
+    // platform leaves activating to the test.
+    QApplication::setActiveWindow(top);
+    QWidget *target = top->focusWidget() ? top->focusWidget() : top;
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+    return target;
+}
+
+QString money(double amount)
+{
+    return formatValue(amount, DisplayFormat::Money);
 }
 
 } // namespace lumbara::test

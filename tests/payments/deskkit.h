@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <Qt>
+
+class QWidget;
 
 namespace lumbara {
 class LookupCombo;
@@ -23,5 +26,11 @@ Tftransaksipembayaran *scanAtDesk(ShellFixture &client, const QString &barcode);
 QStringList deskLines(Tftransaksipembayaran *desk);
 // The texts of the receipt that "Print" shows, its preview closed again.
 QStringList receiptTexts(ShellFixture &client, Tftransaksipembayaran *desk);
+// A key pressed as a person's would land: on the focused widget of the window on top (the
+// desk or the last window the client opened that still shows), made the active window first.
+QWidget *pressOnTop(ShellFixture &client, QWidget *desk, int key,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// An amount as the windows show money ("Rp1.250.000").
+QString money(double amount);
 
 } // namespace lumbara::test

@@ -44,6 +44,7 @@ using lumbara::test::button;
 using lumbara::test::choose;
 using lumbara::test::count;
 using lumbara::test::deskLines;
+using lumbara::test::money;
 using lumbara::test::receiptTexts;
 using lumbara::test::rows;
 using lumbara::test::scanAtDesk;
@@ -51,11 +52,6 @@ using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-QString money(double amount)
-{
-    return formatValue(amount, DisplayFormat::Money);
-}
 
 // Types into a money box as the cashier does: what is shown is replaced.
 void typeAmount(MoneyEdit *box, const QString &digits)

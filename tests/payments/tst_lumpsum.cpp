@@ -32,16 +32,13 @@ using lumbara::test::column;
 using lumbara::test::count;
 using lumbara::test::deskLines;
 using lumbara::test::keepPicture;
+using lumbara::test::money;
+using lumbara::test::pressOnTop;
 using lumbara::test::receiptTexts;
 using lumbara::test::rows;
 using lumbara::test::ShellFixture;
 
 namespace {
-
-QString money(qint64 amount)
-{
-    return formatValue(double(amount), DisplayFormat::Money);
-}
 
 // The desk's day: July to September 2026 have begun, October has not.
 const QDate kDay(2026, 9, 15);
@@ -88,7 +85,8 @@ private:
     Tftransaksipembayaran *deskOnTheDay(const Student &s);
     // ... and "Bayar Total" opened over it.
     Tfbayartotal *openLumpSum(const Student &s, Tftransaksipembayaran **desk = nullptr);
-    QWidget *pressOnTop(QWidget *desk, int key, Qt::KeyboardModifiers modifiers = {});
+    // ... and the amount typed into it and shared out with Enter.
+    Tfbayartotal *proposeFor(const Student &s, qint64 amount, Tftransaksipembayaran **desk);
 
     ShellFixture m_client;
     int m_nextStudent = 0;
@@ -160,16 +158,14 @@ Tfbayartotal *TestLumpSum::openLumpSum(const Student &s, Tftransaksipembayaran *
     return qobject_cast<Tfbayartotal *>(m_client.lastOpened());
 }
 
-QWidget *TestLumpSum::pressOnTop(QWidget *desk, int key, Qt::KeyboardModifiers modifiers)
+Tfbayartotal *TestLumpSum::proposeFor(const Student &s, qint64 amount, Tftransaksipembayaran **desk)
 {
-    QWidget *top = desk;
-    for (const QPointer<QDialog> &d : m_client.opened())
-        if (d && d->isVisible())
-            top = d;
-    QApplication::setActiveWindow(top);
-    QWidget *target = top->focusWidget() ? top->focusWidget() : top;
-    QTest::keyClick(target, Qt::Key(key), modifiers);
-    return target;
+    Tfbayartotal *w = openLumpSum(s, desk);
+    if (w) {
+        QTest::keyClicks(w->receivedBox(), QString::number(amount));
+        QTest::keyClick(w->receivedBox(), Qt::Key_Return);
+    }
+    return w;
 }
 
 // From the scanned card to the receipt without the mouse: Tab to "Bayar Total", Enter, the
@@ -182,9 +178,9 @@ void TestLumpSum::lumpSumWithTheKeyboardOnly()
     QVERIFY(desk);
     QCOMPARE(desk->focusWidget(), desk->monthlyButton());
     for (int i = 0; i < 5; ++i)
-        pressOnTop(desk, Qt::Key_Tab);
+        pressOnTop(m_client, desk, Qt::Key_Tab);
     QCOMPARE(desk->focusWidget()->objectName(), QStringLiteral("btnBayarTotal"));
-    pressOnTop(desk, Qt::Key_Return);
+    pressOnTop(m_client, desk, Qt::Key_Return);
     auto *w = qobject_cast<Tfbayartotal *>(m_client.lastOpened());
     QVERIFY(w);
     QCOMPARE(w->focusWidget(), w->receivedBox());
@@ -192,8 +188,9 @@ void TestLumpSum::lumpSumWithTheKeyboardOnly()
     QCOMPARE(qint64(w->proposal()->sum("terutang")), s.owed);
 
     const qint64 amount = s.sppMonth + 100000;
-    QTest::keyClicks(pressOnTop(desk, Qt::Key_Home), QString::number(amount));
-    QCOMPARE(pressOnTop(desk, Qt::Key_Return), w->receivedBox());
+    // What the box shows is selected: the amount typed replaces it.
+    QTest::keyClicks(w->focusWidget(), QString::number(amount));
+    QCOMPARE(pressOnTop(m_client, desk, Qt::Key_Return), w->receivedBox());
     keepPicture(w, QStringLiteral("bayar-total"));
     // September's fee first (due, monthly), then the building fee in part; October waits.
     QStringList proposed;
@@ -203,13 +200,15 @@ void TestLumpSum::lumpSumWithTheKeyboardOnly()
                     + w->proposal()->valueAt(r, "rincian").toString() + "|"
                     + QString::number(w->proposal()->valueAt(r, "bayar").toLongLong()) + "|"
                     + QString::number(w->proposal()->valueAt(r, "terutang").toLongLong());
-    QCOMPARE(proposed, (QStringList {"SPP Bulan September 2026|" + QString::number(s.sppMonth) + "|0",
-                                     "Uang Gedung Angsuran|100000|2400000"}));
+    QCOMPARE(w->receivedBox()->value().value(), amount);
+    QCOMPARE(proposed,
+             (QStringList {"SPP Bulan September 2026|" + QString::number(s.sppMonth) + "|0",
+                           "Uang Gedung Angsuran|100000|2400000"}));
     QCOMPARE(w->findChild<QLabel *>("lblSisaUang")->text(), money(0));
     QCOMPARE(w->focusWidget(), w->payButton());
 
     m_client.prompt().answerConfirm(true);
-    pressOnTop(desk, Qt::Key_Return); // "Bayar"
+    pressOnTop(m_client, desk, Qt::Key_Return); // "Bayar"
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm),
              QStringList {"Bayar 2 Tagihan Sebesar " + money(amount) + " ?"});
     QVERIFY(!w->isVisible());
@@ -245,11 +244,9 @@ void TestLumpSum::cashierOrdersAndFixesAmounts()
     const Student s = nextStudent();
     QVERIFY(s.periode != 0);
     Tftransaksipembayaran *desk = nullptr;
-    Tfbayartotal *w = openLumpSum(s, &desk);
-    QVERIFY(w);
     const qint64 amount = s.sppMonth + 300000;
-    QTest::keyClicks(w->receivedBox(), QString::number(amount));
-    QTest::keyClick(w->receivedBox(), Qt::Key_Return);
+    Tfbayartotal *w = proposeFor(s, amount, &desk);
+    QVERIFY(w);
     Dataset *lines = w->proposal();
     QVERIFY(lines->locate("kunci", "2/0/0"));
     QCOMPARE(lines->currentRow(), 1);
@@ -276,8 +273,9 @@ void TestLumpSum::cashierOrdersAndFixesAmounts()
         if (lines->valueAt(r, "bayar").toDouble() > 0)
             paying << lines->valueAt(r, "kunci").toString() + "|"
                     + QString::number(lines->valueAt(r, "bayar").toLongLong());
-    QCOMPARE(paying, (QStringList {"2/0/0|200000", "1/3/0|" + QString::number(s.sppMonth),
-                                   "3/0/1|100000"}));
+    QCOMPARE(
+        paying,
+        (QStringList {"2/0/0|200000", "1/3/0|" + QString::number(s.sppMonth), "3/0/1|100000"}));
 
     m_client.prompt().answerConfirm(true);
     button(w, "btnBayar")->click();
@@ -319,11 +317,9 @@ void TestLumpSum::leftoverGoesWhereTheCashierSays()
     const Student s = nextStudent();
     QVERIFY(s.periode != 0);
     Tftransaksipembayaran *desk = nullptr;
-    Tfbayartotal *w = openLumpSum(s, &desk);
-    QVERIFY(w);
     const qint64 amount = s.owed + 50000;
-    QTest::keyClicks(w->receivedBox(), QString::number(amount));
-    QTest::keyClick(w->receivedBox(), Qt::Key_Return);
+    Tfbayartotal *w = proposeFor(s, amount, &desk);
+    QVERIFY(w);
     QCOMPARE(qint64(w->proposal()->sum("bayar")), s.owed);
     QCOMPARE(qint64(w->proposal()->sum("terutang")), 0);
     QCOMPARE(w->findChild<QLabel *>("lblSisaUang")->text(), money(50000));
@@ -368,11 +364,9 @@ void TestLumpSum::anotherDeskPaidMeanwhile()
     const Student s = nextStudent();
     QVERIFY(s.periode != 0);
     Tftransaksipembayaran *desk = nullptr;
-    Tfbayartotal *w = openLumpSum(s, &desk);
-    QVERIFY(w);
     const qint64 amount = s.sppMonth + 100000;
-    QTest::keyClicks(w->receivedBox(), QString::number(amount));
-    QTest::keyClick(w->receivedBox(), Qt::Key_Return);
+    Tfbayartotal *w = proposeFor(s, amount, &desk);
+    QVERIFY(w);
 
     QSqlDatabase db = QSqlDatabase::contains("lain") ? QSqlDatabase::database("lain")
                                                      : m_client.db().openConnection("lain");

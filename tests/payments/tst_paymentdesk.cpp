@@ -9,6 +9,7 @@
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
+#include "deskkit.h"
 #include "payments/ftransaksiangsuran.h"
 #include "payments/ftransaksibulanan.h"
 #include "payments/ftransaksipembayaran.h"
@@ -109,8 +110,6 @@ private slots:
 
 private:
     Tftransaksipembayaran *openDesk();
-    // A key pressed as a person's would land: on the focused widget of the window on top.
-    QWidget *pressOnTop(QWidget *desk, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void scan(Tftransaksipembayaran *w, const QString &barcode);
     void chooseType(LookupCombo *box, qint64 kode);
     Tftransaksisisabulanan *openRemainder(Tftransaksipembayaran *desk);
@@ -189,7 +188,7 @@ void TestPaymentDesk::commonJobWithTheKeyboardOnly()
     int keys = 0;
     auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         ++keys;
-        return pressOnTop(desk, key, modifiers);
+        return test::pressOnTop(m_client, desk, key, modifiers);
     };
     const qsizetype linesBefore = desk->lines()->recordCount();
     QCOMPARE(press(Qt::Key_Return), desk->monthlyButton()); // "Transaksi Bulanan"
@@ -272,20 +271,6 @@ void TestPaymentDesk::longReceiptNamesItselfOnEveryPage()
     preview->close();
 }
 
-QWidget *TestPaymentDesk::pressOnTop(QWidget *desk, int key, Qt::KeyboardModifiers modifiers)
-{
-    QWidget *top = desk;
-    for (const QPointer<QDialog> &d : m_client.opened())
-        if (d && d->isVisible())
-            top = d;
-    // The window on top is the active one, as on a desktop (shortcuts need it); the offscreen
-    // platform leaves activating to the test.
-    QApplication::setActiveWindow(top);
-    QWidget *target = top->focusWidget() ? top->focusWidget() : top;
-    QTest::keyClick(target, Qt::Key(key), modifiers);
-    return target;
-}
-
 // Installments and per-item fees by keyboard: Tab to the kind, Enter, the proposed rest paid
 // with Enter (after Down and Tab choose the item), Escape back to the desk, on "Print".
 void TestPaymentDesk::partPaymentsWithTheKeyboardOnly()
@@ -295,7 +280,7 @@ void TestPaymentDesk::partPaymentsWithTheKeyboardOnly()
     scan(desk, m_spp.barcode);
     auto keys = [&](std::initializer_list<int> sequence) {
         for (int key : sequence)
-            pressOnTop(desk, key);
+            test::pressOnTop(m_client, desk, key);
     };
     const qsizetype before = desk->lines()->recordCount();
     keys({Qt::Key_Tab, Qt::Key_Return}); // "Transaksi Angsuran"
