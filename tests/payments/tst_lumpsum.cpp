@@ -78,6 +78,7 @@ private slots:
     void leftoverGoesWhereTheCashierSays_data();
     void leftoverGoesWhereTheCashierSays();
     void anotherDeskPaidMeanwhile();
+    void savingsNeedTheSavingsRight();
 
 private:
     Student nextStudent();
@@ -391,6 +392,32 @@ void TestLumpSum::anotherDeskPaidMeanwhile()
     // The proposal read again: the money goes to the building fee now.
     QCOMPARE(w->proposal()->valueAt(0, "kunci").toString(), QStringLiteral("2/0/0"));
     QCOMPARE(w->proposal()->valueAt(0, "bayar").toLongLong(), amount);
+}
+
+// The cashier's login without the savings pages: the server refuses the deposit of the rest, and
+// with it the whole lump sum.
+void TestLumpSum::savingsNeedTheSavingsRight()
+{
+    const Student s = nextStudent();
+    QVERIFY(s.periode != 0);
+    const auto right = [&](bool on) {
+        execSql("update tmenu set isstatus=:on where kodeuser=1 and "
+                "namamenu in ('AdvToolBar16', 'AdvToolBar17')",
+                {{"on", on}}, m_client.db().fixture());
+    };
+    right(false);
+    Tftransaksipembayaran *desk = nullptr;
+    Tfbayartotal *w = proposeFor(s, s.owed + 50000, &desk);
+    QVERIFY(w);
+    w->leftoverBox()->setCurrentIndex(Tfbayartotal::Savings);
+    m_client.prompt().answerConfirm(true);
+    m_client.prompt().expectError("Anda tidak memiliki hak \"Debet Tabungan\"");
+    button(w, "btnBayar")->click();
+    right(true);
+    QVERIFY(m_client.prompt().check());
+    QCOMPARE(paidOnTheDay(s.periode), QStringList {});
+    QCOMPARE(desk->lines()->recordCount(), 0);
+    QVERIFY(w->isVisible());
 }
 
 int runLumpSumSuites(int argc, char **argv)
