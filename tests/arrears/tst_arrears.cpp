@@ -3,6 +3,7 @@
 #include "arrears/frekappembayaran.h"
 #include "arrears/ftunggakanpembayaran.h"
 #include "clientwindows.h"
+#include "common/queries.h"
 #include "common/readback.h"
 #include "common/shellfixture.h"
 #include "common/testdb.h"
@@ -16,18 +17,23 @@
 #include "widgets/lookupcombo.h"
 #include "widgets/scriptedprompt.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QWebSocket>
+#include <QWebSocketServer>
 #include <QtTest>
 
 using namespace lumbara;
 using lumbara::test::button;
 using lumbara::test::column;
+using lumbara::test::count;
 using lumbara::test::keepPicture;
 using lumbara::test::pageTexts;
+using lumbara::test::rows;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
@@ -75,6 +81,7 @@ private slots:
     void itemListsFollowTheType();
     void monthlyRecapOfAYearSplitsAcross();
     void recapChoices();
+    void remindersOverTheSmsLink();
 
 private:
     template<typename W> W *open(const char *command)
@@ -412,6 +419,128 @@ void TestArrears::recapChoices()
     QVERIFY(preview);
     QVERIFY(pageTexts(preview->document()).contains("noinduk"));
     keepPdf(preview, "rekap-angsuran-2.pdf");
+}
+
+// "Kirim Pengingat" on a class's September arrears: each guardian with a usable number gets his
+// notice on the gateway byte for byte, the one without is listed and logged unsent, and a second
+// run the same day sends nothing new unless asked.
+void TestArrears::remindersOverTheSmsLink()
+{
+    QWebSocketServer server(QStringLiteral("sms"), QWebSocketServer::NonSecureMode);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    execSql("update tsserver set ipserver='127.0.0.1', port=:port where kode=1",
+            {{"port", server.serverPort()}}, m_client.db().fixture());
+    QList<QWebSocket *> peers;
+    QStringList received;
+    connect(&server, &QWebSocketServer::newConnection, this, [&] {
+        QWebSocket *socket = server.nextPendingConnection();
+        peers << socket;
+        connect(socket, &QWebSocket::textMessageReceived, this,
+                [&](const QString &m) { received << m; });
+    });
+    Tfmain &main = m_client.main();
+    openQuery(*main.adosserver, "select * from tsserver where kode=1");
+    main.smsCheck()->click();
+    QTRY_COMPARE(main.smsLink()->state(), QAbstractSocket::ConnectedState);
+
+    // The smallest class owing September's SPP; every guardian a number, one of them none.
+    const QString kelas
+        = scalar("select skelas from qrtunggakanbulanan where kodesekolah=1 and "
+                 "kodethnpelajaran=2 and kodejenispembayaran=1 and kodebulan=3 and tunggakan>0 "
+                 "group by skelas order by count(*), skelas limit 1")
+              .toString();
+    const QString owing
+        = "from qrtunggakanbulanan q join tperiode p on p.kode=q.kodeperiode "
+          "join tsiswa s on s.kode=p.kodesiswa where q.kodesekolah=1 and q.kodethnpelajaran=2 and "
+          "q.kodejenispembayaran=1 and q.kodebulan=3 and q.tunggakan>0 and "
+          "q.skelas=:k";
+    execSql("update tsiswa set nohpwali='0812-77' || lpad(kode::text, 5, '0') where kode in "
+            "(select p.kodesiswa "
+                + owing + ")",
+            {{"k", kelas}}, m_client.db().fixture());
+    const QString unreachable = scalar("select min(q.noinduk) " + owing, {{"k", kelas}}).toString();
+    execSql("update tsiswa set nohpwali='-' where noinduk=:n and kodesekolah=1",
+            {{"n", unreachable}}, m_client.db().fixture());
+    // What the gateway must receive, written here from the list's rows.
+    QStringList expected;
+    QSqlQuery q;
+    runStatement(q,
+                 "select q.noinduk, q.nama, s.nohpwali, q.tunggakan " + owing
+                     + " and q.noinduk<>:u order by q.noinduk, q.kodeperiode",
+                 {{"k", kelas}, {"u", unreachable}});
+    while (q.next())
+        expected << "|" + q.value(0).toString() + "| |" + q.value(1).toString() + "| |"
+                + q.value(2).toString() + "|\r\nYth. Wali dari " + q.value(1).toString().trimmed()
+                + " (" + kelas.trimmed() + "), tagihan SPP yang belum dibayar: bulan September. "
+                + "Total " + printing::formatMoney(q.value(3).toDouble())
+                + ". Mohon segera diselesaikan. Terima kasih.\r\n";
+    QVERIFY(expected.size() >= 1);
+
+    auto *w = open<Tftunggakanpembayaran>("AdvToolBar14");
+    QVERIFY(w);
+    button(w, "btnKirimPengingat")->click(); // nothing shown yet
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning),
+             QStringList {"Tampilkan Dahulu Daftar Tunggakan"});
+    chooseBy(w->typeBox(), "kode", 1);
+    chooseBy(w->fromMonthBox(), "kode", 3);
+    chooseBy(w->toMonthBox(), "kode", 3);
+    w->filterClass(kelas);
+    QCOMPARE(w->list()->recordCount(), expected.size() + 1);
+
+    m_client.prompt().clear();
+    m_client.prompt().answerConfirm(true);
+    const qsizetype opened = m_client.opened().size();
+    button(w, "btnKirimPengingat")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm),
+             QStringList {QString("Kirim Pengingat Kepada %1 Wali Siswa?\n1 Siswa Tanpa Nomor HP "
+                                  "Yang Dapat Dipakai Dicatat Tanpa Dikirim.")
+                              .arg(expected.size())});
+    QTRY_COMPARE(received.size(), expected.size());
+    QCOMPARE(received, expected);
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Information),
+             QStringList {QString("Pengingat Terkirim : %1\nGagal Dikirim : 0\nTanpa Nomor HP : "
+                                  "1\nSudah Diingatkan Hari Ini : 0")
+                              .arg(expected.size())});
+    // Every notice in the log, with its number, amount, person and outcome.
+    QCOMPARE(rows("select g.status, count(*), sum(g.total)::bigint from tpengingat g "
+                  "where g.tgl=current_date and g.pengguna=session_user group by g.status "
+                  "order by g.status"),
+             (QStringList {
+                 QString("tanpa nomor|1|%1")
+                     .arg(count("select q.tunggakan::bigint " + owing + " and q.noinduk=:u",
+                                {{"k", kelas}, {"u", unreachable}})),
+                 QString("terkirim|%1|%2")
+                     .arg(expected.size())
+                     .arg(count("select sum(q.tunggakan)::bigint " + owing + " and q.noinduk<>:u",
+                                {{"k", kelas}, {"u", unreachable}}))}));
+    // The report of the run lists each of them, the one without a number too.
+    QCOMPARE(m_client.opened().size(), opened + 1);
+    auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
+    QVERIFY(preview);
+    const QStringList texts = pageTexts(preview->document());
+    QVERIFY(texts.contains("LAPORAN PENGINGAT TUNGGAKAN"));
+    QCOMPARE(texts.count("terkirim"), expected.size());
+    QVERIFY(texts.contains("tanpa nomor") && texts.contains(unreachable));
+    keepPicture(preview, QStringLiteral("laporan-pengingat"));
+    preview->close();
+
+    // Again the same day: the families reminded are not sent to unless asked; nothing new goes.
+    m_client.prompt().clear();
+    m_client.prompt().answerConfirm(false);
+    button(w, "btnKirimPengingat")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm),
+             QStringList {QString("%1 Keluarga Sudah Diingatkan Hari Ini. Kirim Lagi Kepada "
+                                  "Mereka?")
+                              .arg(expected.size())});
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Information),
+             QStringList {"Tidak Ada Pengingat Baru Untuk Dikirim"});
+    // A marker sent after it is the next thing the gateway receives.
+    main.sendSms(QStringLiteral("penanda"));
+    QTRY_COMPARE(received.size(), expected.size() + 1);
+    QCOMPARE(received.last(), QStringLiteral("penanda"));
+    QCOMPARE(count("select count(*) from tpengingat where tgl=current_date"), expected.size() + 1);
+    QCOMPARE(m_client.opened().size(), opened + 1);
+    m_client.prompt().clear();
 }
 
 QTEST_MAIN(TestArrears)
