@@ -540,6 +540,24 @@ void TestArrears::remindersOverTheSmsLink()
     QCOMPARE(received.last(), QStringLiteral("penanda"));
     QCOMPARE(count("select count(*) from tpengingat where tgl=current_date"), expected.size() + 1);
     QCOMPARE(m_client.opened().size(), opened + 1);
+
+    // Asked to send again with the gateway gone: each notice is logged as failed, with the reason.
+    server.close();
+    for (QWebSocket *peer : peers)
+        peer->close();
+    QTRY_COMPARE(main.smsLink()->state(), QAbstractSocket::UnconnectedState);
+    m_client.prompt().clear();
+    m_client.prompt().answerConfirm(true);
+    m_client.prompt().answerConfirm(true);
+    button(w, "btnKirimPengingat")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Information).value(0),
+             QString("Pengingat Terkirim : 0\nGagal Dikirim : %1\nTanpa Nomor HP : 1\nSudah "
+                     "Diingatkan Hari Ini : 0")
+                 .arg(expected.size()));
+    QCOMPARE(rows("select status, keterangan, count(*) from tpengingat where tgl=current_date "
+                  "and status='gagal' group by status, keterangan"),
+             QStringList {QString("gagal|Koneksi SMS tidak aktif|%1").arg(expected.size())});
+    QCOMPARE(received.size(), expected.size() + 1);
     m_client.prompt().clear();
 }
 
