@@ -6,6 +6,7 @@
 #include "common/queries.h"
 #include "common/readback.h"
 #include "common/shellfixture.h"
+#include "common/smsgateway.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
 #include "data/statements.h"
@@ -17,14 +18,11 @@
 #include "widgets/lookupcombo.h"
 #include "widgets/scriptedprompt.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QWebSocket>
-#include <QWebSocketServer>
 #include <QtTest>
 
 using namespace lumbara;
@@ -426,22 +424,11 @@ void TestArrears::recapChoices()
 // run the same day sends nothing new unless asked.
 void TestArrears::remindersOverTheSmsLink()
 {
-    QWebSocketServer server(QStringLiteral("sms"), QWebSocketServer::NonSecureMode);
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    execSql("update tsserver set ipserver='127.0.0.1', port=:port where kode=1",
-            {{"port", server.serverPort()}}, m_client.db().fixture());
-    QList<QWebSocket *> peers;
-    QStringList received;
-    connect(&server, &QWebSocketServer::newConnection, this, [&] {
-        QWebSocket *socket = server.nextPendingConnection();
-        peers << socket;
-        connect(socket, &QWebSocket::textMessageReceived, this,
-                [&](const QString &m) { received << m; });
-    });
+    test::SmsGateway gateway(m_client);
+    QVERIFY(gateway.listening());
+    QVERIFY(gateway.connectClient());
+    QStringList &received = gateway.received;
     Tfmain &main = m_client.main();
-    openQuery(*main.adosserver, "select * from tsserver where kode=1");
-    main.smsCheck()->click();
-    QTRY_COMPARE(main.smsLink()->state(), QAbstractSocket::ConnectedState);
 
     // The smallest class owing September's SPP; every guardian a number, one of them none.
     const QString kelas
@@ -542,10 +529,7 @@ void TestArrears::remindersOverTheSmsLink()
     QCOMPARE(m_client.opened().size(), opened + 1);
 
     // Asked to send again with the gateway gone: each notice is logged as failed, with the reason.
-    server.close();
-    for (QWebSocket *peer : peers)
-        peer->close();
-    QTRY_COMPARE(main.smsLink()->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(gateway.close());
     m_client.prompt().clear();
     m_client.prompt().answerConfirm(true);
     m_client.prompt().answerConfirm(true);

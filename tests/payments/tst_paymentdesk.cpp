@@ -5,6 +5,7 @@
 #include "common/queries.h"
 #include "common/readback.h"
 #include "common/shellfixture.h"
+#include "common/smsgateway.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
 #include "data/dberror.h"
@@ -685,23 +686,10 @@ void TestPaymentDesk::cancelsTheSelectedLineOnly()
 
 void TestPaymentDesk::paymentNoticeOnTheWire()
 {
-    QWebSocketServer server(QStringLiteral("sms"), QWebSocketServer::NonSecureMode);
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    // The SMS gateway is the server administrator's to set: the fixture's login writes it.
-    execSql("update tsserver set ipserver='127.0.0.1', port=:port where kode=1",
-            {{"port", server.serverPort()}}, m_client.db().fixture());
-    QList<QWebSocket *> peers;
-    QStringList received;
-    connect(&server, &QWebSocketServer::newConnection, this, [&] {
-        QWebSocket *s = server.nextPendingConnection();
-        peers << s;
-        connect(s, &QWebSocket::textMessageReceived, this,
-                [&](const QString &m) { received << m; });
-    });
-    Tfmain &main = m_client.main();
-    openQuery(*main.adosserver, "select * from tsserver where kode=1");
-    main.smsCheck()->click();
-    QTRY_COMPARE(main.smsLink()->state(), QAbstractSocket::ConnectedState);
+    test::SmsGateway gateway(m_client);
+    QVERIFY(gateway.listening());
+    QVERIFY(gateway.connectClient());
+    const QStringList &received = gateway.received;
 
     const qint64 p = m_spp.periode;
     execSql("update tsiswa set nohpwali='0812-3456' where kode=(select kodesiswa from tperiode "
@@ -743,10 +731,7 @@ void TestPaymentDesk::paymentNoticeOnTheWire()
     }
 
     // The gateway gone: said so, and no receipt.
-    server.close();
-    for (QWebSocket *s : peers)
-        s->close();
-    QTRY_VERIFY(main.smsLink()->state() != QAbstractSocket::ConnectedState);
+    QVERIFY(gateway.close());
     m_client.prompt().clear();
     opened = int(m_client.opened().size());
     button(desk, "btnPrintSms")->click();
