@@ -22,8 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
 using namespace lumbara;
@@ -79,6 +81,7 @@ private slots:
     void leftoverGoesWhereTheCashierSays();
     void anotherDeskPaidMeanwhile();
     void savingsNeedTheSavingsRight();
+    void twoDesksAtOnceNothingPaidTwice();
 
 private:
     Student nextStudent();
@@ -418,6 +421,85 @@ void TestLumpSum::savingsNeedTheSavingsRight()
     QCOMPARE(paidOnTheDay(s.periode), QStringList {});
     QCOMPARE(desk->lines()->recordCount(), 0);
     QVERIFY(w->isVisible());
+}
+
+// Two desks, each with its own connection, share out the same money for one student at the same
+// moment and post it with the window's statement: desk B waits for desk A's lock on the student,
+// then its whole lump sum is refused; nothing is paid twice and desk B keeps no receipt.
+void TestLumpSum::twoDesksAtOnceNothingPaidTwice()
+{
+    const Student s = nextStudent();
+    QVERIFY(s.periode != 0);
+    const auto openDesk = [](const QString &name) {
+        QSqlDatabase db
+            = QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), name);
+        return db.open() ? db : QSqlDatabase();
+    };
+    // What both desks were shown: September's fee and 100.000 of the building fee.
+    const QString lines = "{1,2}";
+    const QString months = "{3,0}";
+    const QString items = "{0,0}";
+    const QString amounts = QString("{%1,100000}").arg(s.sppMonth);
+    const auto post = [&](QSqlDatabase &db, const QString &desk) {
+        QSqlQuery q(db);
+        q.prepare("select kode, ke, nokwitansi, kembali from func_bayar_total("
+                  "cast(:sekolah as bigint), cast(:thn as bigint), cast(:periode as bigint), "
+                  "cast(:tgl as date), cast(:ke as bigint), cast(:user as bigint), "
+                  "cast(:sesi as text), cast(:diterima as double precision), "
+                  "cast(:jenis as bigint[]), cast(:bulan as bigint[]), "
+                  "cast(:uraian as bigint[]), cast(:besar as double precision[]), "
+                  "cast(:sisa as text), cast(:sukarela as bigint))");
+        const QVariantMap values {{":sekolah", 1},
+                                  {":thn", 2},
+                                  {":periode", s.periode},
+                                  {":tgl", kDay},
+                                  {":ke", 1},
+                                  {":user", 1},
+                                  {":sesi", desk},
+                                  {":diterima", double(s.sppMonth + 100000)},
+                                  {":jenis", lines},
+                                  {":bulan", months},
+                                  {":uraian", items},
+                                  {":besar", amounts},
+                                  {":sisa", "kembali"},
+                                  {":sukarela", 0}};
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            q.bindValue(it.key(), it.value());
+        return q.exec() ? QString() : q.lastError().databaseText();
+    };
+    QSqlDatabase a = openDesk("bayarTotalA");
+    QVERIFY(a.isOpen());
+    QString errorB;
+    QSemaphore bStarted;
+    QThread *deskB = QThread::create([&] {
+        QSqlDatabase b = openDesk("bayarTotalB");
+        bStarted.release();
+        errorB = post(b, "meja-B");
+        b.close();
+    });
+    QVERIFY(a.transaction());
+    QCOMPARE(post(a, "meja-A"), QString());
+    deskB->start();
+    bStarted.acquire();
+    // Desk B waits on the student desk A holds.
+    QTRY_COMPARE(rows("select count(*) from pg_stat_activity where datname=current_database() "
+                      "and wait_event_type='Lock'",
+                      {}, m_client.db().fixture()),
+                 QStringList {"1"});
+    QVERIFY(a.commit());
+    QVERIFY(deskB->wait());
+    delete deskB;
+    a.close();
+    a = QSqlDatabase();
+    QSqlDatabase::removeDatabase("bayarTotalA");
+    QSqlDatabase::removeDatabase("bayarTotalB");
+    QVERIFY2(errorB.contains("Tagihan SPP bulan September sudah lunas"), qPrintable(errorB));
+    QCOMPARE(paidOnTheDay(s.periode),
+             (QStringList {"SPP Bulan September 2026|" + QString::number(s.sppMonth),
+                           "Uang Gedung Angsuran Ke-1|100000"}));
+    QCOMPARE(count("select count(*) from tmtransaksi where kodeperiode=:p and tgl=:t",
+                   {{"p", s.periode}, {"t", kDay}}),
+             1);
 }
 
 int runLumpSumSuites(int argc, char **argv)
