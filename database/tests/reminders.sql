@@ -15,11 +15,16 @@ insert into tperiode (kode, kodethnpelajaran, kodesekolah, kodesiswa, kodeskelas
 insert into tmjenispembayaran (kode, koderoot, jenispembayaran, isbulanan, isangsuran, isperitem, issukarela, isdapur, kodesekolah) values
     (1, 0, 'SPP', true, false, false, false, false, 1),
     (2, 0, 'Uang Gedung', false, true, false, false, false, 1),
-    (3, 0, 'Infaq', false, false, false, true, false, 1);
+    (3, 0, 'Infaq', false, false, false, true, false, 1),
+    (4, 0, 'Buku dan Seragam', false, false, true, false, false, 1);
+insert into tmuraianpembayaran (kode, norek, uraianpembayaran, kodesekolah) values (1, '1', 'Seragam', 1), (2, '2', 'Buku', 1);
 -- Ani owes SPP for July to September, Budi for July, Citra nothing of it; Ani owes Uang Gedung.
 insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, kodebulan, kodejenispembayaran, besar) values
     (1, 1, 1, 1, 1, 300000), (1, 1, 1, 2, 1, 300000), (1, 1, 1, 3, 1, 300000),
     (1, 1, 2, 1, 1, 250000), (1, 1, 1, 0, 2, 1000000);
+-- Citra owes Seragam and Buku.
+insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, kodebulan, kodejenispembayaran, kodeuraianpembayaran, besar) values
+    (1, 1, 3, 0, 4, 1, 450000), (1, 1, 3, 0, 4, 2, 200000);
 create temporary table h as select kode from func_ensure_payment_header(1, 1, 1, current_date, 1, 0);
 select func_input_pembayaran_bulanan(1, 1, 1, (select kode from h), 0, 1, 2, 100000);
 
@@ -43,6 +48,8 @@ select results_eq($$select kodeperiode, rincian, total, pesan, nomorsah, sudah
 select is((select string_agg(kodeperiode::text || ':' || rincian || ':' || total, ' ')
            from func_daftar_pengingat(1, 1, 2, 0, 0, 0, null)),
           '1:angsuran:1000000', 'an installment type lists what is owed of it');
+select results_eq($$select kodeperiode, rincian, total, nomorsah from func_daftar_pengingat(1, 1, 4, 1, 0, 0, null)$$,
+                  $$values (3::bigint, 'Seragam', 450000::numeric, true)$$, 'a per-item type: the item of the list only');
 select is((select kirim from func_daftar_pengingat(1, 1, 1, 0, 3, 3, null)),
           E'|26.001| |Ani| |0812-3456-7890|\r\nYth. Wali dari Ani (X), tagihan SPP yang belum dibayar: bulan September. Total Rp300.000. Mohon segera diselesaikan. Terima kasih.\r\n',
           'the message on the wire: the gateway''s fields, then the text');
