@@ -450,7 +450,8 @@ void Tftunggakanpembayaran::kirimPengingat()
         summary += QStringLiteral("\nPengiriman Dihentikan Sebelum Selesai");
     prompt().information(summary);
     openQuery(*m_logged,
-              QStringLiteral("select g.*, p.noinduk, p.nama, p.skelas from tpengingat g "
+              QStringLiteral("select g.*, initcap(g.status) as keadaan, p.noinduk, p.nama, "
+                             "p.skelas from tpengingat g "
                              "join qrdaftarsiswa2 p on p.kode=g.kodeperiode "
                              "where g.kiriman=:kiriman order by g.kode"),
               {{QStringLiteral("kiriman"), run}});
@@ -472,7 +473,7 @@ Report Tftunggakanpembayaran::reminderReport() const
          {QStringLiteral("Kelas"), QStringLiteral("skelas"), 25, ListColumn::Wrapped},
          {QStringLiteral("No. HP Wali"), QStringLiteral("nohp"), 33, ListColumn::Wrapped},
          {QStringLiteral("Tagihan"), QStringLiteral("total"), 35, ListColumn::Money},
-         {QStringLiteral("Status"), QStringLiteral("status"), 25}},
+         {QStringLiteral("Status"), QStringLiteral("keadaan"), 25}},
         {QStringLiteral("Jenis Pembayaran : [namajenis]")});
     reporting::addSignatureBlock(layout);
     Report report(std::move(layout));

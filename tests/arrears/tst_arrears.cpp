@@ -506,8 +506,8 @@ void TestArrears::remindersOverTheSmsLink()
     QVERIFY(preview);
     const QStringList texts = pageTexts(preview->document());
     QVERIFY(texts.contains("LAPORAN PENGINGAT TUNGGAKAN"));
-    QCOMPARE(texts.count("terkirim"), expected.size());
-    QVERIFY(texts.contains("tanpa nomor") && texts.contains(unreachable));
+    QCOMPARE(texts.count("Terkirim"), expected.size());
+    QVERIFY(texts.contains("Tanpa Nomor") && texts.contains(unreachable));
     keepPicture(preview, QStringLiteral("laporan-pengingat"));
     preview->close();
 
