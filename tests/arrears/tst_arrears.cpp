@@ -20,9 +20,11 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QtTest>
 
 using namespace lumbara;
@@ -528,6 +530,25 @@ void TestArrears::remindersOverTheSmsLink()
     QCOMPARE(count("select count(*) from tpengingat where tgl=current_date"), expected.size() + 1);
     QCOMPARE(m_client.opened().size(), opened + 1);
 
+    // Asked to send again, then "Batal" on the progress before the first notice: nothing goes,
+    // nothing is logged, and the user is told the run was stopped.
+    m_client.prompt().clear();
+    m_client.prompt().answerConfirm(true);
+    m_client.prompt().answerConfirm(true);
+    QTimer::singleShot(0, w, [w] {
+        if (auto *progress = w->findChild<QProgressDialog *>("progress"))
+            progress->cancel();
+    });
+    button(w, "btnKirimPengingat")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Information).value(0),
+             QString("Pengingat Terkirim : 0\nGagal Dikirim : 0\nTanpa Nomor HP : 0\nSudah "
+                     "Diingatkan Hari Ini : 0\nPengiriman Dihentikan Sebelum Selesai"));
+    main.sendSms(QStringLiteral("penanda 2"));
+    QTRY_COMPARE(received.size(), expected.size() + 2);
+    QCOMPARE(received.last(), QStringLiteral("penanda 2"));
+    QCOMPARE(count("select count(*) from tpengingat where tgl=current_date"), expected.size() + 1);
+    QCOMPARE(m_client.opened().size(), opened + 1);
+
     // Asked to send again with the gateway gone: each notice is logged as failed, with the reason.
     QVERIFY(gateway.close());
     m_client.prompt().clear();
@@ -541,7 +562,7 @@ void TestArrears::remindersOverTheSmsLink()
     QCOMPARE(rows("select status, keterangan, count(*) from tpengingat where tgl=current_date "
                   "and status='gagal' group by status, keterangan"),
              QStringList {QString("gagal|Koneksi SMS tidak aktif|%1").arg(expected.size())});
-    QCOMPARE(received.size(), expected.size() + 1);
+    QCOMPARE(received.size(), expected.size() + 2);
     m_client.prompt().clear();
 }
 
