@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <Qt>
+
+#include <functional>
 
 class QWidget;
 
@@ -32,5 +35,24 @@ QWidget *pressOnTop(ShellFixture &client, QWidget *desk, int key,
                     Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // An amount as the windows show money ("Rp1.250.000").
 QString money(double amount);
+
+// Two desks at one moment, each on a connection of its own: desk A posts inside a transaction
+// it keeps open; desk B (on another thread, after `readFirst` when given) posts and so waits for
+// the lock desk A holds on the student; then desk A commits and desk B ends. Each post answers
+// the server's error text, empty when it went through.
+struct DeskRace
+{
+    std::function<QString(QSqlDatabase &)> postA;
+    std::function<QString(QSqlDatabase &)> postB;
+    std::function<void(QSqlDatabase &)> readFirst;
+};
+struct DeskRaceOutcome
+{
+    QString errorA;
+    QString errorB;
+    // Desk B was seen waiting on a lock before desk A committed.
+    bool bWaited = false;
+};
+DeskRaceOutcome raceTwoDesks(ShellFixture &client, const DeskRace &race);
 
 } // namespace lumbara::test

@@ -22,10 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <QtTest>
 
 using namespace lumbara;
@@ -430,11 +428,6 @@ void TestLumpSum::twoDesksAtOnceNothingPaidTwice()
 {
     const Student s = nextStudent();
     QVERIFY(s.periode != 0);
-    const auto openDesk = [](const QString &name) {
-        QSqlDatabase db
-            = QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), name);
-        return db.open() ? db : QSqlDatabase();
-    };
     // What both desks were shown: September's fee and 100.000 of the building fee.
     const QString lines = "{1,2}";
     const QString months = "{3,0}";
@@ -467,32 +460,14 @@ void TestLumpSum::twoDesksAtOnceNothingPaidTwice()
             q.bindValue(it.key(), it.value());
         return q.exec() ? QString() : q.lastError().databaseText();
     };
-    QSqlDatabase a = openDesk("bayarTotalA");
-    QVERIFY(a.isOpen());
-    QString errorB;
-    QSemaphore bStarted;
-    QThread *deskB = QThread::create([&] {
-        QSqlDatabase b = openDesk("bayarTotalB");
-        bStarted.release();
-        errorB = post(b, "meja-B");
-        b.close();
-    });
-    QVERIFY(a.transaction());
-    QCOMPARE(post(a, "meja-A"), QString());
-    deskB->start();
-    bStarted.acquire();
-    // Desk B waits on the student desk A holds.
-    QTRY_COMPARE(rows("select count(*) from pg_stat_activity where datname=current_database() "
-                      "and wait_event_type='Lock'",
-                      {}, m_client.db().fixture()),
-                 QStringList {"1"});
-    QVERIFY(a.commit());
-    QVERIFY(deskB->wait());
-    delete deskB;
-    a.close();
-    a = QSqlDatabase();
-    QSqlDatabase::removeDatabase("bayarTotalA");
-    QSqlDatabase::removeDatabase("bayarTotalB");
+    const test::DeskRaceOutcome outcome
+        = test::raceTwoDesks(m_client,
+                             {[&](QSqlDatabase &db) { return post(db, "meja-A"); },
+                              [&](QSqlDatabase &db) { return post(db, "meja-B"); },
+                              {}});
+    QCOMPARE(outcome.errorA, QString());
+    QVERIFY(outcome.bWaited);
+    const QString &errorB = outcome.errorB;
     QVERIFY2(errorB.contains("Tagihan SPP bulan September sudah lunas"), qPrintable(errorB));
     QCOMPARE(paidOnTheDay(s.periode),
              (QStringList {"SPP Bulan September 2026|" + QString::number(s.sppMonth),
