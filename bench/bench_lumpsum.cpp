@@ -65,13 +65,17 @@ qint64 g_jenis = 0;
 qint64 g_root = 0;
 
 // The student, his enrolment and twelve months of the school's first monthly type (not the
-// kitchen), made once and kept in the database.
-void prepare()
+// kitchen), made once and kept in the database. False when the school has no such type.
+bool prepare()
 {
     const QVariant jenis
         = scalar(QStringLiteral("select kode from tmjenispembayaran where kodesekolah=:s and "
                                 "isbulanan and not isdapur order by kode limit 1"),
                  {{QStringLiteral("s"), kSchool}});
+    if (!jenis.isValid()) {
+        std::fprintf(stderr, "school %lld has no monthly payment type\n", kSchool);
+        return false;
+    }
     g_jenis = jenis.toLongLong();
     g_root = scalar(QStringLiteral("select koderoot from tmjenispembayaran where kode=:j"),
                     {{QStringLiteral("j"), g_jenis}})
@@ -103,6 +107,7 @@ void prepare()
     }
     g_periode = periode.toLongLong();
     std::printf("student %lld: 12 months of type %lld at %lld\n", g_periode, g_jenis, kMonthly);
+    return true;
 }
 
 // Takes the lines and headers away again, without the audit trail's records of it.
@@ -178,9 +183,8 @@ BENCHMARK(BM_OneByOne12)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (!lumbara::bench::openBenchDatabase())
+    if (!lumbara::bench::openBenchDatabase() || !prepare())
         return 1;
-    prepare();
     clearPayments();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
