@@ -44,7 +44,7 @@ namespace {
 const QDate kDay(2026, 9, 15);
 
 // A day-school student who paid SPP for July and August only and nothing of Uang Gedung or
-// Buku dan Seragam (the demo's payments), with what he owes read from the remainder views.
+// Buku dan Seragam, with what he owes read from the remainder views.
 struct Student
 {
     qint64 periode = 0;
@@ -116,16 +116,32 @@ void TestLumpSum::cleanup()
 
 Student TestLumpSum::nextStudent()
 {
-    QSqlQuery q;
-    runStatement(q,
-                 "select p.kode, s.barcode from tperiode p join tsiswa s on s.kode=p.kodesiswa "
-                 "where p.kodethnpelajaran=2 and p.kodesekolah=1 and p.kode>0 and s.barcode<>'' "
-                 "and p.kode % 21 = 0 and p.kode % 11 <> 0 "
-                 "order by p.kode limit 1 offset :o",
-                 {{"o", m_nextStudent++}});
-    if (!q.next())
-        return {};
-    Student s {q.value(0).toLongLong(), q.value(1).toString()};
+    // A student of his own for every test, in the class of the school's first enrolment with its
+    // obligations (no discount), who paid July and August at the desk.
+    const QSqlDatabase owner = m_client.db().fixture();
+    const QString card = QString("BAYAR-TOTAL-%1").arg(++m_nextStudent);
+    const QVariant siswa = scalar("insert into tsiswa (kodesekolah, barcode, noinduk, nama, "
+                                  "nohpwali) values (1, :b, :b, 'Siswa ' || :b, '0812-1000') "
+                                  "returning kode",
+                                  {{"b", card}}, owner);
+    const QVariant model = scalar("select min(kode) from tperiode where kodesekolah=1 and "
+                                  "kodethnpelajaran=2 and kode>0",
+                                  {}, owner);
+    const QVariant periode = scalar("insert into tperiode (kodethnpelajaran, kodesekolah, "
+                                    "kodesiswa, kodeskelas) select 2, 1, :s, kodeskelas from "
+                                    "tperiode where kode=:m returning kode",
+                                    {{"s", siswa}, {"m", model}}, owner);
+    execSql("insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, "
+            "kodebulan, kodejenispembayaran, kodeuraianpembayaran, besar) select kodesekolah, "
+            "kodethnpelajaran, :p, kodebulan, kodejenispembayaran, kodeuraianpembayaran, besar "
+            "from tspembayaranpersiswa where kodeperiode=:m",
+            {{"p", periode}, {"m", model}}, owner);
+    execSql("select func_input_pembayaran_bulanan(1, 2, :p, h.kode, 4101, 1, o.kodebulan, "
+            "o.total) from func_ensure_payment_header(1, 2, :p, date '2026-07-10', 1, 1, "
+            "'meja-awal') h, tspembayaranpersiswa o where o.kodeperiode=:p and "
+            "o.kodejenispembayaran=1 and o.kodebulan in (1, 2)",
+            {{"p", periode}}, owner);
+    Student s {periode.toLongLong(), card};
     s.sppMonth = count("select sisa::bigint from qrsisapembayaranbulanan where kodeperiode=:p "
                        "and kodejenispembayaran=1 and kodebulan=3",
                        {{"p", s.periode}});
