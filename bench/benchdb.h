@@ -26,6 +26,19 @@ inline bool openBenchDatabase()
     return false;
 }
 
+// The school and year a benchmark works in: those of the scale data (3 and 3) unless
+// LUMBARA_BENCH_SCHOOL and LUMBARA_BENCH_YEAR name those of another database.
+inline qint64 benchSchool()
+{
+    const int school = qEnvironmentVariableIntValue("LUMBARA_BENCH_SCHOOL");
+    return school > 0 ? school : 3;
+}
+inline qint64 benchYear()
+{
+    const int year = qEnvironmentVariableIntValue("LUMBARA_BENCH_YEAR");
+    return year > 0 ? year : 3;
+}
+
 } // namespace lumbara::bench
 
 namespace lumbara::bench {

@@ -20,6 +20,8 @@ declare
                               -- money
                               'tspembayaranpersiswa', 'tmtransaksi', 'tdtransaksi',
                               'tmtabungan', 'tdtabungan', 'tbatalbayar', 'ttutupkasir',
+                              -- the log of the reminders sent to families
+                              'tpengingat',
                               -- set up by the server's administrator: the update folder (every
                               -- workstation runs what it holds), the SMS and photo servers, the
                               -- months and the chart of accounts; no window writes them

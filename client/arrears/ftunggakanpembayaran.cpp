@@ -13,12 +13,15 @@
 #include "widgets/icons.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/modal.h"
+#include "widgets/prompt.h"
 #include "widgets/windowframe.h"
+#include "widgets/workprogress.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace lumbara {
@@ -67,6 +70,8 @@ Tftunggakanpembayaran::Tftunggakanpembayaran(WindowContext &context, Kind kind, 
     , m_context(context)
     , m_kind(kind)
     , m_list(new Dataset(this))
+    , m_notices(new Dataset(this))
+    , m_logged(new Dataset(this))
 {
     const Member &m = kMembers[kind];
     setObjectName(QLatin1String(m.form));
@@ -149,6 +154,12 @@ Tftunggakanpembayaran::Tftunggakanpembayaran(WindowContext &context, Kind kind, 
                                                 "view-filter", QStyle::SP_FileDialogDetailedView);
     QPushButton *btnPrint = buttons->addButton("btnPrint", QStringLiteral("Print"),
                                                "document-print", QStyle::SP_FileDialogInfoView);
+    if (kind != Sukarela) {
+        QPushButton *btnPengingat
+            = buttons->addButton("btnKirimPengingat", QStringLiteral("Kirim Pengingat"),
+                                 "mail-send", QStyle::SP_FileDialogInfoView);
+        connectGuarded(btnPengingat, this, &Tftunggakanpembayaran::kirimPengingat);
+    }
     QPushButton *btnKeluar = buttons->addRightButton(
         "btnKeluar", QStringLiteral("Keluar"), "application-exit", QStyle::SP_DialogCloseButton);
     connectGuarded(btnTampilkan, this, &Tftunggakanpembayaran::tampilkan);
@@ -185,6 +196,8 @@ void Tftunggakanpembayaran::reloadItems()
 
 void Tftunggakanpembayaran::openList(const QString &skelas, bool byClass)
 {
+    m_kelas = skelas;
+    m_byClass = byClass;
     QString shown
         = byClass ? QStringLiteral("Filter : Kelas %1").arg(skelas) : QStringLiteral("Semua kelas");
     // An empty list of the monthly window says why, when its months explain it.
@@ -323,6 +336,153 @@ void Tftunggakanpembayaran::print()
     if (!m_list->isOpen() || m_list->isEmpty())
         return;
     showPreview(this, report());
+}
+
+void Tftunggakanpembayaran::kirimPengingat()
+{
+    if (!m_list->isOpen()) {
+        prompt().warning(QStringLiteral("Tampilkan Dahulu Daftar Tunggakan"));
+        return;
+    }
+    if (!m_context.isConnected())
+        return;
+    const SessionContext &s = m_context.session();
+    const QVariant jenis = currentValue(m_context.lists().adojenispembayaran, "kode");
+    openQuery(*m_notices,
+              QStringLiteral("select * from func_daftar_pengingat(cast(:sekolah as bigint), "
+                             "cast(:thn as bigint), cast(:jenis as bigint), cast(:item as bigint), "
+                             "cast(:dari as bigint), cast(:sampai as bigint), "
+                             "cast(:kelas as text))"),
+              {{QStringLiteral("sekolah"), s.kodesekolah},
+               {QStringLiteral("thn"), s.kodethnpelajaran},
+               {QStringLiteral("jenis"), jenis},
+               {QStringLiteral("item"), currentValue(m_items, "kodeuraianpembayaran")},
+               {QStringLiteral("dari"), m_dari},
+               {QStringLiteral("sampai"), m_sampai},
+               {QStringLiteral("kelas"),
+                m_byClass ? QVariant(m_kelas) : QVariant(QMetaType::fromType<QString>())}});
+    int fresh = 0, again = 0, noNumber = 0;
+    for (int r = 0; r < m_notices->recordCount(); ++r) {
+        if (!m_notices->valueAt(r, QStringLiteral("nomorsah")).toBool())
+            ++noNumber;
+        else if (m_notices->valueAt(r, QStringLiteral("sudah")).toBool())
+            ++again;
+        else
+            ++fresh;
+    }
+    if (m_notices->isEmpty()) {
+        prompt().information(QStringLiteral("Tidak Ada Tunggakan Untuk Diingatkan"));
+        return;
+    }
+    const bool sendAgain = again > 0
+        && prompt().confirm(QStringLiteral("%1 Keluarga Sudah Diingatkan Hari Ini. Kirim Lagi "
+                                           "Kepada Mereka?")
+                                .arg(again));
+    const int toSend = fresh + (sendAgain ? again : 0);
+    // Nothing new to send: the students without a number were listed by the run that met them.
+    if (toSend == 0) {
+        prompt().information(QStringLiteral("Tidak Ada Pengingat Baru Untuk Dikirim"));
+        return;
+    }
+    QString question = QStringLiteral("Kirim Pengingat Kepada %1 Wali Siswa?").arg(toSend);
+    if (noNumber > 0)
+        question += QStringLiteral("\n%1 Siswa Tanpa Nomor HP Yang Dapat Dipakai Dicatat Tanpa "
+                                   "Dikirim.")
+                        .arg(noNumber);
+    if (!prompt().confirm(question))
+        return;
+
+    // Each notice is logged as it goes: a run stopped or broken off keeps what it did.
+    const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto log = [&](int r, const char *status, const QString &why) {
+        execSql(QStringLiteral("select func_catat_pengingat(:kiriman, :sekolah, :thn, :periode, "
+                               ":jenis, :nohp, :total, :pesan, :status, :keterangan)"),
+                {{QStringLiteral("kiriman"), run},
+                 {QStringLiteral("sekolah"), s.kodesekolah},
+                 {QStringLiteral("thn"), s.kodethnpelajaran},
+                 {QStringLiteral("periode"), m_notices->valueAt(r, QStringLiteral("kodeperiode"))},
+                 {QStringLiteral("jenis"), jenis},
+                 {QStringLiteral("nohp"), m_notices->valueAt(r, QStringLiteral("nohp"))},
+                 {QStringLiteral("total"), m_notices->valueAt(r, QStringLiteral("total"))},
+                 {QStringLiteral("pesan"), m_notices->valueAt(r, QStringLiteral("pesan"))},
+                 {QStringLiteral("status"), QLatin1String(status)},
+                 {QStringLiteral("keterangan"), why.isEmpty() ? QVariant() : QVariant(why)}});
+    };
+    int sent = 0, failed = 0, listed = 0, skipped = 0;
+    bool stopped = false;
+    {
+        WorkProgress progress(this, QStringLiteral("Mengirim Pengingat ..."),
+                              m_notices->recordCount(), WorkProgress::Stoppable);
+        for (int r = 0; r < m_notices->recordCount(); ++r) {
+            progress.setValue(r);
+            if (progress.stopped()) {
+                stopped = true;
+                break;
+            }
+            if (!m_notices->valueAt(r, QStringLiteral("nomorsah")).toBool()) {
+                log(r, "tanpa nomor", QString());
+                ++listed;
+                continue;
+            }
+            if (m_notices->valueAt(r, QStringLiteral("sudah")).toBool() && !sendAgain) {
+                ++skipped;
+                continue;
+            }
+            QString why;
+            try {
+                m_context.sendSms(m_notices->valueAt(r, QStringLiteral("kirim")).toString());
+            } catch (const std::exception &e) {
+                const auto *db = dynamic_cast<const DbError *>(&e);
+                why = db ? db->text() : QString::fromLocal8Bit(e.what());
+            }
+            log(r, why.isEmpty() ? "terkirim" : "gagal", why);
+            ++(why.isEmpty() ? sent : failed);
+        }
+        progress.setValue(m_notices->recordCount());
+    }
+    QString summary = QStringLiteral("Pengingat Terkirim : %1\nGagal Dikirim : %2\nTanpa Nomor "
+                                     "HP : %3\nSudah Diingatkan Hari Ini : %4")
+                          .arg(sent)
+                          .arg(failed)
+                          .arg(listed)
+                          .arg(skipped);
+    if (stopped)
+        summary += QStringLiteral("\nPengiriman Dihentikan Sebelum Selesai");
+    prompt().information(summary);
+    openQuery(*m_logged,
+              QStringLiteral("select g.*, initcap(g.status) as keadaan, p.noinduk, p.nama, "
+                             "p.skelas from tpengingat g "
+                             "join qrdaftarsiswa2 p on p.kode=g.kodeperiode "
+                             "where g.kiriman=:kiriman order by g.kode"),
+              {{QStringLiteral("kiriman"), run}});
+    if (!m_logged->isEmpty())
+        showPreview(this, reminderReport());
+}
+
+Report Tftunggakanpembayaran::reminderReport() const
+{
+    ReportTemplate layout;
+    layout.title = QStringLiteral("Laporan Pengingat Tunggakan");
+    layout.page = PageSetup::a4Portrait(5);
+    reporting::addLetterhead(layout);
+    reporting::addListTable(
+        layout, QStringLiteral("LAPORAN PENGINGAT TUNGGAKAN"),
+        {{QStringLiteral("No."), {}, 10},
+         {QStringLiteral("No. Induk"), QStringLiteral("noinduk"), 22},
+         {QStringLiteral("Nama"), QStringLiteral("nama"), 50, ListColumn::Wrapped},
+         {QStringLiteral("Kelas"), QStringLiteral("skelas"), 25, ListColumn::Wrapped},
+         {QStringLiteral("No. HP Wali"), QStringLiteral("nohp"), 33, ListColumn::Wrapped},
+         {QStringLiteral("Tagihan"), QStringLiteral("total"), 35, ListColumn::Money},
+         {QStringLiteral("Status"), QStringLiteral("keadaan"), 25}},
+        {QStringLiteral("Jenis Pembayaran : [namajenis]")});
+    reporting::addSignatureBlock(layout);
+    Report report(std::move(layout));
+    report.setDataset({}, *m_logged);
+    report.setDataset(QStringLiteral("kop"), m_context.reportLetterhead());
+    report.setDataset(QStringLiteral("user"), m_context.reportUser());
+    report.setVariable(QStringLiteral("namajenis"),
+                       currentValue(m_context.lists().adojenispembayaran, "jenispembayaran"));
+    return report;
 }
 
 } // namespace lumbara

@@ -17,7 +17,9 @@ class WindowContext;
 // The students of the session's school and year who still owe for one payment type, one
 // window for each kind of type: monthly (over a range of months), installment, per item and
 // voluntary (for one payment item). Every figure comes from the server; "Filter" narrows the
-// list to one class of the school, "Print" prints it.
+// list to one class of the school, "Print" prints it. "Kirim Pengingat" (monthly, installment
+// and per-item lists) sends each listed student's guardian a notice of what is owed over the SMS
+// link, logs every notice on the server and shows what was sent.
 class Tftunggakanpembayaran : public QDialog
 {
     Q_OBJECT
@@ -43,8 +45,16 @@ public:
     void filter();
     void filterClass(const QString &skelas);
     void print();
+    // Sends the reminders of the list shown, with progress and "Batal"; a family reminded today
+    // already is sent to again only when the user says so. Ends with the report of the run.
+    void kirimPengingat();
 
     printing::Report report() const;
+    // The notices of the last run as logged: who, which number, how much, sent or not.
+    printing::Report reminderReport() const;
+    // What the last "Kirim Pengingat" read from the server, and what it logged.
+    Dataset *notices() const { return m_notices; }
+    Dataset *logged() const { return m_logged; }
 
 private:
     void reloadItems();
@@ -53,6 +63,11 @@ private:
     WindowContext &m_context;
     Kind m_kind;
     Dataset *m_list;
+    Dataset *m_notices;
+    Dataset *m_logged;
+    // The list shown: of one class ("Filter") or of every class.
+    QString m_kelas;
+    bool m_byClass = false;
     Dataset *m_items = nullptr;
     DataGrid *m_grid = nullptr;
     GridFooter *m_footer = nullptr;

@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <QSpinBox>
 
 namespace lumbara {
 
@@ -121,6 +122,18 @@ void paymentTypeInputs(Tfmasteredit &w, QFormLayout &form)
     FieldLink::bind(w.list(), QStringLiteral("isdapur"), dapur);
     form.addRow(QString(), dapur);
     w.addInput(QStringLiteral("isdapur"), dapur);
+    // Where "Bayar Total" puts the type among the others; 0 leaves it to the type's kind.
+    auto *urut = new QSpinBox(w.panel());
+    urut->setObjectName(QStringLiteral("edUrutBayar"));
+    urut->setRange(0, 99);
+    urut->setSpecialValueText(QStringLiteral("Otomatis"));
+    form.addRow(QStringLiteral("Urutan Bayar Total :"), urut);
+    w.addInput(QStringLiteral("urutbayar"), urut);
+}
+
+QSpinBox *paymentOrder(Tfmasteredit &w)
+{
+    return static_cast<QSpinBox *>(w.input(QStringLiteral("urutbayar")));
 }
 
 void paymentOptionsFromRow(Tfmasteredit &w)
@@ -131,12 +144,16 @@ void paymentOptionsFromRow(Tfmasteredit &w)
     for (const PaymentKind &kind : kPaymentKinds)
         paymentOption(w, kind)->setChecked(w.list()->value(QLatin1String(kind.flag)).toBool());
     group->setExclusive(true);
+    paymentOrder(w)->setValue(w.list()->value(QStringLiteral("urutbayar")).toInt());
 }
 
 void paymentOptionsToRow(Tfmasteredit &w)
 {
     for (const PaymentKind &kind : kPaymentKinds)
         w.list()->setValue(QLatin1String(kind.flag), paymentOption(w, kind)->isChecked());
+    const int urut = paymentOrder(w)->value();
+    w.list()->setValue(QStringLiteral("urutbayar"),
+                       urut == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(urut));
 }
 
 QVector<MasterMember> makeMembers()
@@ -187,7 +204,7 @@ QVector<MasterMember> makeMembers()
         m.emptyWarning = QStringLiteral("Isikan Dahulu Jenis Pembayaran");
         m.clientKey = true;
         m.keyBeforeSchool = false;
-        m.panelHeight = 221;
+        m.panelHeight = 254;
         m.columns = {col("jenispembayaran", "Jenis Pembayaran")};
         m.preload = reloadAccountRoots;
         m.extraInputs = paymentTypeInputs;

@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
+#include "payments/fbayartotal.h"
 #include "payments/ftransaksiangsuran.h"
 #include "payments/ftransaksibulanan.h"
 #include "payments/ftransaksisukarela.h"
@@ -91,6 +92,8 @@ Tftransaksipembayaran::Tftransaksipembayaran(WindowContext &context, QWidget *pa
         = kindButton("btnTransaksiSukarela", QStringLiteral("Transaksi Sukarela"), 1, 1);
     QPushButton *btnSisa
         = kindButton("btnTransaksiSisaBulanan", QStringLiteral("Transaksi Sisa Bulanan"), 2, 0);
+    // The whole sum the parent hands over, shared over what the student owes.
+    QPushButton *btnTotal = kindButton("btnBayarTotal", QStringLiteral("Bayar Total"), 2, 1);
 
     m_grid
         = new DataGrid(m_lines,
@@ -133,9 +136,9 @@ Tftransaksipembayaran::Tftransaksipembayaran(WindowContext &context, QWidget *pa
 
     // The keyboard's way through the window: the card, the payment kinds, the lines, then the
     // buttons below in the order of the job (print, next student, cancel, leave).
-    const QList<QWidget *> chain
-        = {m_card->edit(), m_tanggal, m_ke,     m_btnBulanan, btnAngsuran, btnPerItem, btnSukarela,
-           btnSisa,        m_grid,    btnPrint, btnPrintSms,  btnBaru,     btnBatal,   btnKeluar};
+    const QList<QWidget *> chain = {m_card->edit(), m_tanggal,   m_ke,    m_btnBulanan, btnAngsuran,
+                                    btnPerItem,     btnSukarela, btnSisa, btnTotal,     m_grid,
+                                    btnPrint,       btnPrintSms, btnBaru, btnBatal,     btnKeluar};
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 
@@ -148,6 +151,7 @@ Tftransaksipembayaran::Tftransaksipembayaran(WindowContext &context, QWidget *pa
     connectGuarded(btnAngsuran, this, &Tftransaksipembayaran::openInstallment);
     connectGuarded(btnPerItem, this, &Tftransaksipembayaran::openPerItem);
     connectGuarded(btnSukarela, this, &Tftransaksipembayaran::openVoluntary);
+    connectGuarded(btnTotal, this, &Tftransaksipembayaran::openLumpSum);
     connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
     connect(m_card, &StudentCardBox::barcodeEntered, this, [this](const QString &barcode) {
         if (!barcode.isEmpty())
@@ -366,6 +370,13 @@ void Tftransaksipembayaran::openVoluntary()
     if (!hasStudent())
         return;
     openPayment(new Tftransaksisukarela(m_context, *this, this));
+}
+
+void Tftransaksipembayaran::openLumpSum()
+{
+    if (!hasStudent())
+        return;
+    openPayment(new Tfbayartotal(m_context, *this, this));
 }
 
 QString Tftransaksipembayaran::notice()

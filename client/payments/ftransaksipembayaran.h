@@ -48,6 +48,7 @@ public:
     void openInstallment();
     void openPerItem();
     void openVoluntary();
+    void openLumpSum();
 
     printing::Report receipt() const;
     // The notice "Print+SMS" sends, for what the desk shows.

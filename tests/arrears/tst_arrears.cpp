@@ -3,8 +3,10 @@
 #include "arrears/frekappembayaran.h"
 #include "arrears/ftunggakanpembayaran.h"
 #include "clientwindows.h"
+#include "common/queries.h"
 #include "common/readback.h"
 #include "common/shellfixture.h"
+#include "common/smsgateway.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
 #include "data/statements.h"
@@ -18,16 +20,20 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QtTest>
 
 using namespace lumbara;
 using lumbara::test::button;
 using lumbara::test::column;
+using lumbara::test::count;
 using lumbara::test::keepPicture;
 using lumbara::test::pageTexts;
+using lumbara::test::rows;
 using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
@@ -75,6 +81,7 @@ private slots:
     void itemListsFollowTheType();
     void monthlyRecapOfAYearSplitsAcross();
     void recapChoices();
+    void remindersOverTheSmsLink();
 
 private:
     template<typename W> W *open(const char *command)
@@ -412,6 +419,151 @@ void TestArrears::recapChoices()
     QVERIFY(preview);
     QVERIFY(pageTexts(preview->document()).contains("noinduk"));
     keepPdf(preview, "rekap-angsuran-2.pdf");
+}
+
+// "Kirim Pengingat" on a class's September arrears: each guardian with a usable number gets his
+// notice on the gateway byte for byte, the one without is listed and logged unsent, and a second
+// run the same day sends nothing new unless asked.
+void TestArrears::remindersOverTheSmsLink()
+{
+    test::SmsGateway gateway(m_client);
+    QVERIFY(gateway.listening());
+    QVERIFY(gateway.connectClient());
+    QStringList &received = gateway.received;
+    Tfmain &main = m_client.main();
+
+    // The smallest class owing September's SPP; every guardian a number, one of them none.
+    const QString kelas
+        = scalar("select skelas from qrtunggakanbulanan where kodesekolah=1 and "
+                 "kodethnpelajaran=2 and kodejenispembayaran=1 and kodebulan=3 and tunggakan>0 "
+                 "group by skelas order by count(*), skelas limit 1")
+              .toString();
+    const QString owing
+        = "from qrtunggakanbulanan q join tperiode p on p.kode=q.kodeperiode "
+          "join tsiswa s on s.kode=p.kodesiswa where q.kodesekolah=1 and q.kodethnpelajaran=2 and "
+          "q.kodejenispembayaran=1 and q.kodebulan=3 and q.tunggakan>0 and "
+          "q.skelas=:k";
+    execSql("update tsiswa set nohpwali='0812-77' || lpad(kode::text, 5, '0') where kode in "
+            "(select p.kodesiswa "
+                + owing + ")",
+            {{"k", kelas}}, m_client.db().fixture());
+    const QString unreachable = scalar("select min(q.noinduk) " + owing, {{"k", kelas}}).toString();
+    execSql("update tsiswa set nohpwali='-' where noinduk=:n and kodesekolah=1",
+            {{"n", unreachable}}, m_client.db().fixture());
+    // What the gateway must receive, written here from the list's rows.
+    QStringList expected;
+    QSqlQuery q;
+    runStatement(q,
+                 "select q.noinduk, q.nama, s.nohpwali, q.tunggakan " + owing
+                     + " and q.noinduk<>:u order by q.noinduk, q.kodeperiode",
+                 {{"k", kelas}, {"u", unreachable}});
+    while (q.next())
+        expected << "|" + q.value(0).toString() + "| |" + q.value(1).toString() + "| |"
+                + q.value(2).toString() + "|\r\nYth. Wali dari " + q.value(1).toString().trimmed()
+                + " (" + kelas.trimmed() + "), tagihan SPP yang belum dibayar: bulan September. "
+                + "Total " + printing::formatMoney(q.value(3).toDouble())
+                + ". Mohon segera diselesaikan. Terima kasih.\r\n";
+    QVERIFY(expected.size() >= 1);
+
+    auto *w = open<Tftunggakanpembayaran>("AdvToolBar14");
+    QVERIFY(w);
+    button(w, "btnKirimPengingat")->click(); // nothing shown yet
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Warning),
+             QStringList {"Tampilkan Dahulu Daftar Tunggakan"});
+    chooseBy(w->typeBox(), "kode", 1);
+    chooseBy(w->fromMonthBox(), "kode", 3);
+    chooseBy(w->toMonthBox(), "kode", 3);
+    w->filterClass(kelas);
+    QCOMPARE(w->list()->recordCount(), expected.size() + 1);
+
+    m_client.prompt().clear();
+    m_client.prompt().answerConfirm(true);
+    const qsizetype opened = m_client.opened().size();
+    button(w, "btnKirimPengingat")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm),
+             QStringList {QString("Kirim Pengingat Kepada %1 Wali Siswa?\n1 Siswa Tanpa Nomor HP "
+                                  "Yang Dapat Dipakai Dicatat Tanpa Dikirim.")
+                              .arg(expected.size())});
+    QTRY_COMPARE(received.size(), expected.size());
+    QCOMPARE(received, expected);
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Information),
+             QStringList {QString("Pengingat Terkirim : %1\nGagal Dikirim : 0\nTanpa Nomor HP : "
+                                  "1\nSudah Diingatkan Hari Ini : 0")
+                              .arg(expected.size())});
+    // Every notice in the log, with its number, amount, person and outcome.
+    QCOMPARE(rows("select g.status, count(*), sum(g.total)::bigint from tpengingat g "
+                  "where g.tgl=current_date and g.pengguna=session_user group by g.status "
+                  "order by g.status"),
+             (QStringList {
+                 QString("tanpa nomor|1|%1")
+                     .arg(count("select q.tunggakan::bigint " + owing + " and q.noinduk=:u",
+                                {{"k", kelas}, {"u", unreachable}})),
+                 QString("terkirim|%1|%2")
+                     .arg(expected.size())
+                     .arg(count("select sum(q.tunggakan)::bigint " + owing + " and q.noinduk<>:u",
+                                {{"k", kelas}, {"u", unreachable}}))}));
+    // The report of the run lists each of them, the one without a number too.
+    QCOMPARE(m_client.opened().size(), opened + 1);
+    auto *preview = qobject_cast<printing::ReportPreview *>(m_client.lastOpened());
+    QVERIFY(preview);
+    const QStringList texts = pageTexts(preview->document());
+    QVERIFY(texts.contains("LAPORAN PENGINGAT TUNGGAKAN"));
+    QCOMPARE(texts.count("Terkirim"), expected.size());
+    QVERIFY(texts.contains("Tanpa Nomor") && texts.contains(unreachable));
+    keepPicture(preview, QStringLiteral("laporan-pengingat"));
+    preview->close();
+
+    // Again the same day: the families reminded are not sent to unless asked; nothing new goes.
+    m_client.prompt().clear();
+    m_client.prompt().answerConfirm(false);
+    button(w, "btnKirimPengingat")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Confirm),
+             QStringList {QString("%1 Keluarga Sudah Diingatkan Hari Ini. Kirim Lagi Kepada "
+                                  "Mereka?")
+                              .arg(expected.size())});
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Information),
+             QStringList {"Tidak Ada Pengingat Baru Untuk Dikirim"});
+    // A marker sent after it is the next thing the gateway receives.
+    main.sendSms(QStringLiteral("penanda"));
+    QTRY_COMPARE(received.size(), expected.size() + 1);
+    QCOMPARE(received.last(), QStringLiteral("penanda"));
+    QCOMPARE(count("select count(*) from tpengingat where tgl=current_date"), expected.size() + 1);
+    QCOMPARE(m_client.opened().size(), opened + 1);
+
+    // Asked to send again, then "Batal" on the progress before the first notice: nothing goes,
+    // nothing is logged, and the user is told the run was stopped.
+    m_client.prompt().clear();
+    m_client.prompt().answerConfirm(true);
+    m_client.prompt().answerConfirm(true);
+    QTimer::singleShot(0, w, [w] {
+        if (auto *progress = w->findChild<QProgressDialog *>("progress"))
+            progress->cancel();
+    });
+    button(w, "btnKirimPengingat")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Information).value(0),
+             QString("Pengingat Terkirim : 0\nGagal Dikirim : 0\nTanpa Nomor HP : 0\nSudah "
+                     "Diingatkan Hari Ini : 0\nPengiriman Dihentikan Sebelum Selesai"));
+    main.sendSms(QStringLiteral("penanda 2"));
+    QTRY_COMPARE(received.size(), expected.size() + 2);
+    QCOMPARE(received.last(), QStringLiteral("penanda 2"));
+    QCOMPARE(count("select count(*) from tpengingat where tgl=current_date"), expected.size() + 1);
+    QCOMPARE(m_client.opened().size(), opened + 1);
+
+    // Asked to send again with the gateway gone: each notice is logged as failed, with the reason.
+    QVERIFY(gateway.close());
+    m_client.prompt().clear();
+    m_client.prompt().answerConfirm(true);
+    m_client.prompt().answerConfirm(true);
+    button(w, "btnKirimPengingat")->click();
+    QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Information).value(0),
+             QString("Pengingat Terkirim : 0\nGagal Dikirim : %1\nTanpa Nomor HP : 1\nSudah "
+                     "Diingatkan Hari Ini : 0")
+                 .arg(expected.size()));
+    QCOMPARE(rows("select status, keterangan, count(*) from tpengingat where tgl=current_date "
+                  "and status='gagal' group by status, keterangan"),
+             QStringList {QString("gagal|Koneksi SMS tidak aktif|%1").arg(expected.size())});
+    QCOMPARE(received.size(), expected.size() + 2);
+    m_client.prompt().clear();
 }
 
 QTEST_MAIN(TestArrears)

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -511,9 +512,12 @@ void TestMaster::paymentTypeOptions()
     qobject_cast<QCheckBox *>(w->input("isdapur"))->click();
     auto *level = qobject_cast<LookupCombo *>(w->input("koderoot"));
     level->choose(level->findText("Uang Makan Asrama"));
+    auto *order = qobject_cast<QSpinBox *>(w->input("urutbayar"));
+    QCOMPARE(order->text(), QStringLiteral("Otomatis"));
+    order->setValue(2);
     w->buttons()->simpan()->click();
-    QVERIFY(q.exec("select isbulanan, isangsuran, isperitem, issukarela, isdapur, koderoot from "
-                   "tmjenispembayaran where kode=70"));
+    QVERIFY(q.exec("select isbulanan, isangsuran, isperitem, issukarela, isdapur, koderoot, "
+                   "urutbayar from tmjenispembayaran where kode=70"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toBool(), false);
     QCOMPARE(q.value(1).toBool(), true);
@@ -521,6 +525,15 @@ void TestMaster::paymentTypeOptions()
     QCOMPARE(q.value(3).toBool(), false);
     QCOMPARE(q.value(4).toBool(), true);
     QCOMPARE(q.value(5).toLongLong(), 4105);
+    QCOMPARE(q.value(6).toInt(), 2);
+    // Back to "Otomatis": the kind decides again.
+    QVERIFY(w->list()->locate("kode", 70));
+    w->buttons()->edit()->click();
+    QCOMPARE(order->value(), 2);
+    order->setValue(0);
+    w->buttons()->simpan()->click();
+    QCOMPARE(count("select count(*) from tmjenispembayaran where kode=70 and urutbayar is null"),
+             1);
 
     // "Tambah" leaves the options as they are; the new type gets the next key of the table.
     const qint64 next = scalar("select case when is_called then last_value + 1 else last_value "

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <Qt>
+
+#include <functional>
+
+class QWidget;
 
 namespace lumbara {
 class LookupCombo;
@@ -23,5 +29,30 @@ Tftransaksipembayaran *scanAtDesk(ShellFixture &client, const QString &barcode);
 QStringList deskLines(Tftransaksipembayaran *desk);
 // The texts of the receipt that "Print" shows, its preview closed again.
 QStringList receiptTexts(ShellFixture &client, Tftransaksipembayaran *desk);
+// A key pressed as a person's would land: on the focused widget of the window on top (the
+// desk or the last window the client opened that still shows), made the active window first.
+QWidget *pressOnTop(ShellFixture &client, QWidget *desk, int key,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// An amount as the windows show money ("Rp1.250.000").
+QString money(double amount);
+
+// Two desks at one moment, each on a connection of its own: desk A posts inside a transaction
+// it keeps open; desk B (on another thread, after `readFirst` when given) posts and so waits for
+// the lock desk A holds on the student; then desk A commits and desk B ends. Each post answers
+// the server's error text, empty when it went through.
+struct DeskRace
+{
+    std::function<QString(QSqlDatabase &)> postA;
+    std::function<QString(QSqlDatabase &)> postB;
+    std::function<void(QSqlDatabase &)> readFirst;
+};
+struct DeskRaceOutcome
+{
+    QString errorA;
+    QString errorB;
+    // Desk B was seen waiting on a lock before desk A committed.
+    bool bWaited = false;
+};
+DeskRaceOutcome raceTwoDesks(ShellFixture &client, const DeskRace &race);
 
 } // namespace lumbara::test

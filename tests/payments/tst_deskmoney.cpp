@@ -5,6 +5,7 @@
 #include "clientwindows.h"
 #include "common/queries.h"
 #include "common/shellfixture.h"
+#include "common/smsgateway.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
@@ -44,6 +45,7 @@ using lumbara::test::button;
 using lumbara::test::choose;
 using lumbara::test::count;
 using lumbara::test::deskLines;
+using lumbara::test::money;
 using lumbara::test::receiptTexts;
 using lumbara::test::rows;
 using lumbara::test::scanAtDesk;
@@ -51,11 +53,6 @@ using lumbara::test::ShellFixture;
 using lumbara::test::TestDatabase;
 
 namespace {
-
-QString money(double amount)
-{
-    return formatValue(amount, DisplayFormat::Money);
-}
 
 // Types into a money box as the cashier does: what is shown is replaced.
 void typeAmount(MoneyEdit *box, const QString &digits)
@@ -665,21 +662,10 @@ void TestDeskMoney::noticeKeepsItsFields()
 
 void TestDeskMoney::printSmsWithoutStudentSendsNothing()
 {
-    QWebSocketServer server(QStringLiteral("sms"), QWebSocketServer::NonSecureMode);
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    // The SMS gateway is the server administrator's to set: the fixture's login writes it.
-    execSql("update tsserver set ipserver='127.0.0.1', port=:port where kode=1",
-            {{"port", server.serverPort()}}, m_client.db().fixture());
-    QStringList received;
-    connect(&server, &QWebSocketServer::newConnection, this, [&] {
-        QWebSocket *peer = server.nextPendingConnection();
-        connect(peer, &QWebSocket::textMessageReceived, this,
-                [&](const QString &m) { received << m; });
-    });
-    Tfmain &main = m_client.main();
-    openQuery(*main.adosserver, "select * from tsserver where kode=1");
-    main.smsCheck()->click();
-    QTRY_COMPARE(main.smsLink()->state(), QAbstractSocket::ConnectedState);
+    test::SmsGateway gateway(m_client);
+    QVERIFY(gateway.listening());
+    QVERIFY(gateway.connectClient());
+    const QStringList &received = gateway.received;
 
     // A desk just opened, and one whose card found nobody.
     auto *desk = qobject_cast<Tftransaksipembayaran *>(m_client.runCommand("AdvToolBar12"));

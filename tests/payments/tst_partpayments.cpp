@@ -402,11 +402,6 @@ void TestPartPayments::twoDesksPayOneInstallmentAtOnce()
     QVERIFY(p != 0);
     // Two desks, each with its own connection, read the next installment number before either
     // posts (both read 1), then post at the same moment under headers of their own.
-    const auto openDesk = [](const QString &name) {
-        QSqlDatabase db
-            = QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), name);
-        return db.open() ? db : QSqlDatabase();
-    };
     const QString number
         = QStringLiteral(
               "select count(kodejenispembayaran)+1 from qrviewangsuran where kodesekolah=1 and "
@@ -423,49 +418,26 @@ void TestPartPayments::twoDesksPayOneInstallmentAtOnce()
                          .arg(read));
         return ok ? QString() : q.lastError().text();
     };
-    QSqlDatabase a = openDesk("deskA");
-    QVERIFY(a.isOpen());
+    const auto read = [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        return q.exec(number) && q.next() ? q.value(0).toLongLong() : 0;
+    };
     qint64 readByA = 0;
     qint64 readByB = 0;
-    {
-        QSqlQuery q(a);
-        QVERIFY(q.exec(number) && q.next());
-        readByA = q.value(0).toLongLong();
-    }
-    QString errorB;
-    QSemaphore bRead;
-    QThread *deskB = QThread::create([&] {
-        QSqlDatabase b = openDesk("deskB");
-        {
-            QSqlQuery q(b);
-            if (q.exec(number) && q.next())
-                readByB = q.value(0).toLongLong();
-            bRead.release();
-            // Waits for desk A's transaction, which holds the student.
-            b.transaction();
-            errorB = post(b, 2, readByB);
-            b.commit();
-        }
-        b.close();
-    });
-    QVERIFY(a.transaction());
-    QCOMPARE(post(a, 1, readByA), QString());
-    deskB->start();
-    bRead.acquire();
+    const test::DeskRaceOutcome outcome
+        = test::raceTwoDesks(m_client,
+                             {[&](QSqlDatabase &db) {
+                                  readByA = read(db);
+                                  return post(db, 1, readByA);
+                              },
+                              [&](QSqlDatabase &db) { return post(db, 2, readByB); },
+                              [&](QSqlDatabase &db) { readByB = read(db); }});
+    QCOMPARE(outcome.errorA, QString());
+    // Desk B read the number while desk A's posting was not yet committed, and waited on it.
     QCOMPARE(readByB, readByA);
     QCOMPARE(readByA, 1);
-    // Desk B is waiting on the lock desk A holds.
-    QTRY_COMPARE(rows("select count(*) from pg_stat_activity where datname=current_database() "
-                      "and wait_event_type='Lock'",
-                      {}, m_client.db().fixture()),
-                 QStringList {"1"});
-    QVERIFY(a.commit());
-    QVERIFY(deskB->wait());
-    delete deskB;
-    a.close();
-    a = QSqlDatabase();
-    QSqlDatabase::removeDatabase("deskA");
-    QSqlDatabase::removeDatabase("deskB");
+    QVERIFY(outcome.bWaited);
+    const QString &errorB = outcome.errorB;
     QCOMPARE(errorB, QString());
     QCOMPARE(
         rows("select d.angsuranke || '|' || d.ket1 || '|' || m.ke from tdtransaksi d join "

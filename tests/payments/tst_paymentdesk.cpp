@@ -5,10 +5,12 @@
 #include "common/queries.h"
 #include "common/readback.h"
 #include "common/shellfixture.h"
+#include "common/smsgateway.h"
 #include "common/testdb.h"
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
+#include "deskkit.h"
 #include "payments/ftransaksiangsuran.h"
 #include "payments/ftransaksibulanan.h"
 #include "payments/ftransaksipembayaran.h"
@@ -109,8 +111,6 @@ private slots:
 
 private:
     Tftransaksipembayaran *openDesk();
-    // A key pressed as a person's would land: on the focused widget of the window on top.
-    QWidget *pressOnTop(QWidget *desk, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void scan(Tftransaksipembayaran *w, const QString &barcode);
     void chooseType(LookupCombo *box, qint64 kode);
     Tftransaksisisabulanan *openRemainder(Tftransaksipembayaran *desk);
@@ -155,14 +155,14 @@ void TestPaymentDesk::keyboardReachesEveryButton()
     QVERIFY(w->testAttribute(Qt::WA_KeyboardFocusChange)); // its focus frame shows
     // Tab walks the payment kinds, the lines and every button below, and comes round.
     QStringList walked;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
         walked << w->focusWidget()->objectName();
     }
     QCOMPARE(walked,
              (QStringList {"btnTransaksiAngsuran", "btnTransaksiPerItem", "btnTransaksiSukarela",
-                           "btnTransaksiSisaBulanan", "grid", "btnPrint", "btnPrintSms", "btnBaru",
-                           "btnBatal", "btnKeluar"}));
+                           "btnTransaksiSisaBulanan", "btnBayarTotal", "grid", "btnPrint",
+                           "btnPrintSms", "btnBaru", "btnBatal", "btnKeluar"}));
     // Enter presses the focused button, as Space does: "Transaksi Bulanan" opens its window.
     w->monthlyButton()->setFocus();
     const qsizetype before = m_client.opened().size();
@@ -189,7 +189,7 @@ void TestPaymentDesk::commonJobWithTheKeyboardOnly()
     int keys = 0;
     auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         ++keys;
-        return pressOnTop(desk, key, modifiers);
+        return test::pressOnTop(m_client, desk, key, modifiers);
     };
     const qsizetype linesBefore = desk->lines()->recordCount();
     QCOMPARE(press(Qt::Key_Return), desk->monthlyButton()); // "Transaksi Bulanan"
@@ -272,20 +272,6 @@ void TestPaymentDesk::longReceiptNamesItselfOnEveryPage()
     preview->close();
 }
 
-QWidget *TestPaymentDesk::pressOnTop(QWidget *desk, int key, Qt::KeyboardModifiers modifiers)
-{
-    QWidget *top = desk;
-    for (const QPointer<QDialog> &d : m_client.opened())
-        if (d && d->isVisible())
-            top = d;
-    // The window on top is the active one, as on a desktop (shortcuts need it); the offscreen
-    // platform leaves activating to the test.
-    QApplication::setActiveWindow(top);
-    QWidget *target = top->focusWidget() ? top->focusWidget() : top;
-    QTest::keyClick(target, Qt::Key(key), modifiers);
-    return target;
-}
-
 // Installments and per-item fees by keyboard: Tab to the kind, Enter, the proposed rest paid
 // with Enter (after Down and Tab choose the item), Escape back to the desk, on "Print".
 void TestPaymentDesk::partPaymentsWithTheKeyboardOnly()
@@ -295,7 +281,7 @@ void TestPaymentDesk::partPaymentsWithTheKeyboardOnly()
     scan(desk, m_spp.barcode);
     auto keys = [&](std::initializer_list<int> sequence) {
         for (int key : sequence)
-            pressOnTop(desk, key);
+            test::pressOnTop(m_client, desk, key);
     };
     const qsizetype before = desk->lines()->recordCount();
     keys({Qt::Key_Tab, Qt::Key_Return}); // "Transaksi Angsuran"
@@ -700,23 +686,10 @@ void TestPaymentDesk::cancelsTheSelectedLineOnly()
 
 void TestPaymentDesk::paymentNoticeOnTheWire()
 {
-    QWebSocketServer server(QStringLiteral("sms"), QWebSocketServer::NonSecureMode);
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    // The SMS gateway is the server administrator's to set: the fixture's login writes it.
-    execSql("update tsserver set ipserver='127.0.0.1', port=:port where kode=1",
-            {{"port", server.serverPort()}}, m_client.db().fixture());
-    QList<QWebSocket *> peers;
-    QStringList received;
-    connect(&server, &QWebSocketServer::newConnection, this, [&] {
-        QWebSocket *s = server.nextPendingConnection();
-        peers << s;
-        connect(s, &QWebSocket::textMessageReceived, this,
-                [&](const QString &m) { received << m; });
-    });
-    Tfmain &main = m_client.main();
-    openQuery(*main.adosserver, "select * from tsserver where kode=1");
-    main.smsCheck()->click();
-    QTRY_COMPARE(main.smsLink()->state(), QAbstractSocket::ConnectedState);
+    test::SmsGateway gateway(m_client);
+    QVERIFY(gateway.listening());
+    QVERIFY(gateway.connectClient());
+    const QStringList &received = gateway.received;
 
     const qint64 p = m_spp.periode;
     execSql("update tsiswa set nohpwali='0812-3456' where kode=(select kodesiswa from tperiode "
@@ -758,10 +731,7 @@ void TestPaymentDesk::paymentNoticeOnTheWire()
     }
 
     // The gateway gone: said so, and no receipt.
-    server.close();
-    for (QWebSocket *s : peers)
-        s->close();
-    QTRY_VERIFY(main.smsLink()->state() != QAbstractSocket::ConnectedState);
+    QVERIFY(gateway.close());
     m_client.prompt().clear();
     opened = int(m_client.opened().size());
     button(desk, "btnPrintSms")->click();

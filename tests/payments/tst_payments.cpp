@@ -800,6 +800,7 @@ void TestPayments::classSettingsCheckPickersAndTakeFreshKeys()
 int runDeskSuites(int argc, char **argv);
 int runPartPaymentSuites(int argc, char **argv);
 int runDeskMoneySuites(int argc, char **argv);
+int runLumpSumSuites(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
@@ -812,6 +813,7 @@ int main(int argc, char **argv)
     failed += runDeskSuites(argc, argv);
     failed += runPartPaymentSuites(argc, argv);
     failed += runDeskMoneySuites(argc, argv);
+    failed += runLumpSumSuites(argc, argv);
     return failed;
 }
 
