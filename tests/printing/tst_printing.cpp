@@ -952,13 +952,13 @@ void TestPrinting::plainNumbersShapeAsTheTextLayout()
            {"Arial", 9, false, true, false},       {"Times New Roman", 11, false, false, false},
            {"Courier New", 8, true, false, false}, {"Verdana", 7.5f, false, false, false}};
     for (const auto &f : faces) {
-        FontSpec spec;
-        spec.family = QLatin1String(f.family);
-        spec.pointSize = f.size;
-        spec.bold = f.bold;
-        spec.italic = f.italic;
-        spec.underline = f.underline;
-        doc.fonts.push_back(spec);
+        FontSpec face;
+        face.family = QLatin1String(f.family);
+        face.pointSize = f.size;
+        face.bold = f.bold;
+        face.italic = f.italic;
+        face.underline = f.underline;
+        doc.fonts.push_back(face);
     }
     const QString texts[]
         = {QStringLiteral("1"),       QStringLiteral("10.250.000"), QStringLiteral("01-07-26"),
