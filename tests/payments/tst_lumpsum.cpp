@@ -1,6 +1,7 @@
 // "Bayar Total" at the desk, driven offscreen against a copy of the demo database: a lump sum
 // shared out and paid with the keyboard only and its one receipt, the cashier's order and
 // amounts, what is left of the money, and a refusal when another desk paid meanwhile.
+#include "clientwindows.h"
 #include "common/queries.h"
 #include "common/readback.h"
 #include "common/shellfixture.h"
@@ -97,6 +98,9 @@ private:
 void TestLumpSum::initTestCase()
 {
     m_client.setUpSuite(test::TestDatabase::Demo);
+    // The desk is opened through its command, as the main window opens it, also when this
+    // suite runs alone.
+    registerAllWindows();
 }
 
 void TestLumpSum::cleanupTestCase()
