@@ -451,6 +451,7 @@ private slots:
     void variablesAndComputedSums();
     void cancelStopsPreparation();
     void saveThenOpenGivesSamePages();
+    void textsKeepTheirCharactersWhateverTheirLength();
     void damagedFilesAreNeverMisread_data();
     void damagedFilesAreNeverMisread();
     void pdfReadByPdftotext();
@@ -756,6 +757,45 @@ void TestPrinting::saveThenOpenGivesSamePages()
     bytes.truncate(bytes.size() / 2);
     QVERIFY(PreparedDocument::fromBytes(bytes, &error) == std::nullopt);
     QVERIFY(PreparedDocument::fromBytes("not a report", &error) == std::nullopt);
+}
+
+// A document keeps its texts' characters in blocks: texts of every length, thousands of them
+// across many blocks, read back as they were written, in the document, in a copy that
+// outlives it, and after saving and opening.
+void TestPrinting::textsKeepTheirCharactersWhateverTheirLength()
+{
+    QStringList written;
+    std::optional<PreparedDocument> copy;
+    {
+        PreparedDocument doc;
+        doc.fonts.push_back(FontSpec());
+        PreparedPage page;
+        const int lengths[] = {0, 1, 7, 4095, 4097, 16383, 16384, 16385, 40000};
+        for (int i = 0; i < 3000; ++i) {
+            const int n = i < int(std::size(lengths)) ? lengths[i] : 1 + (i * 37) % 900;
+            QString text(n, QChar());
+            for (int c = 0; c < n; ++c)
+                text[c] = QChar(u'a' + (i + c) % 26);
+            if (i % 7 == 0 && n > 0)
+                text[0] = QChar(u'\u00e9'); // beyond Latin-1's plain letters
+            TextItem item {float(i % 100), 10, 20, 5};
+            doc.setText(item, text);
+            page.texts.push_back(item);
+            written << text;
+        }
+        doc.pages.push_back(page);
+        for (int i = 0; i < written.size(); ++i)
+            QCOMPARE(doc.pages[0].texts[size_t(i)].text(), written[i]);
+        copy = doc;
+    }
+    // The copy shares the store: the characters outlive the document they were written in.
+    for (int i = 0; i < written.size(); ++i)
+        QCOMPARE(copy->pages[0].texts[size_t(i)].text(), written[i]);
+    const auto loaded = PreparedDocument::fromBytes(copy->toBytes());
+    QVERIFY(loaded);
+    QVERIFY(*loaded == *copy);
+    for (int i = 0; i < written.size(); ++i)
+        QCOMPARE(loaded->pages[0].texts[size_t(i)].text(), written[i]);
 }
 
 // A saved report that was damaged is refused or, where the damage touched nothing it holds,
