@@ -20,12 +20,8 @@ namespace {
 
 using namespace lumbara;
 
-const qint64 kSchool = qEnvironmentVariableIntValue("LUMBARA_BENCH_SCHOOL") > 0
-    ? qEnvironmentVariableIntValue("LUMBARA_BENCH_SCHOOL")
-    : 3;
-const qint64 kYear = qEnvironmentVariableIntValue("LUMBARA_BENCH_YEAR") > 0
-    ? qEnvironmentVariableIntValue("LUMBARA_BENCH_YEAR")
-    : 3;
+const qint64 kSchool = lumbara::bench::benchSchool();
+const qint64 kYear = lumbara::bench::benchYear();
 const QString kMarker = QStringLiteral("BENCH-TAGIHAN");
 const QDate kFrom(2026, 8, 1);
 const QDate kTo(2026, 8, 31);

@@ -26,12 +26,8 @@ namespace {
 
 using namespace lumbara;
 
-const qint64 kSchool = qEnvironmentVariableIntValue("LUMBARA_BENCH_SCHOOL") > 0
-    ? qEnvironmentVariableIntValue("LUMBARA_BENCH_SCHOOL")
-    : 3;
-const qint64 kYear = qEnvironmentVariableIntValue("LUMBARA_BENCH_YEAR") > 0
-    ? qEnvironmentVariableIntValue("LUMBARA_BENCH_YEAR")
-    : 3;
+const qint64 kSchool = lumbara::bench::benchSchool();
+const qint64 kYear = lumbara::bench::benchYear();
 const qint64 kLines = qEnvironmentVariableIsSet("LUMBARA_BENCH_LINES")
     ? qEnvironmentVariable("LUMBARA_BENCH_LINES").toLongLong()
     : 50000;

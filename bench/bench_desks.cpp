@@ -11,6 +11,7 @@
 //       Afterwards also no header without its line.
 // Database from LUMBARA_BENCH_DB (default lumbara_scale), school and year from
 // LUMBARA_BENCH_SCHOOL and LUMBARA_BENCH_YEAR (defaults 3 and 3), server from PG*.
+#include "benchdb.h"
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "data/statements.h"
@@ -36,12 +37,8 @@ namespace {
 
 using namespace lumbara;
 
-const qint64 kSchool = qEnvironmentVariableIntValue("LUMBARA_BENCH_SCHOOL") > 0
-    ? qEnvironmentVariableIntValue("LUMBARA_BENCH_SCHOOL")
-    : 3;
-const qint64 kYear = qEnvironmentVariableIntValue("LUMBARA_BENCH_YEAR") > 0
-    ? qEnvironmentVariableIntValue("LUMBARA_BENCH_YEAR")
-    : 3;
+const qint64 kSchool = lumbara::bench::benchSchool();
+const qint64 kYear = lumbara::bench::benchYear();
 constexpr int kOwn = 10;
 constexpr int kShared = 5;
 

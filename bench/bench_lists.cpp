@@ -8,8 +8,9 @@
 //   student_list   "Daftar Siswa" of the school's year (qrdaftarsiswalengkap).
 // For each: rows, wall time of both, their ratio, and the server's share (wall less this
 // process's CPU time spent on the statement). The database is LUMBARA_BENCH_DB (default
-// lumbara_scale), the school LUMBARA_BENCH_SCHOOL (default 3; its first class group and that
-// class's first enrolment), the last year. Run the payments in first (bench_cashbook).
+// lumbara_scale), the school and year LUMBARA_BENCH_SCHOOL and LUMBARA_BENCH_YEAR (3 and 3 by
+// default; the school's first class group and that class's first enrolment). Run the payments
+// in first (bench_cashbook).
 //   bench_lists                 Google Benchmark, one benchmark per list
 //   bench_lists --once[=N]      N alternating rounds (default 5), one line per list with the
 //                               medians: what bench/versus --lists reads
@@ -99,10 +100,8 @@ std::vector<List> g_lists;
 
 void prepare()
 {
-    const qint64 school = qEnvironmentVariableIsSet("LUMBARA_BENCH_SCHOOL")
-        ? qEnvironmentVariableIntValue("LUMBARA_BENCH_SCHOOL")
-        : 3;
-    const qint64 year = scalar(QStringLiteral("select max(kode) from tmthnpelajaran")).toLongLong();
+    const qint64 school = lumbara::bench::benchSchool();
+    const qint64 year = lumbara::bench::benchYear();
     const qint64 type = scalar(QStringLiteral("select min(kode) from tmjenispembayaran where "
                                               "kodesekolah=:s and isbulanan and not isdapur"),
                                {{QStringLiteral("s"), school}})

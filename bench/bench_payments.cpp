@@ -23,12 +23,8 @@ namespace {
 using namespace lumbara;
 
 // School and year of the scale data; another database names its own.
-const qint64 kSchool = qEnvironmentVariableIntValue("LUMBARA_BENCH_SCHOOL") > 0
-    ? qEnvironmentVariableIntValue("LUMBARA_BENCH_SCHOOL")
-    : 3;
-const qint64 kYear = qEnvironmentVariableIntValue("LUMBARA_BENCH_YEAR") > 0
-    ? qEnvironmentVariableIntValue("LUMBARA_BENCH_YEAR")
-    : 3;
+const qint64 kSchool = lumbara::bench::benchSchool();
+const qint64 kYear = lumbara::bench::benchYear();
 constexpr int kStudents = 5000;
 const QString kClassName = QStringLiteral("BENCH-KEWAJIBAN");
 
