@@ -59,5 +59,24 @@ select is((select count(*) from timportsiswasesi where sesi = 'lain' and hasil i
 select throws_ok($$select func_inputsiswa_from_import(0, 1)$$, 'P0001', null,
                  'row 0 is no school to import into');
 
+-- What became of a row is the server's to say. On a staff member's role (the suite's login stays
+-- the session, so rights checks pass), the window's own statement stages a row; the same
+-- statement with an outcome added, or an outcome changed afterwards, is refused.
+create role uji_staf_import;
+grant lumbara_staff to uji_staf_import;
+grant uji_staf_import to current_user;
+set local role uji_staf_import;
+select lives_ok($$insert into timportsiswa (baris, noinduk, nama, kelas) values (30, '990', 'Staf', 'X')$$,
+                'a staff member stages a row as the window does');
+select throws_ok($$insert into timportsiswa (baris, noinduk, nama, kelas, hasil, alasan) values (31, '991', 'Palsu', 'X', 'Baru', null)$$,
+                 '42501', null, 'a row staged with an outcome is refused');
+select throws_ok($$update timportsiswa set hasil = 'Baru', alasan = null where baris = 7$$,
+                 '42501', null, 'an outcome changed by a workstation is refused');
+select throws_ok($$insert into timportguru (baris, nip, nama, hasil) values (31, '991', 'Palsu', 'Baru')$$,
+                 '42501', null, 'a teacher''s row staged with an outcome is refused');
+reset role;
+select is((select hasil || ' ' || alasan from timportsiswa where baris = 7), 'Ditolak Kelas "Y" tidak ditemukan',
+          'the refused row keeps the server''s outcome');
+
 select * from finish();
 rollback;
