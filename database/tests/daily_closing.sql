@@ -87,5 +87,20 @@ select throws_ok($$insert into ttutupkasir (kodesekolah, kodeuser, tgl, jumlahkw
                    values (1, 2, '2026-07-10', 0, 0, 0, 0, 0, 0, 0, 100000, 100000, 5)$$,
                  '23514', null, 'a difference that is not counted less expected is refused');
 
+-- A workstation writes neither table itself: on a staff member's role a closing of its own
+-- figures, or a cancellation that never happened, is refused (only the server's functions and
+-- the cancellation's trigger write them).
+create role uji_staf_kasir;
+grant lumbara_staff to uji_staf_kasir;
+grant uji_staf_kasir to current_user;
+set local role uji_staf_kasir;
+select throws_ok($$insert into ttutupkasir (kodesekolah, kodeuser, tgl, jumlahkwitansi, jumlahbaris, totalpembayaran, jumlahbatal, totalbatal, setoran, penarikan, seharusnya, dihitung, selisih)
+                   values (1, 2, '2026-07-11', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)$$,
+                 '42501', null, 'a closing written by a workstation is refused');
+select throws_ok($$insert into tbatalbayar (kodedtransaksi, kodemtransaksi, kodesekolah, kodeuserkasir, tgl, nokwitansi, kodejenispembayaran, total)
+                   values (1, 1, 1, 1, '2026-07-10', 'X', 1, 500000)$$,
+                 '42501', null, 'a cancellation written by a workstation is refused');
+reset role;
+
 select * from finish();
 rollback;
