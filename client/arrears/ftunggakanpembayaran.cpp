@@ -150,8 +150,8 @@ Tftunggakanpembayaran::Tftunggakanpembayaran(WindowContext &context, Kind kind, 
     ButtonRow *buttons = frame->buttons();
     QPushButton *btnTampilkan = buttons->addButton("btnTampilkan", QStringLiteral("Tampilkan"),
                                                    "view-refresh", QStyle::SP_BrowserReload);
-    QPushButton *btnFilter = buttons->addButton("btnFilter", QStringLiteral("Filter"),
-                                                "view-filter", QStyle::SP_FileDialogDetailedView);
+    QPushButton *btnFilter = buttons->addButton("btnFilter", QStringLiteral("Filter"), "edit-find",
+                                                QStyle::SP_FileDialogDetailedView);
     QPushButton *btnPrint = buttons->addButton("btnPrint", QStringLiteral("Print"),
                                                "document-print", QStyle::SP_FileDialogInfoView);
     if (kind != Sukarela) {

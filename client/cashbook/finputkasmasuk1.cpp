@@ -96,7 +96,7 @@ Tfinputkasmasuk1::Tfinputkasmasuk1(WindowContext &context, Kind kind, QWidget *p
         buttons->addButton("btnTambah", QStringLiteral("Tambah"), "list-add", QStyle::SP_FileIcon),
         this, &Tfinputkasmasuk1::tambah);
     // A saved entry is not changed: a wrong one is removed (while not posted) and entered again.
-    buttons->addButton("btnEdit", QStringLiteral("Edit"), "document-edit",
+    buttons->addButton("btnEdit", QStringLiteral("Edit"), "document-properties",
                        QStyle::SP_FileDialogDetailedView);
     connectGuarded(buttons->addButton("btnHapus", QStringLiteral("Hapus"), "edit-delete",
                                       QStyle::SP_TrashIcon),

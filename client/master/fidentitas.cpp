@@ -80,8 +80,9 @@ Tfidentitas::Tfidentitas(WindowContext &context, Kind kind, QWidget *parent)
     m_grid->setFitColumnsToContents(true);
     auto *viewColumn = new QVBoxLayout(m_frame->body(ViewPage));
     viewColumn->addWidget(m_grid);
-    QPushButton *btnEdit = m_frame->buttons(ViewPage)->addButton(
-        "btnEdit", QStringLiteral("Edit"), "document-edit", QStyle::SP_FileDialogContentsView);
+    QPushButton *btnEdit = m_frame->buttons(ViewPage)->addButton("btnEdit", QStringLiteral("Edit"),
+                                                                 "document-properties",
+                                                                 QStyle::SP_FileDialogContentsView);
     QPushButton *btnKeluar = m_frame->buttons(ViewPage)->addRightButton(
         "btnKeluar", QStringLiteral("Keluar"), "application-exit", QStyle::SP_DialogCloseButton);
 

@@ -44,7 +44,7 @@ ImportWindow::ImportWindow(WindowContext &context, const ImportMember &member, Q
     setWindowTitle(member.title);
     resize(1000, 580);
     auto *frame = new WindowFrame(this, member.title, member.subtitle,
-                                  themedIcon("document-import", QStyle::SP_DialogOpenButton));
+                                  themedIcon("document-open", QStyle::SP_DialogOpenButton));
     QVector<ColumnSpec> columns {{QStringLiteral("baris"), QStringLiteral("Baris")},
                                  {QStringLiteral("hasil"), QStringLiteral("Hasil")}};
     columns += member.columns;
@@ -62,7 +62,7 @@ ImportWindow::ImportWindow(WindowContext &context, const ImportMember &member, Q
     QPushButton *btnOpen = buttons->addButton("btnOpen", QStringLiteral("Open"), "document-open",
                                               QStyle::SP_DialogOpenButton);
     QPushButton *btnImport = buttons->addButton("btnImport", QStringLiteral("Import"),
-                                                "document-import", QStyle::SP_ArrowDown);
+                                                "document-open", QStyle::SP_ArrowDown);
     QPushButton *btnHapus = buttons->addButton("btnHapus", QStringLiteral("Hapus"), "edit-delete",
                                                QStyle::SP_TrashIcon);
     QPushButton *btnKeluar = buttons->addRightButton(

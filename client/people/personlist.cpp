@@ -38,8 +38,9 @@ PersonList::PersonList(WindowContext &context, const PersonListMember &member, Q
     ButtonRow *buttons = frame->buttons();
     QPushButton *btnTambah = buttons->addButton("btnTambah", QStringLiteral("Tambah"), "list-add",
                                                 QStyle::SP_FileDialogNewFolder);
-    QPushButton *btnEdit = buttons->addButton("btnEdit", QStringLiteral("Edit"), "document-edit",
-                                              QStyle::SP_FileDialogContentsView);
+    QPushButton *btnEdit
+        = buttons->addButton("btnEdit", QStringLiteral("Edit"), "document-properties",
+                             QStyle::SP_FileDialogContentsView);
     if (member.showsHapus)
         buttons->addButton("btnHapus", QStringLiteral("Hapus"), "edit-delete", QStyle::SP_TrashIcon)
             ->setEnabled(false);

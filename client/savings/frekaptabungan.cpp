@@ -145,9 +145,8 @@ Tfrekaptabungan::Tfrekaptabungan(WindowContext &context, Kind kind, QWidget *par
     connectGuarded(btnTampilkan, this, &Tfrekaptabungan::tampilkan);
     if (kind != PemilikSaldo) {
         // The list is the whole range already; there is nothing further to filter by.
-        QPushButton *btnFilter
-            = buttons->addButton("btnFilter", QStringLiteral("Filter"), "view-filter",
-                                 QStyle::SP_FileDialogDetailedView);
+        QPushButton *btnFilter = buttons->addButton("btnFilter", QStringLiteral("Filter"),
+                                                    "edit-find", QStyle::SP_FileDialogDetailedView);
         btnFilter->setEnabled(false);
     }
     QPushButton *btnPrint = buttons->addButton("btnPrint", QStringLiteral("Print"),

@@ -11,7 +11,7 @@ const QVector<RibbonPage> &ribbonPages()
     static const QVector<RibbonPage> pages = {
         {"AdvPage1", "System",
          {{"AdvToolBar2", "Untitled", "Connect Database", "network-server", S::SP_DriveNetIcon},
-          {"AdvToolBar3", "Untitled", "Login", "system-switch-user", S::SP_DialogOkButton},
+          {"AdvToolBar3", "Untitled", "Login", "dialog-password", S::SP_DialogOkButton},
           {"AdvToolBar4", "Untitled", "Keluar", "application-exit", S::SP_DialogCloseButton}}},
         {"AdvPage2", "Master",
          {{"AdvToolBar5", "Kelas", "Kelas", "x-office-address-book", S::SP_FileDialogListView},

@@ -58,7 +58,7 @@ Tflogin::Tflogin(Tfmain &main)
     form->addRow(QStringLiteral("Password :"), m_password);
 
     QPushButton *loginButton = frame->buttons()->addRightButton(
-        "btnLogin", QStringLiteral("Login"), "system-switch-user", QStyle::SP_DialogOkButton);
+        "btnLogin", QStringLiteral("Login"), "dialog-password", QStyle::SP_DialogOkButton);
     loginButton->setDefault(true);
     QPushButton *cancel = frame->buttons()->addRightButton(
         "btnBatal", QStringLiteral("Batal"), "process-stop", QStyle::SP_DialogCancelButton);

@@ -33,6 +33,8 @@
 #include <QVBoxLayout>
 #include <QWebSocket>
 
+#include <utility>
+
 namespace lumbara {
 
 namespace {
@@ -62,6 +64,12 @@ QWidget#quickBar QToolButton { color: #15428b; padding: 2px 6px; border: 1px sol
 QWidget#quickBar QToolButton:hover { background: #fff3cf; border-color: #e3c06d; }
 QWidget#quickBar QToolButton:disabled { color: #8d99a8; }
 QWidget#quickBar QCheckBox { color: #15428b; padding: 0 6px; }
+)";
+
+// Kept to the ribbon area and the status bar: a style sheet on the main window would reach
+// every window opened over it (their parent), and a widget under a style sheet costs more to
+// polish and to paint.
+const char *StatusStyle = R"(
 QStatusBar { background: #d3e1f3; color: #15428b; }
 QStatusBar QLabel { border: 1px solid #a9c1e2; padding: 1px 4px; }
 )";
@@ -97,8 +105,9 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        // Top to bottom: a vertical gradient is filled a line at a time, a slanted one pixel
+        // by pixel (2 ms for a full screen, each time the window is painted).
+        QLinearGradient g(rect().topLeft(), rect().bottomLeft());
         g.setColorAt(0, QColor(0xf3, 0xf7, 0xfc));
         g.setColorAt(1, QColor(0xc9, 0xda, 0xef));
         p.fillRect(rect(), g);
@@ -155,7 +164,13 @@ Tfmain::Tfmain(Tfmodul &modul, const QString &exeFolder, QWidget *parent)
         m_exeFolder += u'/';
 
     setWindowTitle(TitleBase + QStringLiteral("Client]"));
-    setWindowIcon(themedIcon("x-office-spreadsheet", QStyle::SP_ComputerIcon));
+    // The sizes a title bar and a task bar show: a theme also holds the picture at 256 and
+    // 512 pixels, and the window system would be sent every size the icon has.
+    const QIcon themed = themedIcon("x-office-spreadsheet", QStyle::SP_ComputerIcon);
+    QIcon icon;
+    for (int side : {16, 24, 32, 48})
+        icon.addPixmap(themed.pixmap(side));
+    setWindowIcon(icon);
 
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
@@ -163,7 +178,7 @@ Tfmain::Tfmain(Tfmodul &modul, const QString &exeFolder, QWidget *parent)
     column->setSpacing(0);
     auto *top = new QWidget(central);
     top->setObjectName(QStringLiteral("ribbonArea"));
-    setStyleSheet(QString::fromLatin1(RibbonStyle));
+    top->setStyleSheet(QString::fromLatin1(RibbonStyle));
     auto *topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(4, 2, 4, 4);
     topLayout->setSpacing(2);
@@ -175,10 +190,6 @@ Tfmain::Tfmain(Tfmodul &modul, const QString &exeFolder, QWidget *parent)
     column->addWidget(m_workspace, 1);
     setCentralWidget(central);
     buildStatusBar();
-
-    m_smsLink = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    connect(m_smsLink, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
-            [this](QAbstractSocket::SocketError) { reportError(m_smsLink->errorString()); });
 
     connect(&m_modul, &Tfmodul::connectionLost, this, &Tfmain::connectionLost);
 
@@ -282,39 +293,28 @@ void Tfmain::buildRibbon(QWidget *top)
     m_ribbon->setObjectName(QStringLiteral("AdvToolBarPager"));
     m_ribbon->setDocumentMode(false);
     m_ribbon->setUsesScrollButtons(true);
-    for (const RibbonPage &p : ribbonPages()) {
+    const QVector<RibbonPage> &pages = ribbonPages();
+    for (const RibbonPage &p : pages) {
         auto *page = new QWidget;
         page->setObjectName(QString::fromLatin1(p.name));
         page->setProperty("caption", QString::fromLatin1(p.caption));
         auto *row = new QHBoxLayout(page);
         row->setContentsMargins(4, 3, 4, 3);
         row->setSpacing(0);
-        for (const RibbonCommand &c : p.commands) {
-            const QString name = QString::fromLatin1(c.toolbar);
-            auto *tb = new QFrame(page);
-            tb->setObjectName(name);
-            tb->setProperty("class", QStringLiteral("RibbonGroup"));
-            tb->setProperty("caption", QString::fromLatin1(c.caption));
-            tb->setWindowTitle(QString::fromLatin1(c.caption));
-            auto *l = new QHBoxLayout(tb);
-            l->setContentsMargins(3, 0, 3, 0);
-            auto *b = new RibbonButton(tb);
-            b->setObjectName(QStringLiteral("btn") + name);
-            b->setText(QString::fromLatin1(c.button));
-            b->setIcon(themedIcon(c.icon, c.fallback));
-            l->addWidget(b);
-            row->addWidget(tb);
-            m_toolBars.insert(name, tb);
-            m_buttons.insert(name, b);
-            if (!shellCommands().contains(name))
-                connect(b, &QToolButton::clicked, this, [this, name] { runCommand(name); });
-        }
-        row->addStretch(1);
         m_pages.insert(page->objectName(), page);
         m_ribbon->addTab(page, QString::fromLatin1(p.caption));
     }
+    // Before a login only the first and the last page show; the pages between are made at
+    // the login (or when a command of theirs is asked for), which keeps their widgets, icons
+    // and style out of the start-up.
+    for (int i = 0; i < int(pages.size()); ++i) {
+        if (i == 0 || i == int(pages.size()) - 1)
+            buildPage(i);
+        else
+            m_waitingPages.append(i);
+    }
     m_ribbon->setFixedHeight(m_ribbon->tabBar()->sizeHint().height()
-                             + m_buttons.value(QStringLiteral("AdvToolBar5"))->sizeHint().height()
+                             + m_buttons.value(QStringLiteral("AdvToolBar2"))->sizeHint().height()
                              + 12);
 
     // The shell's own commands.
@@ -324,6 +324,67 @@ void Tfmain::buildRibbon(QWidget *top)
     connect(m_buttons.value(QStringLiteral("AdvToolBar4")), &QAbstractButton::clicked, this,
             &QWidget::close);
     connectGuarded(m_buttons.value(QStringLiteral("AdvToolBar49")), this, &Tfmain::openInfo);
+}
+
+void Tfmain::buildPage(int index)
+{
+    const RibbonPage &p = ribbonPages().at(index);
+    QWidget *page = m_ribbon->widget(index);
+    auto *row = static_cast<QHBoxLayout *>(page->layout());
+    for (const RibbonCommand &c : p.commands) {
+        const QString name = QString::fromLatin1(c.toolbar);
+        auto *tb = new QFrame(page);
+        tb->setObjectName(name);
+        tb->setProperty("class", QStringLiteral("RibbonGroup"));
+        tb->setProperty("caption", QString::fromLatin1(c.caption));
+        tb->setWindowTitle(QString::fromLatin1(c.caption));
+        auto *l = new QHBoxLayout(tb);
+        l->setContentsMargins(3, 0, 3, 0);
+        auto *b = new RibbonButton(tb);
+        b->setObjectName(QStringLiteral("btn") + name);
+        b->setText(QString::fromLatin1(c.button));
+        b->setIcon(themedIcon(c.icon, c.fallback));
+        l->addWidget(b);
+        row->addWidget(tb);
+        m_toolBars.insert(name, tb);
+        m_buttons.insert(name, b);
+        if (!shellCommands().contains(name)) {
+            b->setEnabled(hasCommand(name));
+            connect(b, &QToolButton::clicked, this, [this, name] { runCommand(name); });
+        }
+    }
+    row->addStretch(1);
+}
+
+void Tfmain::buildWaitingPages()
+{
+    const QList<int> waiting = std::exchange(m_waitingPages, {});
+    for (int index : waiting)
+        buildPage(index);
+}
+
+QWidget *Tfmain::toolBar(const QString &name)
+{
+    if (!m_toolBars.contains(name))
+        buildWaitingPages();
+    return m_toolBars.value(name);
+}
+
+QAbstractButton *Tfmain::commandButton(const QString &command)
+{
+    if (!m_buttons.contains(command))
+        buildWaitingPages();
+    return m_buttons.value(command);
+}
+
+QWebSocket *Tfmain::smsLink()
+{
+    if (!m_smsLink) {
+        m_smsLink = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        connect(m_smsLink, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+                [this](QAbstractSocket::SocketError) { reportError(m_smsLink->errorString()); });
+    }
+    return m_smsLink;
 }
 
 void Tfmain::buildStatusBar()
@@ -337,6 +398,7 @@ void Tfmain::buildStatusBar()
     statusBar()->addWidget(m_status1);
     statusBar()->addWidget(m_status2);
     statusBar()->setSizeGripEnabled(true);
+    statusBar()->setStyleSheet(QString::fromLatin1(StatusStyle));
 }
 
 void Tfmain::refreshCommands()
@@ -369,6 +431,7 @@ void Tfmain::showCommandPages()
 {
     if (m_ribbon->count() < 3)
         return;
+    buildWaitingPages();
     for (int i = 1; i < m_ribbon->count() - 1; ++i)
         m_ribbon->setTabVisible(i, true);
     // Every command too: a person who worked here before may have hidden some of them.
@@ -420,13 +483,13 @@ void Tfmain::smsToggled()
                                          "terkoneksi)"));
         const QString url = QStringLiteral("ws://") + adosserver->value("ipserver").toString()
             + u':' + QString::number(adosserver->value("port").toLongLong());
-        m_smsLink->open(QUrl(url));
+        smsLink()->open(QUrl(url));
     });
 }
 
 void Tfmain::sendSms(const QString &text)
 {
-    if (m_smsLink->state() != QAbstractSocket::ConnectedState)
+    if (!m_smsLink || m_smsLink->state() != QAbstractSocket::ConnectedState)
         throw DbError(QStringLiteral("Koneksi SMS tidak aktif"));
     if (m_smsLink->sendTextMessage(text) < 0)
         throw DbError(m_smsLink->errorString());
@@ -493,6 +556,7 @@ void Tfmain::openInfo()
 
 void Tfmain::applyRightsRow(const QString &namamenu, bool visible)
 {
+    buildWaitingPages();
     // Every page but the first ("System"); "Info" included.
     for (int i = 1; i < m_ribbon->count(); ++i) {
         QWidget *page = m_ribbon->widget(i);
@@ -511,7 +575,7 @@ void Tfmain::setLoginCaption(const QString &caption)
     m_buttons.value(QStringLiteral("AdvToolBar3"))
         ->setIcon(caption == QStringLiteral("Logout")
                       ? themedIcon("system-log-out", QStyle::SP_DialogCloseButton)
-                      : themedIcon("system-switch-user", QStyle::SP_DialogOkButton));
+                      : themedIcon("dialog-password", QStyle::SP_DialogOkButton));
 }
 
 void Tfmain::beginSession(const SessionContext &s, const QString &school, const QString &year)

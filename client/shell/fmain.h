@@ -66,19 +66,19 @@ public:
 
     QTabWidget *ribbon() const { return m_ribbon; }
     QWidget *page(const QString &name) const { return m_pages.value(name); }
-    QWidget *toolBar(const QString &name) const { return m_toolBars.value(name); }
+    // A page's toolbars are made when the page is first needed (see buildRibbon): asking for
+    // one makes every page still waiting.
+    QWidget *toolBar(const QString &name);
     // The button of a toolbar or a quick-access command, by the command's name.
-    QAbstractButton *commandButton(const QString &command) const
-    {
-        return m_buttons.value(command);
-    }
+    QAbstractButton *commandButton(const QString &command);
     QCheckBox *smsCheck() const { return m_sms; }
     QLabel *statusPanel(int index) const { return index == 0 ? m_status1 : m_status2; }
     // Enables exactly the commands that have a registered window.
     void refreshCommands();
 
     // The SMS link of the payment desk: sends one text message over the open connection.
-    QWebSocket *smsLink() const { return m_smsLink; }
+    // Made on first use, so that a start-up without SMS loads no network security.
+    QWebSocket *smsLink();
 
     // Report datasets of the session and the SMS-server query (tsserver row 1).
     Dataset *const frxuser;
@@ -103,6 +103,8 @@ protected:
 
 private:
     void buildRibbon(QWidget *top);
+    void buildPage(int index);
+    void buildWaitingPages();
     QWidget *buildQuickBar();
     void runQuickCommand(const QString &command);
     void buildStatusBar();
@@ -127,6 +129,7 @@ private:
     QHash<QString, QWidget *> m_pages;
     QHash<QString, QWidget *> m_toolBars;
     QHash<QString, QAbstractButton *> m_buttons;
+    QList<int> m_waitingPages;
     QCheckBox *m_sms = nullptr;
     QLabel *m_status1 = nullptr;
     QLabel *m_status2 = nullptr;

@@ -51,8 +51,9 @@ Tfotoritasuser::Tfotoritasuser(WindowContext &context, QWidget *parent)
     (new QVBoxLayout(frame->body()))->addWidget(m_userGrid);
     QPushButton *btnTambah = frame->buttons()->addButton(
         "btnTambah", QStringLiteral("Tambah"), "list-add", QStyle::SP_FileDialogNewFolder);
-    QPushButton *btnEdit = frame->buttons()->addButton(
-        "btnEdit", QStringLiteral("Edit"), "document-edit", QStyle::SP_FileDialogContentsView);
+    QPushButton *btnEdit
+        = frame->buttons()->addButton("btnEdit", QStringLiteral("Edit"), "document-properties",
+                                      QStyle::SP_FileDialogContentsView);
     QPushButton *btnKeluar = frame->buttons()->addRightButton(
         "btnKeluar", QStringLiteral("Keluar"), "application-exit", QStyle::SP_DialogCloseButton);
 

@@ -71,8 +71,8 @@ Tfdaftarsiswa::Tfdaftarsiswa(WindowContext &context, QWidget *parent)
     column->addWidget(m_grid, 1);
 
     ButtonRow *buttons = frame->buttons();
-    QPushButton *btnFilter = buttons->addButton("btnFilter", QStringLiteral("Filter"),
-                                                "view-filter", QStyle::SP_FileDialogDetailedView);
+    QPushButton *btnFilter = buttons->addButton("btnFilter", QStringLiteral("Filter"), "edit-find",
+                                                QStyle::SP_FileDialogDetailedView);
     QPushButton *btnPrint = buttons->addButton("btnPrint", QStringLiteral("Print"),
                                                "document-print", QStyle::SP_FileDialogInfoView);
     QPushButton *btnKeluar = buttons->addRightButton(

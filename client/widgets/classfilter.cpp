@@ -16,7 +16,7 @@ ClassFilter::ClassFilter(Dataset *classes, const QString &subtitle, QWidget *par
 {
     setWindowTitle(QStringLiteral("Filter Kelas"));
     auto *frame = new WindowFrame(this, QStringLiteral("Filter Kelas"), subtitle,
-                                  themedIcon("view-filter", QStyle::SP_FileDialogDetailedView));
+                                  themedIcon("edit-find", QStyle::SP_FileDialogDetailedView));
     m_kelas->setObjectName(QStringLiteral("cbKelas"));
     m_kelas->setMinimumWidth(200);
     auto *form = new QFormLayout(frame->body());

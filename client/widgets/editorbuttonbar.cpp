@@ -49,7 +49,7 @@ EditorButtonBar::EditorButtonBar(QWidget *parent)
     m_simpan = makeButton(QStringLiteral("Simpan"), "btnSimpan",
                           themedIcon("document-save", QStyle::SP_DialogSaveButton), this);
     m_edit = makeButton(QStringLiteral("Edit"), "btnEdit",
-                        themedIcon("document-edit", QStyle::SP_FileDialogDetailedView), this);
+                        themedIcon("document-properties", QStyle::SP_FileDialogDetailedView), this);
     m_batal = makeButton(QStringLiteral("Batal"), "btnBatal",
                          themedIcon("edit-undo", QStyle::SP_DialogCancelButton), this);
     m_hapus = makeButton(QStringLiteral("Hapus"), "btnHapus",

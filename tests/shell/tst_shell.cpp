@@ -839,18 +839,30 @@ void TestShell::ribbonPagesAndToolbars()
                                   "Keuangan", "Absensi", "Admin",      "Info"};
     QTabWidget *ribbon = m_main->ribbon();
     QCOMPARE(ribbon->count(), 9);
-    QSet<QString> toolbars;
     for (int i = 0; i < 9; ++i) {
         QCOMPARE(ribbon->widget(i)->objectName(), QStringLiteral("AdvPage%1").arg(i + 1));
         QCOMPARE(ribbon->tabText(i), captions[i]);
-        for (QObject *child : ribbon->widget(i)->children())
-            if (child->objectName().startsWith(QStringLiteral("AdvToolBar")))
-                toolbars << child->objectName();
     }
+    auto toolbarsOnThePages = [&] {
+        QSet<QString> toolbars;
+        for (int i = 0; i < 9; ++i) {
+            for (QObject *child : ribbon->widget(i)->children())
+                if (child->objectName().startsWith(QStringLiteral("AdvToolBar")))
+                    toolbars << child->objectName();
+        }
+        return toolbars;
+    };
+    // Before a login only "System" and "Info" show, and only they carry their toolbars yet.
+    QCOMPARE(toolbarsOnThePages(),
+             (QSet<QString> {"AdvToolBar2", "AdvToolBar3", "AdvToolBar4", "AdvToolBar49"}));
+    // Showing the command pages (as a login does) makes the rest, each once.
+    m_main->showCommandPages();
+    m_main->showCommandPages();
     QSet<QString> expected;
     for (int n = 2; n <= 55; ++n)
         expected << QStringLiteral("AdvToolBar%1").arg(n);
-    QCOMPARE(toolbars, expected);
+    QCOMPARE(toolbarsOnThePages(), expected);
+    QCOMPARE(ribbon->findChildren<QFrame *>(QStringLiteral("AdvToolBar12")).size(), 1);
     // Captions that differ from their buttons stay as they are.
     QCOMPARE(m_main->toolBar(QStringLiteral("AdvToolBar41"))->windowTitle(),
              QStringLiteral("Dapur"));
@@ -1093,6 +1105,10 @@ void TestShell::loginCases()
     if (outcome == QStringLiteral("super")) {
         for (int i = 1; i < 8; ++i)
             QVERIFY(m_main->ribbon()->isTabVisible(i));
+        // The pages made at the login show their commands like the pages made at start-up.
+        m_main->ribbon()->setCurrentIndex(3);
+        QVERIFY(m_main->commandButton(QStringLiteral("AdvToolBar12"))->isVisible());
+        test::keepPicture(m_main.get(), QStringLiteral("ribbon-transaksi"));
     }
 }
 
