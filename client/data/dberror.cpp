@@ -69,7 +69,10 @@ DbError DbError::fromSql(const QSqlError &error)
 
 bool DbError::isTransient() const
 {
-    return m_code == QLatin1String("40001") || m_code == QLatin1String("40P01");
+    // 26000: a kept statement the server session does not know (the connection was opened
+    // again under it); it is prepared again when the work runs again.
+    return m_code == QLatin1String("40001") || m_code == QLatin1String("40P01")
+        || m_code == QLatin1String("26000");
 }
 
 QString errorBoxText(const DbError &error)

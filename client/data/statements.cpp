@@ -2,6 +2,7 @@
 
 #include "base/casefold.h"
 #include "data/dberror.h"
+#include "data/keptstatements.h"
 #include "data/unitofwork.h"
 
 #include <QRegularExpression>
@@ -27,19 +28,14 @@ struct ControlsSuspended
 
 void runStatement(QSqlQuery &q, const QString &sql, const Params &params)
 {
-    bool ok;
     if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        if (ok) {
-            for (auto it = params.cbegin(); it != params.cend(); ++it)
-                q.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), it.value());
-            ok = q.exec();
-        }
+        if (!q.exec(sql))
+            throw DbError::fromSql(q.lastError());
+        return;
     }
-    if (!ok)
-        throw DbError::fromSql(q.lastError());
+    const QSqlError error = execKept(q, sql, params);
+    if (error.isValid())
+        throw DbError::fromSql(error);
 }
 
 void openQuery(Dataset &query, const QString &sql, const Params &params)

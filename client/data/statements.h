@@ -22,8 +22,9 @@ void openQueryBetween(Dataset &query, const QString &sql, const QVariant &first,
 // Closes the query, replaces its statement and executes it (no rows returned).
 void execQuery(Dataset &query, const QString &sql, const Params &params = {});
 
-// Runs a statement on a query: executed directly without parameters, prepared with every
-// parameter bound otherwise; raises DbError on failure.
+// Runs a statement on a query: executed directly without parameters, otherwise as a statement
+// the connection keeps prepared (keptstatements.h) with every parameter bound; raises DbError
+// on failure.
 void runStatement(QSqlQuery &query, const QString &sql, const Params &params);
 
 // Runs one statement on a connection; raises DbError on failure.

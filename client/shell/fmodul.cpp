@@ -3,6 +3,7 @@
 #include "base/inifile.h"
 #include "base/passwordhash.h"
 #include "data/dataset.h"
+#include "data/keptstatements.h"
 #include "data/statements.h"
 #include "widgets/prompt.h"
 
@@ -79,6 +80,12 @@ const char *SchemaProbe
     = "select string_agg(t, ', ' order by n) from unnest(array['tsserver', 'tmsekolah', "
       "'tmthnpelajaran', 'tuser', 'tsuperuser', 'tmenu', 'qrkop']) with ordinality as x(t, n) "
       "where to_regclass(t) is null";
+// Closed, and what the connection kept prepared forgotten: the server session goes with it.
+void closeConnection(QSqlDatabase &db)
+{
+    forgetKeptStatements(db);
+    db.close();
+}
 } // namespace
 
 Tfmodul::Tfmodul(QObject *parent)
@@ -223,7 +230,7 @@ bool Tfmodul::connectDatabase(const QString &name)
 {
     QSqlDatabase db = connection();
     if (db.isOpen())
-        db.close();
+        closeConnection(db);
     m_identity = {};
     m_person = {};
     m_established = false;
@@ -255,7 +262,7 @@ bool Tfmodul::connectDatabase(const QString &name)
     QSqlQuery probe(db);
     if (!probe.exec(QString::fromLatin1(SchemaProbe)) || !probe.next()) {
         prompt().warning(warningText(driverText(probe.lastError())));
-        db.close();
+        closeConnection(db);
         return false;
     }
     if (!probe.value(0).isNull()) {
@@ -264,7 +271,7 @@ bool Tfmodul::connectDatabase(const QString &name)
                                        "%2 tidak ada")
                             .arg(name, probe.value(0).toString())));
         probe.finish();
-        db.close();
+        closeConnection(db);
         return false;
     }
     m_established = true;
@@ -282,14 +289,14 @@ bool Tfmodul::isConnected()
     if (db.isOpen() && answers(db))
         return true;
     // Lost (a server restart, the network): open once more with the same settings.
-    db.close();
+    closeConnection(db);
     if (db.open() && answers(db)) {
         // A new server session: tell it again who is working here.
         if (m_identity.known)
             identifySession(m_identity.userKey, m_identity.workstation, db);
         return true;
     }
-    db.close();
+    closeConnection(db);
     m_established = false;
     prompt().information(QStringLiteral("Koneksi Database Terputus"));
     emit connectionLost();
@@ -305,7 +312,7 @@ void Tfmodul::identify(qint64 userKey, const QString &workstation)
 bool Tfmodul::reopenAs(const QString &role, const QString &password)
 {
     QSqlDatabase db = connection();
-    db.close();
+    closeConnection(db);
     db.setUserName(role);
     db.setPassword(password);
     return db.open();

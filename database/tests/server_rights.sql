@@ -38,6 +38,10 @@ select is((select count(*) from taudit where aksi = 'batal pembayaran' and koded
 insert into l select func_input_pembayaran_bulanan(1, 1, 1, (select kode from h), 0, 1, 2, 350000);
 select is((select koneksi::text from tdtransaksi where kode = (select max(kode) from l)), func_sesi_koneksi(),
           'the line names this connection');
+select is(func_sesi_koneksi(),
+          'koneksi:' || pg_backend_pid() || '@'
+          || (select extract(epoch from backend_start)::text from pg_stat_activity where pid = pg_backend_pid()),
+          'a connection is named by its server process and the moment it began');
 
 -- A cash-book header: no student, no receipt number, Ke 0.
 select isnt(func_buat_header_kas(1, 1, current_date, 1), null::bigint, 'a cash-book header is made');

@@ -2,6 +2,7 @@
 #include "common/testdb.h"
 #include "data/datasetmodel.h"
 #include "data/dberror.h"
+#include "data/keptstatements.h"
 #include "data/statements.h"
 #include "data/unitofwork.h"
 
@@ -42,6 +43,11 @@ private slots:
     void dateHelpersBindParameters();
     void modelFormatsAndFollowsDataset();
     void modelCheckColumnPostsAtOnce();
+    void keptStatementsSendValuesAsTheDriverDoes_data();
+    void keptStatementsSendValuesAsTheDriverDoes();
+    void keptStatementsArePreparedOncePerSession();
+    void keptStatementsOutliveWhatTheServerForgot();
+    void keptStatementsStayBounded();
 
 private:
     static qint64 count(const QString &sql) { return scalar(sql).toLongLong(); }
@@ -585,4 +591,119 @@ void TestData::modelCheckColumnPostsAtOnce()
 }
 
 QTEST_MAIN(TestData)
+// What the server receives for a value is what the driver's own prepared query sends: every
+// kind of value the windows bind, read back as the server took it.
+void TestData::keptStatementsSendValuesAsTheDriverDoes_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("text") << QVariant(QStringLiteral("SMA Satu"));
+    QTest::newRow("quote") << QVariant(QStringLiteral("O'Brien'; drop table tuser; --"));
+    QTest::newRow("backslash") << QVariant(QStringLiteral("C:\\data\\x"));
+    QTest::newRow("trailing blanks") << QVariant(QStringLiteral("Budi  "));
+    QTest::newRow("beyond ASCII") << QVariant(QStringLiteral("Nur \u2019Aini \u65e5\u672c"));
+    QTest::newRow("empty text") << QVariant(QStringLiteral(""));
+    QTest::newRow("null text") << QVariant(QString());
+    QTest::newRow("colon inside") << QVariant(QStringLiteral(":kode :: '$1'"));
+    QTest::newRow("whole number") << QVariant(qint64(9007199254740993));
+    QTest::newRow("rupiah") << QVariant(1250000.0);
+    QTest::newRow("negative") << QVariant(-3);
+    QTest::newRow("flag") << QVariant(true);
+    QTest::newRow("date") << QVariant(QDate(2026, 12, 15));
+    QTest::newRow("no date") << QVariant(QDate());
+    QTest::newRow("moment") << QVariant(QDateTime(QDate(2026, 12, 15), QTime(10, 30, 5)));
+    QTest::newRow("bytes") << QVariant(QByteArray("a'b\\c"));
+    QTest::newRow("no value") << QVariant();
+}
+
+void TestData::keptStatementsSendValuesAsTheDriverDoes()
+{
+    QFETCH(QVariant, value);
+    const QString sql = QStringLiteral("select :v::text, :v::text is null, 'x:y' || '::' || :w");
+    QSqlQuery driver;
+    QVERIFY2(driver.prepare(sql), qPrintable(driver.lastError().text()));
+    driver.bindValue(QStringLiteral(":v"), value);
+    driver.bindValue(QStringLiteral(":w"), QStringLiteral("w"));
+    QVERIFY2(driver.exec() && driver.next(), qPrintable(driver.lastError().text()));
+    QSqlQuery kept;
+    runStatement(kept, sql, {{QStringLiteral("v"), value}, {QStringLiteral(":w"), "w"}});
+    QVERIFY(kept.next());
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(kept.value(i).isNull(), driver.value(i).isNull());
+        QCOMPARE(kept.value(i), driver.value(i));
+    }
+}
+
+namespace {
+qint64 serverKept()
+{
+    return scalar(QStringLiteral(
+                      "select count(*) from pg_prepared_statements where name like 'lumbara\\_%'"))
+        .toLongLong();
+}
+} // namespace
+
+void TestData::keptStatementsArePreparedOncePerSession()
+{
+    const QSqlDatabase db = QSqlDatabase::database();
+    const qint64 before = serverKept();
+    const int keptBefore = keptStatementCount(db);
+    const QString sql = QStringLiteral("select count(*) from tmbulan where kode > :k");
+    for (int k = 0; k < 4; ++k)
+        QCOMPARE(scalar(sql, {{QStringLiteral("k"), k}}).toLongLong(),
+                 count(QStringLiteral("select count(*) from tmbulan where kode > %1").arg(k)));
+    // A data set's statement is the same statement.
+    Dataset ds;
+    openQuery(ds, sql, {{QStringLiteral("k"), 5}});
+    QCOMPARE(ds.value(0).toLongLong(), count("select count(*) from tmbulan where kode > 5"));
+    QCOMPARE(serverKept(), before + 1);
+    QCOMPARE(keptStatementCount(db), keptBefore + 1);
+    // A failing run leaves the statement kept and the next run right.
+    QVERIFY_THROWS_EXCEPTION(DbError, scalar(sql, {{QStringLiteral("k"), "bukan angka"}}));
+    QCOMPARE(scalar(sql, {{QStringLiteral("k"), 11}}).toLongLong(), 1);
+    QCOMPARE(serverKept(), before + 1);
+}
+
+void TestData::keptStatementsOutliveWhatTheServerForgot()
+{
+    const QString sql = QStringLiteral("select :a::int + 1");
+    QCOMPARE(scalar(sql, {{QStringLiteral("a"), 1}}).toInt(), 2);
+    // The server lost every name (as a connection opened again under the client would):
+    // outside a transaction the statement is prepared again at once.
+    execSql(QStringLiteral("deallocate all"));
+    QCOMPARE(scalar(sql, {{QStringLiteral("a"), 2}}).toInt(), 3);
+    // Inside a unit of work the first run is refused and aborts the transaction; the unit
+    // runs again and prepares it anew.
+    execSql(QStringLiteral("deallocate all"));
+    int result = 0;
+    runInTransaction([&] { result = scalar(sql, {{QStringLiteral("a"), 3}}).toInt(); });
+    QCOMPARE(result, 4);
+    QCOMPARE(lastTransactionAttempts(), 2);
+    // The connection closed and opened again: the same.
+    QSqlDatabase db = QSqlDatabase::database();
+    db.close();
+    QVERIFY(db.open());
+    QCOMPARE(scalar(sql, {{QStringLiteral("a"), 4}}).toInt(), 5);
+    // A view replaced with other columns under a kept statement.
+    execSql(QStringLiteral("create view v_kept as select 1 as a"));
+    Dataset ds;
+    openQuery(ds, QStringLiteral("select * from v_kept where :x = 1"), {{QStringLiteral("x"), 1}});
+    QCOMPARE(ds.fieldCount(), 1);
+    execSql(QStringLiteral("create or replace view v_kept as select 1 as a, 2 as b"));
+    openQuery(ds, QStringLiteral("select * from v_kept where :x = 1"), {{QStringLiteral("x"), 1}});
+    QCOMPARE(ds.fieldCount(), 2);
+    QCOMPARE(ds.value("b").toInt(), 2);
+    execSql(QStringLiteral("drop view v_kept"));
+}
+
+void TestData::keptStatementsStayBounded()
+{
+    const QSqlDatabase db = QSqlDatabase::database();
+    for (int n = 0; n < 230; ++n)
+        QCOMPARE(scalar(QStringLiteral("select :v::int + %1").arg(n), {{QStringLiteral("v"), 1}})
+                     .toInt(),
+                 n + 1);
+    QCOMPARE(keptStatementCount(db), 200);
+    QVERIFY2(serverKept() <= 200, qPrintable(QString::number(serverKept())));
+}
+
 #include "tst_data.moc"
