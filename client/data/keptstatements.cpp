@@ -16,9 +16,6 @@ namespace lumbara {
 
 namespace {
 
-// A session keeps at most this many; the least recently used one goes first.
-constexpr int MaxKept = 200;
-
 struct Kept
 {
     QString name;
@@ -150,7 +147,7 @@ bool isStale(const QSqlError &e)
 
 Kept *prepare(QSqlQuery &q, Session &s, const QString &sql)
 {
-    if (s.statements.size() >= MaxKept) {
+    if (s.statements.size() >= maxKeptStatements) {
         auto oldest = s.statements.begin();
         for (auto it = s.statements.begin(); it != s.statements.end(); ++it)
             if (it->used < oldest->used)

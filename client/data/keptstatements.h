@@ -20,6 +20,10 @@ namespace lumbara {
 // Placeholders are ":name" as everywhere in the client; a name given no value is NULL, a
 // value whose name is not in the statement is ignored (as the driver does).
 
+// A session keeps at most this many (a cashier's work needs a few dozen); the least recently
+// used one is given up first. Each holds its plan in the server process.
+inline constexpr int maxKeptStatements = 100;
+
 // Runs sql with its parameters on q, which is left on the result as QSqlQuery::exec leaves it.
 // Returns the error (QSqlError::NoError when it ran).
 QSqlError execKept(QSqlQuery &q, const QString &sql, const QVariantMap &params);

@@ -698,12 +698,12 @@ void TestData::keptStatementsOutliveWhatTheServerForgot()
 void TestData::keptStatementsStayBounded()
 {
     const QSqlDatabase db = QSqlDatabase::database();
-    for (int n = 0; n < 230; ++n)
+    for (int n = 0; n < maxKeptStatements + 30; ++n)
         QCOMPARE(scalar(QStringLiteral("select :v::int + %1").arg(n), {{QStringLiteral("v"), 1}})
                      .toInt(),
                  n + 1);
-    QCOMPARE(keptStatementCount(db), 200);
-    QVERIFY2(serverKept() <= 200, qPrintable(QString::number(serverKept())));
+    QCOMPARE(keptStatementCount(db), maxKeptStatements);
+    QVERIFY2(serverKept() <= maxKeptStatements, qPrintable(QString::number(serverKept())));
 }
 
 #include "tst_data.moc"
