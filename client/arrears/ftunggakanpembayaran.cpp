@@ -320,14 +320,20 @@ Report Tftunggakanpembayaran::report() const
         }
     reporting::addSignatureBlock(layout);
 
+    Report report = reportOver(std::move(layout), *m_list);
+    if (m_items)
+        report.setVariable(QStringLiteral("namauraian"), currentValue(m_items, "uraianpembayaran"));
+    return report;
+}
+
+Report Tftunggakanpembayaran::reportOver(ReportTemplate layout, Dataset &rows) const
+{
     Report report(std::move(layout));
-    report.setDataset({}, *m_list);
+    report.setDataset({}, rows);
     report.setDataset(QStringLiteral("kop"), m_context.reportLetterhead());
     report.setDataset(QStringLiteral("user"), m_context.reportUser());
     report.setVariable(QStringLiteral("namajenis"),
                        currentValue(m_context.lists().adojenispembayaran, "jenispembayaran"));
-    if (m_items)
-        report.setVariable(QStringLiteral("namauraian"), currentValue(m_items, "uraianpembayaran"));
     return report;
 }
 
@@ -476,13 +482,7 @@ Report Tftunggakanpembayaran::reminderReport() const
          {QStringLiteral("Status"), QStringLiteral("keadaan"), 25}},
         {QStringLiteral("Jenis Pembayaran : [namajenis]")});
     reporting::addSignatureBlock(layout);
-    Report report(std::move(layout));
-    report.setDataset({}, *m_logged);
-    report.setDataset(QStringLiteral("kop"), m_context.reportLetterhead());
-    report.setDataset(QStringLiteral("user"), m_context.reportUser());
-    report.setVariable(QStringLiteral("namajenis"),
-                       currentValue(m_context.lists().adojenispembayaran, "jenispembayaran"));
-    return report;
+    return reportOver(std::move(layout), *m_logged);
 }
 
 } // namespace lumbara

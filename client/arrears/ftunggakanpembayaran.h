@@ -58,6 +58,8 @@ public:
 
 private:
     void reloadItems();
+    // A report of the window over rows: the letterhead, the user and the type's name.
+    printing::Report reportOver(printing::ReportTemplate layout, Dataset &rows) const;
     void openList(const QString &skelas, bool byClass);
 
     WindowContext &m_context;

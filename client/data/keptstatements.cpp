@@ -145,6 +145,13 @@ bool isStale(const QSqlError &e)
             && e.databaseText().contains(QLatin1String("cached plan must not change")));
 }
 
+// Gives a name up on the server. One the server no longer has is no harm: the entry goes
+// either way.
+void deallocate(QSqlQuery &q, const QString &name)
+{
+    q.exec(QStringLiteral("deallocate ") + name);
+}
+
 Kept *prepare(QSqlQuery &q, Session &s, const QString &sql)
 {
     if (s.statements.size() >= maxKeptStatements) {
@@ -152,8 +159,7 @@ Kept *prepare(QSqlQuery &q, Session &s, const QString &sql)
         for (auto it = s.statements.begin(); it != s.statements.end(); ++it)
             if (it->used < oldest->used)
                 oldest = it;
-        // A name the server no longer has is no harm: the entry goes either way.
-        q.exec(QStringLiteral("deallocate ") + oldest->name);
+        deallocate(q, oldest->name);
         s.statements.erase(oldest);
     }
     Kept k;
@@ -203,7 +209,7 @@ QSqlError execKept(QSqlQuery &q, const QString &sql, const QVariantMap &params)
     } else {
         // The old plan's name still stands on the server (inside an aborted transaction it
         // stays until the session ends).
-        q.exec(QStringLiteral("deallocate ") + s.statements.value(sql).name);
+        deallocate(q, s.statements.value(sql).name);
         s.statements.remove(sql);
     }
     return runKept(q, s, sql, params) ? QSqlError() : error;
