@@ -20,6 +20,7 @@ declare
                               -- money
                               'tspembayaranpersiswa', 'tmtransaksi', 'tdtransaksi',
                               'tmtabungan', 'tdtabungan', 'tbatalbayar', 'ttutupkasir',
+                              'ttutupkasirjenis',
                               -- the log of the reminders sent to families
                               'tpengingat',
                               -- set up by the server's administrator: the update folder (every
@@ -35,8 +36,11 @@ declare
     -- Functions the gate login may call.
     v_gate_functions text[] := array['func_calon_login'];
     -- Functions no person calls: the owner's tools use them.
+    -- The audit trail's writer and the counter of failed password checks: only the server's
+    -- own functions and triggers write them.
     v_owner_functions text[] := array['func_pasang_login', 'func_hapus_baris_pembayaran',
-                                      'func_sandi_tabungan_awal'];
+                                      'func_sandi_tabungan_awal', 'func_input_audit',
+                                      'func_jaga_sandi', 'func_penghitung_sandi'];
     -- ... and forms of a function whose other form a person calls.
     v_owner_routines regprocedure[] := array[
         -- a withdrawal without the savings password
@@ -107,7 +111,9 @@ begin
         execute format('revoke all on routine %s from public, lumbara_staff, lumbara_gate', r.fn);
         if r.proname = any (v_gate_functions) then
             execute format('grant execute on routine %s to lumbara_gate', r.fn);
-        elsif not (r.proname = any (v_owner_functions) or r.fn = any (v_owner_routines)) then
+        -- <name>_inti: a function's body behind the one that asks for the right.
+        elsif not (r.proname = any (v_owner_functions) or r.fn = any (v_owner_routines)
+                   or r.proname like '%\_inti') then
             execute format('grant execute on routine %s to lumbara_staff', r.fn);
         end if;
     end loop;

@@ -42,7 +42,7 @@ insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, ko
     (1, 1, 1, 0, 5, 3, 50000, 0), (1, 1, 2, 0, 5, 3, 50000, 0), (1, 1, 5, 0, 5, 3, 0, 0);
 
 -- The suite's login works as user 1 (the audit trail names the session's person).
-update tuser set peran = session_user where kode = 1;
+-- (the suite works as the owner's tool: every school, as cash-book postings of several schools need)
 select set_config('lumbara.komputer', 'KASIR-01', true);
 create temporary table h as
 select 'ani1'::text as nama, kode from func_ensure_payment_header(1, 1, 1, date '2026-07-10', 1, 1)

@@ -35,7 +35,7 @@ from generate_series(1, 4) p,
      (values (3, 0, 1000000), (4, 1, 300000), (4, 2, 100000), (5, 0, 50000)) o(t, i, a);
 
 -- The suite's login works as user 1 (the audit trail names the session's person).
-update tuser set peran = session_user where kode = 1;
+-- (the suite works as the owner's tool: every school, as cash-book postings of several schools need)
 select set_config('lumbara.komputer', 'TU-01', true);
 create temporary table h as
 select 1 as periode, kode from func_ensure_payment_header(1, 1, 1, date '2026-09-05', 1, 1)

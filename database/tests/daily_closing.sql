@@ -11,7 +11,22 @@ insert into tsiswa (kode, kodesekolah, barcode, noinduk, nama) values
     (1, 1, 'K1', '26.001', 'Ani'), (2, 1, 'K2', '26.002', 'Budi');
 insert into tperiode (kode, kodethnpelajaran, kodesekolah, kodesiswa) values (1, 1, 1, 1), (2, 1, 1, 2);
 insert into tuser (kode, usr, nama, kodesekolah, peran) values
-    (1, 'kasir', 'Kasir Satu', 1, session_user), (2, 'kasir2', 'Kasir Dua', 1, null);
+    (1, 'kasir', 'Kasir Satu', 1, null), (2, 'kasir2', 'Kasir Dua', 1, null);
+-- Both cashiers hold the desk, the savings and the closing.
+insert into tmenu (kodeuser, namamenu, captionmenu, lvl, isstatus)
+select u, m, m, 1, true from unnest(array[1, 2]) u,
+    unnest(array['AdvToolBar12', 'AdvToolBar16', 'AdvToolBar17', 'AdvToolBar54']) m;
+-- The suite's login works as the cashier named (his role).
+create function pg_temp.sebagai(p_kode bigint) returns void language sql as $$
+    update tuser set peran = null where kode in (1, 2);
+    update tuser set peran = session_user where kode = p_kode;
+    delete from tsuperuser where kode = 99;
+$$;
+create function pg_temp.sebagai_super() returns void language sql as $$
+    update tuser set peran = null where kode in (1, 2);
+    insert into tsuperuser (kode, usr, pwd, peran) values (99, 'kepala', '', session_user)
+    on conflict (kode) do nothing;
+$$;
 insert into tmjenispembayaran (kode, koderoot, jenispembayaran, isbulanan, isangsuran, kodesekolah) values
     (1, 0, 'SPP', true, false, 1), (3, 0, 'Uang Gedung', false, true, 1);
 insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, kodebulan, kodejenispembayaran, kodeuraianpembayaran, besar) values
@@ -20,16 +35,19 @@ insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, ko
 
 -- Cashier 1 on 10 July: Ani's receipt (July and August SPP, an installment), Budi's receipt
 -- (July SPP); then Ani's August line is cancelled. Cashier 2 takes a payment of his own.
+select pg_temp.sebagai(2);
+create temporary table h3 as select * from func_ensure_payment_header(1, 1, 1, date '2026-07-10', 2, 2, 'meja-2');
+select func_input_pembayaran_angsuran(1, 1, 1, (select kode from h3), 0, 3, 0, 100000, 2);
+select pg_temp.sebagai(1);
 create temporary table h1 as select * from func_ensure_payment_header(1, 1, 1, date '2026-07-10', 1, 1, 'meja-1');
 create temporary table h2 as select * from func_ensure_payment_header(1, 1, 2, date '2026-07-10', 1, 1, 'meja-1');
-create temporary table h3 as select * from func_ensure_payment_header(1, 1, 1, date '2026-07-10', 2, 2, 'meja-2');
 select func_input_pembayaran_bulanan(1, 1, 1, (select kode from h1), 0, 1, 1, 350000);
 create temporary table agustus as
     select func_input_pembayaran_bulanan(1, 1, 1, (select kode from h1), 0, 1, 2, 350000) as kode;
 select func_input_pembayaran_angsuran(1, 1, 1, (select kode from h1), 0, 3, 0, 500000, 1);
 select func_input_pembayaran_bulanan(1, 1, 2, (select kode from h2), 0, 1, 1, 300000);
-select func_input_pembayaran_angsuran(1, 1, 1, (select kode from h3), 0, 3, 0, 100000, 2);
-select lives_ok($$select func_batal_pembayaran((select kode from agustus))$$, 'August is cancelled');
+select lives_ok($$select func_batal_pembayaran((select kode from agustus), null, 'meja-1')$$,
+                'August is cancelled at its own desk session');
 -- Savings on that day: Ani deposits 75,000 and Budi 20,000; Ani takes 30,000 out.
 select debettabungan(func_ensure_savings_header(1, 1, 1, date '2026-07-10', 1), 0, 75000);
 select debettabungan(func_ensure_savings_header(1, 1, 2, date '2026-07-10', 1), 0, 20000);

@@ -26,6 +26,9 @@ insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, ko
 
 -- The suite's login works as user 1 (the audit trail names the session's person).
 update tuser set peran = session_user where kode = 1;
+-- ... a user of the school with the pages of every window.
+insert into tmenu (kodeuser, namamenu, captionmenu, lvl, isstatus)
+select 1, 'AdvToolBar' || n, 'AdvToolBar' || n, 1, true from generate_series(5, 55) n;
 select set_config('lumbara.komputer', 'KASIR-02', true);
 create temporary table h as
 select p.kode as periode, e.kode

@@ -51,9 +51,14 @@ select is((select total from tspembayaranpersiswa where kode = 2), 200000::float
 -- Discount changes are in the audit trail with who, where and the amounts.
 -- The suite's login works as user 2 (the audit trail names the session's person).
 update tuser set peran = session_user where kode = 2;
+-- ... a user of the school with the pages of every window.
+insert into tmenu (kodeuser, namamenu, captionmenu, lvl, isstatus)
+select 2, 'AdvToolBar' || n, 'AdvToolBar' || n, 1, true from generate_series(5, 55) n;
 select set_config('lumbara.komputer', 'KASIR-02', true);
 update tspembayaranpersiswa set potongan = 75000 where kode = 1;
 update tspembayaranpersiswa set besar = 360000 where kode = 1;
+-- Read back as the owner's tool again, which sees every school's rows and every person's.
+update tuser set peran = null where kode = 2;
 select results_eq($$select kodeuser, aksi::text, kodedata, sebelum, sesudah from taudit
                     where tabel = 'tspembayaranpersiswa' and aksi = 'ubah potongan'
                     order by kode$$,
@@ -73,6 +78,7 @@ select is((select komputer::text from taudit where tabel = 'tspembayaranpersiswa
 select ok((select waktu is not null from taudit where tabel = 'tspembayaranpersiswa' and kodedata = 1
                                                  and aksi = 'ubah potongan'),
           'with its time');
+update tuser set peran = session_user where kode = 2;
 update tmenu set isstatus = true where kode = 502;
 update tmenu set captionmenu = 'KELAS' where kode = 502;
 select results_eq($$select kodeuser, aksi::text, kodedata, sebelum, sesudah from taudit where tabel = 'tmenu'$$,
@@ -82,6 +88,7 @@ select results_eq($$select kodeuser, komputer::text, aksi::text, kodedata, sesud
                     where kode = (select max(kode) from taudit)$$,
                   $$values (2::bigint, 'KASIR-02', 'pembayaran', 9::bigint, 250000::float8, 'SPP Juli')$$,
                   'posting functions write through one writer');
+update tuser set peran = null where kode = 2;
 select throws_ok('update taudit set sesudah = 0', 'P0001', null, 'a record cannot be changed');
 select throws_ok('delete from taudit', 'P0001', null, 'nor deleted');
 select throws_ok('truncate taudit', 'P0001', null, 'nor emptied');

@@ -90,7 +90,8 @@ select throws_ok($$select func_ubah_kewajiban(pg_temp.ob(1, 1, 1), 350000, 15000
                  'P0001', 'Tagihan tidak boleh kurang dari yang sudah dibayar: dibayar Rp200.000, tagihan menjadi Rp199.999',
                  'grid: a discount below what was paid');
 select throws_ok($$select func_ubah_kewajiban(pg_temp.ob(1, 1, 1), 100000, 0)$$,
-                 'P0001', null, 'grid: a fee below what was paid');
+                 '42501', 'Besar kewajiban tidak dapat diubah di sini; hanya potongannya',
+                 'grid: the fee itself is not the grid''s to change');
 select throws_ok($$select func_ubah_kewajiban(-1, 350000, 0)$$,
                  'P0001', 'Data pembayaran siswa -1 tidak ditemukan', 'grid: a row that is not there');
 select lives_ok($$select func_ubah_kewajiban(pg_temp.ob(1, 1, 2), 350000, 50000)$$, 'grid: a discount within the fee');

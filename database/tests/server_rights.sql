@@ -7,6 +7,11 @@ insert into tmsekolah (kode, sekolah) values (1, 'SMA Uji');
 insert into tmthnpelajaran (kode, thnpelajaran) values (1, '2026/2027');
 insert into tmkelas (kode, kodesekolah, kelas) values (1, 1, 'X');
 insert into tskelas (kode, kodesekolah, kodekelas) values (1, 1, 1);
+-- A default savings password whose key the suite knows: stored as the verifier of that key.
+update tpengaturan set nilai = '$argon2id$v=19$m=8,t=1,p=1$AAAAAAAAAAAAAAAAAAAAAA$a3VuY2k'
+where kunci = 'tabungan_password_awal';
+select is(strpos((select nilai from tpengaturan where kunci = 'tabungan_password_awal'), 'a3VuY2k'), 0,
+          'the stored password holds a verifier, not the key');
 insert into tsiswa (kode, kodesekolah, barcode, noinduk, nama) values (1, 1, 'K1', '26.001', 'Ani');
 insert into tperiode (kode, kodethnpelajaran, kodesekolah, kodesiswa, kodeskelas) values (1, 1, 1, 1, 1);
 insert into tuser (kode, usr, kodesekolah) values (1, 'kasir', 1);
@@ -20,8 +25,10 @@ create temporary table l as
 
 -- The cancel password ("kerupe574" in a new database): the window receives the setting only
 -- and sends the key derived from what was typed.
-select is(func_setelan_sandi('batal_password') || '$OvN4pmxLMXcwIJwpGRIPsNenJ8ak8X2GYHLPqMDwnhg',
-          (select nilai from tpengaturan where kunci = 'batal_password'), 'the setting is the hash without its key');
+select is(func_setelan_sandi('batal_password') || '$S256.'
+          || encode(sha256(convert_to('OvN4pmxLMXcwIJwpGRIPsNenJ8ak8X2GYHLPqMDwnhg', 'UTF8')), 'hex'),
+          (select nilai from tpengaturan where kunci = 'batal_password'),
+          'the setting, and a verifier of the key in place of the key');
 select is(func_setelan_sandi('akun_kas'), null, 'no other setting is handed out');
 select ok(not func_cek_sandi('batal_password', 'salah'), 'a wrong key is not the password');
 select ok(not func_cek_sandi('akun_kas', (select nilai from tpengaturan where kunci = 'akun_kas')),
@@ -78,19 +85,17 @@ select throws_ok(format('select kredittabungan(%s, 0, 1000, %L)', (select kode f
                  '42501', 'Password Tidak Sesuai', 'a withdrawal with a wrong key');
 select throws_ok(format('select kredittabungan(%s, 0, 1000, null)', (select kode from t)),
                  '42501', 'Password Tidak Sesuai', 'a withdrawal without a key');
--- "123" under the default's setting, as the window derives it.
+-- The key of the default set above (as the hashing tool prints it), as the window derives it;
+-- what the server stores is no key that could be sent.
 select lives_ok(format('select kredittabungan(%s, 0, 1000, %L)', (select kode from t),
-                       substring((select nilai from tpengaturan where kunci = 'tabungan_password_awal')
-                                 from '[^$]*$')),
+                       'a3VuY2k'),
                 'a withdrawal with the key of the default');
 -- The window's withdrawal with the right key keeps the amount's guards.
 select throws_like(format('select kredittabungan(%s, 0, 0, %L)', (select kode from t),
-                          substring((select nilai from tpengaturan where kunci = 'tabungan_password_awal')
-                                    from '[^$]*$')),
+                          'a3VuY2k'),
                    'Besar penarikan harus lebih dari 0', 'a withdrawal of 0 with the right key');
 select throws_like(format('select kredittabungan(%s, 0, 49001, %L)', (select kode from t),
-                          substring((select nilai from tpengaturan where kunci = 'tabungan_password_awal')
-                                    from '[^$]*$')),
+                          'a3VuY2k'),
                    'Saldo tabungan tidak mencukupi%', 'a withdrawal above the balance with the right key');
 select throws_ok($$select func_ganti_sandi_tabungan(1, '123')$$, 'P0001',
                  'Password tabungan harus dikirim sebagai hash Argon2id', 'a password in the clear');
