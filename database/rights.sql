@@ -73,6 +73,11 @@ begin
         end if;
         execute format('revoke all on %s from public, lumbara_staff, lumbara_gate', r.obj);
         execute format('grant select on %s to lumbara_staff', r.obj);
+        if r.relkind in ('r', 'p') and to_regrole('lumbara_semua_sekolah') is not null
+           and exists (select from pg_attribute a where a.attrelid = r.obj and a.attname = 'kode'
+                       and not a.attisdropped) then
+            execute format('grant select (kode) on %s to lumbara_semua_sekolah', r.obj);
+        end if;
         if (r.relkind in ('r', 'p') and not r.relname = any (v_guarded))
            or r.relname = any (v_writable_views) then
             execute format('grant insert, update, delete on %s to lumbara_staff', r.obj);
@@ -101,6 +106,12 @@ begin
                           where d.classid = 'pg_proc'::regclass and d.objid = p.oid
                             and d.deptype = 'e')
     loop
+        -- The largest key of a table, of every school: its own role's alone (see 0033).
+        if r.proname = 'func_kode_terbesar' then
+            execute format('revoke all on routine %s from public, lumbara_staff, lumbara_gate', r.fn);
+            execute format('grant execute on routine %s to lumbara_owner', r.fn);
+            continue;
+        end if;
         if r.proowner <> 'lumbara_owner'::regrole then
             execute format('alter routine %s owner to lumbara_owner', r.fn);
         end if;
@@ -120,6 +131,9 @@ begin
 
     revoke all on schema public from public;
     grant usage on schema public to lumbara_staff, lumbara_gate;
+    if to_regrole('lumbara_semua_sekolah') is not null then
+        grant usage on schema public to lumbara_semua_sekolah;
+    end if;
     grant usage, create on schema public to lumbara_owner;
     grant pg_read_all_data to lumbara_admin;
     -- The functions that run as the owner tell a desk's connection by its start time.

@@ -124,12 +124,17 @@ Tftutupkasir::Tftutupkasir(WindowContext &context, QWidget *parent)
                                                 "view-refresh", QStyle::SP_BrowserReload);
     m_btnTutup = buttons->addButton("btnTutup", QStringLiteral("Tutup Kasir"), "document-save",
                                     QStyle::SP_DialogSaveButton);
+    m_btnBuka = buttons->addButton("btnBuka", QStringLiteral("Buka Kembali"), "document-open",
+                                   QStyle::SP_DialogOpenButton);
+    // Only a super-user (user 0) reopens a closed day.
+    m_btnBuka->setVisible(context.session().kodeuser == 0);
     QPushButton *btnPrint = buttons->addButton("btnPrint", QStringLiteral("Print"),
                                                "document-print", QStyle::SP_FileDialogInfoView);
     QPushButton *btnKeluar = buttons->addRightButton(
         "btnKeluar", QStringLiteral("Keluar"), "application-exit", QStyle::SP_DialogCloseButton);
     connectGuarded(btnTampil, this, &Tftutupkasir::tampilkan);
     connectGuarded(m_btnTutup, this, &Tftutupkasir::tutup);
+    connectGuarded(m_btnBuka, this, &Tftutupkasir::buka);
     connectGuarded(btnPrint, this, &Tftutupkasir::print);
     connect(btnKeluar, &QPushButton::clicked, this, &QDialog::close);
     connectGuarded(m_kasir, &LookupCombo::chosen, this, &Tftutupkasir::tampilkan);
@@ -189,21 +194,44 @@ void Tftutupkasir::tampilkan()
     const Params day {{QStringLiteral("sekolah"), m_context.session().kodesekolah},
                       {QStringLiteral("kasir"), cashier()},
                       {QStringLiteral("tgl"), m_tanggal->date()}};
-    openQuery(*m_summary, QStringLiteral("select * from func_kasir_harian(:sekolah, :kasir, :tgl)"),
-              day);
-    openQuery(*m_types,
-              QStringLiteral("select * from func_kasir_harian_jenis(:sekolah, :kasir, :tgl)"), day);
-    openQuery(*m_cancelled,
-              QStringLiteral("select nokwitansi, ket1, total, pengguna, "
-                             "to_char(waktu, 'DD-MM-YYYY HH24:MI') as jam "
-                             "from func_kasir_harian_batal(:sekolah, :kasir, :tgl)"),
-              day);
     openQuery(*m_closing,
               QStringLiteral("select t.*, coalesce(u.nama, t.pengguna) as olehnama, "
                              "to_char(t.waktu, 'DD-MM-YYYY HH24:MI') as jam "
                              "from ttutupkasir t left join tuser u on u.peran = t.pengguna "
-                             "where t.kodesekolah=:sekolah and t.kodeuser=:kasir and t.tgl=:tgl"),
+                             "where t.kodesekolah=:sekolah and t.kodeuser=:kasir and t.tgl=:tgl "
+                             "and t.dibuka is null"),
               day);
+    // A closed day shows its closing as stored, every figure of it; an open day the live ones.
+    if (!m_closing->isEmpty()) {
+        const Params closing {{QStringLiteral("tutup"), m_closing->value(QStringLiteral("kode"))}};
+        openQuery(*m_summary, QStringLiteral("select * from ttutupkasir where kode=:tutup"),
+                  closing);
+        openQuery(*m_types,
+                  QStringLiteral("select kodejenispembayaran, jenispembayaran, jumlah, total "
+                                 "from ttutupkasirjenis where kodetutupkasir=:tutup "
+                                 "order by kodejenispembayaran"),
+                  closing);
+        openQuery(*m_cancelled,
+                  QStringLiteral("select b.nokwitansi, b.ket1, b.total, b.pengguna, "
+                                 "to_char(b.waktu, 'DD-MM-YYYY HH24:MI') as jam "
+                                 "from func_kasir_harian_batal(:sekolah, :kasir, :tgl) b "
+                                 "where b.waktu <= :waktu"),
+                  {{QStringLiteral("sekolah"), m_context.session().kodesekolah},
+                   {QStringLiteral("kasir"), cashier()},
+                   {QStringLiteral("tgl"), m_tanggal->date()},
+                   {QStringLiteral("waktu"), m_closing->value(QStringLiteral("waktu"))}});
+    } else {
+        openQuery(*m_summary,
+                  QStringLiteral("select * from func_kasir_harian(:sekolah, :kasir, :tgl)"), day);
+        openQuery(*m_types,
+                  QStringLiteral("select * from func_kasir_harian_jenis(:sekolah, :kasir, :tgl)"),
+                  day);
+        openQuery(*m_cancelled,
+                  QStringLiteral("select nokwitansi, ket1, total, pengguna, "
+                                 "to_char(waktu, 'DD-MM-YYYY HH24:MI') as jam "
+                                 "from func_kasir_harian_batal(:sekolah, :kasir, :tgl)"),
+                  day);
+    }
 
     const Dataset &s = *m_summary;
     m_receipts->setText(QStringLiteral("Kwitansi : ") + receiptsText());
@@ -216,6 +244,7 @@ void Tftutupkasir::tampilkan()
     const bool closed = !m_closing->isEmpty();
     m_dihitung->setReadOnly(closed);
     m_btnTutup->setEnabled(!closed && cashier() != 0);
+    m_btnBuka->setEnabled(closed);
     if (closed) {
         m_dihitung->setValue(amountOf(*m_closing, "dihitung"));
         m_state->setText(QStringLiteral("Sudah ditutup %1 oleh %2")
@@ -264,6 +293,22 @@ void Tftutupkasir::tutup()
             {QStringLiteral("kasir"), cashier()},
             {QStringLiteral("tgl"), m_tanggal->date()},
             {QStringLiteral("dihitung"), counted.value()}});
+    tampilkan();
+}
+
+void Tftutupkasir::buka()
+{
+    if (m_closing->isEmpty())
+        return;
+    if (!prompt().confirm(QStringLiteral("Buka kembali tutup kasir %1 tanggal %2?\nTransaksi hari "
+                                         "itu dapat diubah lagi sampai kasir ditutup kembali.")
+                              .arg(m_kasir->currentText(),
+                                   QLocale().toString(m_tanggal->date(),
+                                                      QStringLiteral("dd MMMM yyyy")))))
+        return;
+    scalar(QStringLiteral("select func_buka_tutup_kasir(:kode, :alasan)"),
+           {{QStringLiteral("kode"), m_closing->value(QStringLiteral("kode"))},
+            {QStringLiteral("alasan"), QStringLiteral("Dibuka kembali di Tutup Kasir Harian")}});
     tampilkan();
 }
 

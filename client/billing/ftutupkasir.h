@@ -43,6 +43,8 @@ public:
 
     void tampilkan();
     void tutup();
+    // A super-user reopens the shown closing (the server records who, when and why).
+    void buka();
     void print();
     // The printed closing of what is shown.
     printing::Report report() const;
@@ -71,6 +73,7 @@ private:
     DataGrid *m_typeGrid = nullptr;
     DataGrid *m_cancelGrid = nullptr;
     QPushButton *m_btnTutup = nullptr;
+    QPushButton *m_btnBuka = nullptr;
 };
 
 } // namespace lumbara

@@ -28,27 +28,37 @@ thread_local int lastAttempts = 0;
 
 // The table of a duplicate of its key "kode" ("duplicate key value violates unique constraint
 // "tuser_pkey" / Key (kode)=(42) ..."), and the key: a key the server took from the sequence,
-// or one the action gave itself.
+// or one the action gave itself. A table under row security names no key (the server keeps the
+// detail to itself): the key is then -1.
 QString duplicatedKeyTable(const DbError &e, qint64 *key = nullptr)
 {
     if (e.nativeCode() != QLatin1String("23505"))
         return {};
     static const QRegularExpression pkey(
-        QStringLiteral(R"("([a-z_][a-z0-9_]*)_pkey"[^(]*\(kode\)=\((-?[0-9]+)\))"));
+        QStringLiteral(R"("([a-z_][a-z0-9_]*)_pkey"(?:[^(]*\(kode\)=\((-?[0-9]+)\))?)"));
     const auto p = pkey.match(e.text());
     if (!p.hasMatch())
         return {};
     if (key)
-        *key = p.captured(2).toLongLong();
+        *key = p.captured(2).isEmpty() ? -1 : p.captured(2).toLongLong();
     return p.captured(1);
 }
 
-// The table whose key nextKey handed out, when the error is a duplicate of such a key.
+// The table whose key nextKey handed out, when the error is a duplicate of such a key (of any
+// key handed out for it, when the server does not say which).
 QString duplicatedAssignedKey(const DbError &e, const Unit &unit)
 {
     qint64 key = 0;
     const QString table = duplicatedKeyTable(e, &key);
-    return !table.isEmpty() && unit.assignedKeys.contains({table, key}) ? table : QString();
+    if (table.isEmpty())
+        return {};
+    if (key == -1) {
+        for (const auto &assigned : unit.assignedKeys)
+            if (assigned.first == table)
+                return table;
+        return {};
+    }
+    return unit.assignedKeys.contains({table, key}) ? table : QString();
 }
 
 void rollback(QSqlDatabase &db)

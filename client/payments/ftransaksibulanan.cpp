@@ -272,7 +272,7 @@ void Tftransaksibulanan::monthClicked(int kodebulan, bool checked)
         }
     } else {
         const qint64 line = m_postedHere.value(kodebulan);
-        if (line == 0 || !cancelPaymentLine(line)) {
+        if (line == 0 || !cancelPaymentLine(line, QString(), m_desk.sessionToken())) {
             setTick(box, true);
         } else {
             m_postedHere.remove(kodebulan);

@@ -322,7 +322,7 @@ void Tftransaksipembayaran::batal()
     const QString key = cancelKey(typed);
     if (key.isEmpty())
         return;
-    cancelPaymentLine(line, key);
+    cancelPaymentLine(line, key, m_sesi);
     refreshLines();
 }
 

@@ -5,6 +5,7 @@
 #include "data/dberror.h"
 #include "data/statements.h"
 #include "data/unitofwork.h"
+#include "people/guardpassword.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/prompt.h"
 
@@ -227,7 +228,7 @@ PostedPart postPartPayment(const SessionContext &session, PaymentDeskContext &de
     return part;
 }
 
-bool cancelPaymentLine(qint64 kodedtransaksi, const QString &key)
+bool cancelPaymentLine(qint64 kodedtransaksi, const QString &key, const QString &sessionToken)
 {
     const QVariant posted
         = scalar(QStringLiteral("select ispost from tdtransaksi where kode=:kode"),
@@ -237,12 +238,11 @@ bool cancelPaymentLine(qint64 kodedtransaksi, const QString &key)
                                         "Dibatalkan"));
         return false;
     }
-    if (key.isEmpty())
-        scalar(QStringLiteral("select func_batal_pembayaran(:kode)"),
-               {{QStringLiteral("kode"), kodedtransaksi}});
-    else
-        scalar(QStringLiteral("select func_batal_pembayaran(:kode, :kunci)"),
-               {{QStringLiteral("kode"), kodedtransaksi}, {QStringLiteral("kunci"), key}});
+    scalar(QStringLiteral("select func_batal_pembayaran(cast(:kode as bigint), "
+                          "cast(:kunci as text), cast(:sesi as text))"),
+           {{QStringLiteral("kode"), kodedtransaksi},
+            {QStringLiteral("kunci"), key.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : key},
+            {QStringLiteral("sesi"), sessionToken}});
     return true;
 }
 
@@ -256,11 +256,17 @@ QString cancelKey(const QString &typed)
         return {};
     }
     const QString key = passwordKey(setting, typed);
-    return scalar(QStringLiteral("select func_cek_sandi('batal_password', :kunci)"),
-                  {{QStringLiteral("kunci"), key}})
-               .toBool()
-        ? key
-        : QString();
+    // Checked as a statement of its own, so the server's count of wrong passwords and its
+    // record of the refusal stay, whatever follows.
+    if (scalar(QStringLiteral("select func_cek_sandi('batal_password', :kunci)"),
+               {{QStringLiteral("kunci"), key}})
+            .toBool())
+        return key;
+    // A wrong password is met with silence, as ever; a person locked out is told until when.
+    const QString locked = lockedOutMessage();
+    if (!locked.isEmpty())
+        prompt().warning(locked);
+    return {};
 }
 
 namespace {

@@ -125,13 +125,14 @@ MonthRemainder itemRemainder(qint64 kodesekolah, qint64 kodethnpelajaran, qint64
                              qint64 kodejenispembayaran, qint64 kodeuraianpembayaran);
 
 // Cancels one payment line by its own key, with the cancel password's key (cancelKey), or
-// without one for a line this connection posted itself. False, after the warning, when the
-// line is already in the cash book; the database refuses it then too and records every
-// cancellation.
-bool cancelPaymentLine(qint64 kodedtransaksi, const QString &key = QString());
+// without one for a line of the desk's own open session (sessionToken: the server takes it
+// only for a line this connection posted under a header of that session). False, after the
+// warning, when the line is already in the cash book; the database refuses it then too and
+// records every cancellation.
+bool cancelPaymentLine(qint64 kodedtransaksi, const QString &key, const QString &sessionToken);
 
 // The key of the cancel password derived from what was typed, when the server takes it as
-// the cancel password; empty otherwise.
+// the cancel password; empty otherwise (after saying so when the person is locked out).
 QString cancelKey(const QString &typed);
 
 // The student being paid, named at the top of every payment window (their own windows cover

@@ -7,6 +7,7 @@
 #include "data/statements.h"
 #include "data/unitofwork.h"
 #include "people/fdtsiswa.h"
+#include "people/guardpassword.h"
 #include "people/studentsearch.h"
 #include "printing/reportformat.h"
 #include "printing/reportpreview.h"
@@ -274,6 +275,15 @@ void Tftabungan::simpan()
             return;
         }
         key = passwordKey(setting, typed);
+        // Checked as a statement of its own, so the server's count of wrong passwords and its
+        // record of the refusal stay.
+        if (!scalar(QStringLiteral("select func_cek_sandi_tabungan(:siswa, :kunci)"),
+                    {{QStringLiteral("siswa"), siswa}, {QStringLiteral("kunci"), key}})
+                 .toBool()) {
+            const QString locked = lockedOutMessage();
+            prompt().warning(locked.isEmpty() ? QStringLiteral("Password Tidak Sesuai") : locked);
+            return;
+        }
     }
 
     const QVariant sekolah = m_siswa->value(QStringLiteral("kodesekolah"));

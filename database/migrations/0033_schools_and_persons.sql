@@ -13,23 +13,9 @@
 
 -- Who and where ----------------------------------------------------------------------------
 
--- A user's login is that user, whatever else the role may be a member of (the suites' own
--- login acts as a user that way): only a person who is no user is a super-user.
-create or replace function func_hak_admin()
-returns boolean
-language plpgsql stable security definer set search_path = public, pg_temp as $$
-begin
-    if exists (select from tuser where peran = session_user) then
-        return false;
-    end if;
-    return exists (select from tsuperuser where peran = session_user)
-        or pg_has_role(session_user, 'lumbara_owner', 'USAGE')
-        or (select rolsuper from pg_roles where rolname = session_user);
-end;
-$$;
-
 -- The school whose rows the session may reach: the user's school; -1 for a super-user and
--- the owner's own tools (every school); null for anyone else (nothing).
+-- the owner's own tools (every school); null for anyone else (nothing). A login that is a
+-- user's is that user's school, whatever else it may be (the suites' own login acts as a user).
 create function func_sesi_sekolah()
 returns bigint
 language plpgsql stable security definer set search_path = public, pg_temp as $$
@@ -77,6 +63,50 @@ begin
             ' or func_tolak_sekolah(kodesekolah))',
             t, case when t in ('tsiswa', 'tperiode') then 'kode = 0 or ' else '' end);
     end loop;
+end;
+$$;
+
+-- A key sequence is moved up to the table's largest key of every school: the one reading of
+-- all rows that a person's session needs, made by a role that row security lets through and
+-- that can do nothing else (database/rights.sql gives it the tables to read).
+do $$
+begin
+    if not exists (select from pg_roles where rolname = 'lumbara_semua_sekolah') then
+        create role lumbara_semua_sekolah nologin bypassrls;
+    end if;
+end;
+$$;
+create function func_kode_terbesar(p_tabel regclass)
+returns bigint
+language plpgsql stable security definer set search_path = public, pg_temp as $$
+declare
+    v_max bigint;
+begin
+    execute format('select max(kode) from %s', p_tabel) into v_max;
+    return v_max;
+end;
+$$;
+alter function func_kode_terbesar(regclass) owner to lumbara_semua_sekolah;
+
+create or replace function func_sync_kode_seq(p_tabel text)
+returns bigint
+language plpgsql security definer set search_path = public, pg_temp as $$
+declare
+    v_seq text := pg_get_serial_sequence(p_tabel, 'kode');
+    v_max bigint;
+    v_last bigint;
+    v_called boolean;
+begin
+    if v_seq is null then
+        raise exception 'Tabel % tidak memiliki urutan kunci', p_tabel;
+    end if;
+    v_max := func_kode_terbesar(p_tabel::regclass);
+    execute format('select last_value, is_called from %s', v_seq) into v_last, v_called;
+    if v_max >= 1 and (v_max > v_last or (v_max = v_last and not v_called)) then
+        perform setval(v_seq, v_max, true);
+        return v_max;
+    end if;
+    return v_last;
 end;
 $$;
 
@@ -402,7 +432,11 @@ language plpgsql security definer set search_path = public, pg_temp as $$
 declare
     t ttutupkasir%rowtype;
 begin
-    perform func_wajib_admin();
+    -- A super-user's session (one that reaches every school), never a user's.
+    if (select func_sesi_sekolah()) is distinct from -1 then
+        raise exception 'Hanya super user yang dapat membuka kembali tutup kasir'
+            using errcode = '42501';
+    end if;
     if nullif(btrim(p_alasan), '') is null then
         raise exception 'Alasan membuka tutup kasir harus diisi' using errcode = 'check_violation';
     end if;
@@ -733,21 +767,29 @@ create trigger tperiode_audit_pindah after update of kodesiswa on tperiode
     for each row when (old.kodesiswa is distinct from new.kodesiswa)
     execute function func_trg_audit_pindah_periode();
 
--- Obligations made for a student: one line per enrolment and statement, with the count and
--- the sum (a class's generation makes thousands of rows).
+-- Obligations made for a student: the generation and the adding of one type write their own
+-- line; whatever else makes them (a promotion, an import) gets one line per enrolment and
+-- transaction, written at its end, with the count and the sum.
+create index taudit_kodedata_idx on taudit (kodedata, aksi);
 create function func_trg_audit_kewajiban_baru() returns trigger
 language plpgsql security definer set search_path = public, pg_temp as $$
 begin
-    perform func_input_audit('kewajiban dibuat', 'tperiode', n.kodeperiode, null, n.total,
+    if exists (select from taudit a
+               where a.kodedata = new.kodeperiode
+                 and a.aksi in ('buat kewajiban', 'tambah kewajiban', 'kewajiban dibuat')
+                 and a.waktu >= now()) then
+        return null;
+    end if;
+    perform func_input_audit('kewajiban dibuat', 'tperiode', new.kodeperiode, null, n.total,
                              format('%s kewajiban', n.jumlah))
-    from (select b.kodeperiode, count(*) as jumlah, sum(b.total) as total
-          from baru b group by b.kodeperiode order by b.kodeperiode) n;
+    from (select count(*) as jumlah, sum(o.total) as total from tspembayaranpersiswa o
+          where o.kodeperiode = new.kodeperiode) n;
     return null;
 end;
 $$;
-create trigger tspembayaranpersiswa_audit_baru after insert on tspembayaranpersiswa
-    referencing new table as baru
-    for each statement execute function func_trg_audit_kewajiban_baru();
+create constraint trigger tspembayaranpersiswa_audit_baru after insert on tspembayaranpersiswa
+    deferrable initially deferred
+    for each row execute function func_trg_audit_kewajiban_baru();
 
 -- Every person's counter of failed checks exists before his first check (one made inside a
 -- check that is rolled back would go with it).

@@ -105,6 +105,67 @@ select throws_ok($$insert into ttutupkasir (kodesekolah, kodeuser, tgl, jumlahkw
                    values (1, 2, '2026-07-10', 0, 0, 0, 0, 0, 0, 0, 100000, 100000, 5)$$,
                  '23514', null, 'a difference that is not counted less expected is refused');
 
+
+-- A closed day stays closed: cashier 1's 10 July takes no line, header, cancellation, savings
+-- movement or cash entry any more; the closing is named.
+select throws_like($$select func_input_pembayaran_bulanan(1, 1, 2, (select kode from h2), 0, 1, 1, 50000)$$,
+                   'Kasir Kasir Satu sudah ditutup untuk tanggal 10-07-2026 (Tutup Kasir no. %',
+                   'a line on a receipt of the closed day');
+select throws_ok($$select func_ensure_payment_header(1, 1, 2, date '2026-07-10', 5, 1, 'meja-1')$$,
+                 '55000', null, 'a new receipt dated the closed day');
+create temporary table juli as
+    select d.kode from tdtransaksi d where d.kodemtransaksi = (select kode from h1) order by d.kode limit 1;
+select throws_ok($$select func_batal_pembayaran((select kode from juli), null, 'meja-1')$$,
+                 '55000', null, 'a cancellation of the closed day''s line');
+select throws_ok($$select debettabungan(func_ensure_savings_header(1, 1, 1, date '2026-07-10', 1), 0, 1000)$$,
+                 '55000', null, 'a deposit dated the closed day');
+select throws_ok($$select kredittabungan(func_ensure_savings_header(1, 1, 1, date '2026-07-10', 1), 0, 1000)$$,
+                 '55000', null, 'a withdrawal dated the closed day');
+select throws_ok($$select func_buat_header_kas(1, 1, date '2026-07-10', 1)$$,
+                 '55000', null, 'a cash entry dated the closed day');
+select results_eq($$select jumlahbaris, totalpembayaran, setoran from func_kasir_harian(1, 1, '2026-07-10')$$,
+                  $$select jumlahbaris, totalpembayaran, setoran from ttutupkasir where kode = (select kode from pertama)$$,
+                  'the day''s figures are still the closing''s');
+select results_eq($$select jenispembayaran, jumlah, total from ttutupkasirjenis
+                    where kodetutupkasir = (select kode from pertama) order by kodejenispembayaran$$,
+                  $$values ('SPP'::text, 2::bigint, 650000::numeric), ('Uang Gedung', 1, 500000)$$,
+                  'the closing keeps its lines by type');
+-- The other cashier's day is his own, and still open; the next day is open too.
+select pg_temp.sebagai(2);
+select lives_ok($$select func_input_pembayaran_angsuran(1, 1, 1, (select kode from h3), 0, 3, 0, 1000, 3)$$,
+                'the other cashier posts on the same day');
+select pg_temp.sebagai(1);
+select lives_ok($$select func_ensure_payment_header(1, 1, 2, date '2026-07-11', 1, 1, 'meja-1')$$,
+                'the next day is open');
+
+-- Only a super-user reopens, with a reason, and the trail says who and why.
+select throws_ok($$select func_buka_tutup_kasir((select kode from pertama), 'salah hitung')$$,
+                 '42501', null, 'a cashier cannot reopen his closing');
+select pg_temp.sebagai_super();
+select throws_ok($$select func_buka_tutup_kasir((select kode from pertama), ' ')$$,
+                 '23514', null, 'a reopening needs its reason');
+select lives_ok($$select func_buka_tutup_kasir((select kode from pertama), 'salah hitung')$$,
+                'the super-user reopens the closing');
+select results_eq($$select aksi::text, pengguna = session_user, keterangan from taudit where tabel = 'ttutupkasir'
+                    and kodedata = (select kode from pertama) order by kode$$,
+                  $$values ('tutup kasir'::text, true, 'kasir 1, 10-07-2026'),
+                           ('buka tutup kasir', true, 'kasir 1, 10-07-2026: salah hitung')$$,
+                  'closed and reopened, both in the trail');
+select throws_ok($$update ttutupkasir set dibuka = null where kode = (select kode from pertama)$$,
+                 'P0001', null, 'a reopened closing stays reopened');
+-- Open again: cashier 1 posts, and closes the day anew with the new figures.
+select pg_temp.sebagai(1);
+select lives_ok($$select func_input_pembayaran_bulanan(1, 1, 2, (select kode from h2), 0, 1, 1, 50000)$$,
+                'the reopened day takes a line again');
+create temporary table kedua as select func_tutup_kasir(1, 1, '2026-07-10', 1265000) as kode;
+select isnt((select kode from kedua), (select kode from pertama), 'closed again, as a closing of its own');
+select results_eq($$select totalpembayaran, seharusnya, selisih from ttutupkasir where kode = (select kode from kedua)$$,
+                  $$values (1200000::numeric, 1265000::numeric, 0::numeric)$$,
+                  'with the figures of the day as it stands');
+select pg_temp.sebagai_super();
+update tuser set peran = null where kode in (1, 2);
+delete from tsuperuser where kode = 99;
+
 -- A workstation writes neither table itself: on a staff member's role a closing of its own
 -- figures, or a cancellation that never happened, is refused (only the server's functions and
 -- the cancellation's trigger write them).

@@ -298,7 +298,7 @@ void TestSavings::changedPasswordIsHashedAndAudited()
     env.insert("PGPASSWORD", TestDatabase::password());
     dump.setProcessEnvironment(env);
     dump.start("pg_dump",
-               {"--data-only", "-h", TestDatabase::host(), "-p",
+               {"--data-only", "--enable-row-security", "-h", TestDatabase::host(), "-p",
                 QString::number(TestDatabase::port()), "-U", TestDatabase::user(),
                 m_client.db().name()});
     QVERIFY(dump.waitForFinished(60000));
