@@ -828,7 +828,7 @@ begin
 end;
 $$;
 
--- An obligation's discount as typed in the desk's and the per-student settings' grids: the fee
+-- An obligation's discount as typed in the desk's and the fee settings' grids: the fee
 -- itself is changed only by the adjustments (func_ubah_besar_kewajiban), which ask for their
 -- own window's right.
 create or replace function func_ubah_kewajiban(p_kode bigint, p_besar double precision,
@@ -838,7 +838,7 @@ language plpgsql security definer set search_path = public, pg_temp as $$
 declare
     v_besar double precision;
 begin
-    perform func_wajib_hak_satu(array['AdvToolBar12', 'AdvToolBar41']);
+    perform func_wajib_hak_satu(array['AdvToolBar12', 'AdvToolBar41', 'AdvToolBar35']);
     select besar into v_besar from tspembayaranpersiswa where kode = p_kode for update;
     if not found then
         raise exception 'Data pembayaran siswa % tidak ditemukan', p_kode;
@@ -878,9 +878,9 @@ begin
             ('func_input_pembayaran_peritem_cash', array['AdvToolBar12']),
             ('func_input_pembayaran_sukarela', array['AdvToolBar12']),
             -- the per-student settings and their adjustments
-            ('func_hapus_kewajiban', array['AdvToolBar41']),
-            ('func_ubah_besar_kewajiban', array['AdvToolBar41']),
-            ('func_tambah_kewajiban', array['AdvToolBar41']),
+            ('func_hapus_kewajiban', array['AdvToolBar41', 'AdvToolBar35']),
+            ('func_ubah_besar_kewajiban', array['AdvToolBar41', 'AdvToolBar35']),
+            ('func_tambah_kewajiban', array['AdvToolBar41', 'AdvToolBar35']),
             -- the cash book: receipts, disbursements, posting
             ('func_buat_header_kas', array['AdvToolBar20', 'AdvToolBar22']),
             ('func_input_buku_kas_masuk', array['AdvToolBar20']),

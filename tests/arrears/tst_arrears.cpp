@@ -309,7 +309,7 @@ void TestArrears::monthlyRecapOfAYearSplitsAcross()
     QSqlQuery q;
     runStatement(q,
                  "select func_input_pembayaran_bulanan(1, 2, :p, h.kode, 0, 1, s.kodebulan, "
-                 "1000) from func_ensure_payment_header(1, 2, :p, current_date, 1, 1) h, "
+                 "1000) from func_ensure_payment_header(1, 2, :p, current_date, 1, 0) h, "
                  "qrsisapembayaranbulanan s where s.kodeperiode=:p and "
                  "s.kodejenispembayaran=1 and s.kodebulan between 1 and 12 and s.sisa>=1000",
                  {{"p", periode}});

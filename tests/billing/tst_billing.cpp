@@ -416,12 +416,15 @@ void TestBilling::dailyClosingOfACashier()
     // He posts and cancels the line himself, as the desk does.
     m_client.stopClient();
     m_client.startSession({1, 2, 2}, QStringLiteral("tu"));
-    const QString header = QStringLiteral("(select kode from tmtransaksi where kodeperiode = 902 "
-                                          "and tgl = current_date and kodeuser = 2)");
+    // The desk's receipt of this session (its token), as the desk makes it.
+    const QString header
+        = scalar(QStringLiteral("select kode from func_ensure_payment_header(1, 2, 902, "
+                                "current_date, 1, 2, 'meja-uji')"))
+              .toString();
     scalar(QStringLiteral("select func_input_pembayaran_bulanan(1, 2, 902, %1, 0, 900, 2, 200000)")
                .arg(header));
-    scalar(QStringLiteral("select func_batal_pembayaran(kode) from tdtransaksi where "
-                          "kodemtransaksi = %1 and kodebulan = 2")
+    scalar(QStringLiteral("select func_batal_pembayaran(kode, null, 'meja-uji') from tdtransaksi "
+                          "where kodemtransaksi = %1 and kodebulan = 2")
                .arg(header));
 
     auto *w = qobject_cast<Tftutupkasir *>(m_client.runCommand("AdvToolBar54"));

@@ -337,7 +337,8 @@ void TestCashbook::postingTwiceChangesNothing()
     const QString unposted = "select count(*) from tdtransaksi d join tmtransaksi m on "
                              "m.kode=d.kodemtransaksi where not d.ispost and m.kodesekolah=:s";
     const qint64 mine = count(unposted, {{"s", 1}});
-    const qint64 others = count(unposted, {{"s", 2}});
+    // The other school's lines are not the session's to see: counted as the owner's tool.
+    const qint64 others = count(unposted, {{"s", 2}}, m_client.db().fixture());
     QVERIFY(mine > 0);
     QVERIFY(others > 0);
     const QString in = QLocale().toCurrencyString(
@@ -364,7 +365,7 @@ void TestCashbook::postingTwiceChangesNothing()
     button(w, "btnPosting")->click();
     QCOMPARE(p.last(), QString("%1 transaksi diposting").arg(mine));
     QCOMPARE(count(unposted, {{"s", 1}}), 0);
-    QCOMPARE(count(unposted, {{"s", 2}}), others);
+    QCOMPARE(count(unposted, {{"s", 2}}, m_client.db().fixture()), others);
     QVERIFY(scalar("select sum(debet) from qrneraca").toDouble() > balanceBefore);
     QCOMPARE(count("select count(*) from taudit where aksi='posting buku kas' and kodedata=1"), 1);
 

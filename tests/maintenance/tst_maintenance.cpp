@@ -122,11 +122,14 @@ QMap<QString, QString> checksumsOn(const QSqlDatabase &db)
 }
 
 // Every base table of a database: its row count and a checksum of its rows in a fixed order.
-QMap<QString, QString> tableChecksums(const QString &database)
+// As the fixture login, or as the login given: a restored copy belongs to its restorer, whose
+// row security there is the super-user's (every school).
+QMap<QString, QString> tableChecksums(const QString &database, const QString &user = QString(),
+                                      const QString &password = QString())
 {
     QMap<QString, QString> sums;
     {
-        QSqlDatabase db = connectTo(database);
+        QSqlDatabase db = user.isEmpty() ? connectTo(database) : connectTo(database, user, password);
         sums = checksumsOn(db);
     }
     closeConnectionTo(database);
@@ -408,7 +411,7 @@ private slots:
         const QMap<QString, QString> original = tableChecksums(m_client.db().name());
         QVERIFY(original.size() > 30);
         QVERIFY(!original.value(QStringLiteral("tsiswa")).startsWith(QStringLiteral("0 ")));
-        QCOMPARE(tableChecksums(target), original);
+        QCOMPARE(tableChecksums(target, m_restorer, m_restorerPassword), original);
 
         // The target now exists: the window asks first, and "No" leaves it as it is.
         {
@@ -417,7 +420,7 @@ private slots:
                                                "(select min(kode) from tsiswa where kode > 0)")));
         }
         closeConnectionTo(target);
-        const QMap<QString, QString> changed = tableChecksums(target);
+        const QMap<QString, QString> changed = tableChecksums(target, m_restorer, m_restorerPassword);
         QVERIFY(changed != original);
         m_client.prompt().answerConfirm(false);
         r->actionButton()->click();
@@ -426,7 +429,7 @@ private slots:
                                              "isi file backup. Lanjutkan?")
                                   .arg(target)});
         QCOMPARE(r->output()->toPlainText(), QString());
-        QCOMPARE(tableChecksums(target), changed);
+        QCOMPARE(tableChecksums(target, m_restorer, m_restorerPassword), changed);
 
         // "Yes" replaces it cleanly: no error from the tool, the rows of the backup again.
         m_client.prompt().answerConfirm(true);
@@ -434,7 +437,7 @@ private slots:
         const QString out = r->output()->toPlainText();
         QVERIFY2(out.endsWith(QStringLiteral("\nRestore Sukses ......!")), qPrintable(out));
         QVERIFY2(!out.contains(QStringLiteral("error"), Qt::CaseInsensitive), qPrintable(out));
-        QCOMPARE(tableChecksums(target), original);
+        QCOMPARE(tableChecksums(target, m_restorer, m_restorerPassword), original);
         // The old target and the database the archive went into first are gone.
         QCOMPARE(databasesOwnedBy(m_restorer), QStringList {target});
     }

@@ -506,6 +506,8 @@ void TestPaymentDesk::checklistPaysWholeMonths()
 void TestPaymentDesk::kitchenFeesSkipMayAndJune()
 {
     Tfmain &main = m_client.main();
+    // The Pondok's cashier at the Pondok's desk: his login sees his school's students.
+    m_client.logInAs(3);
     main.session() = {2, 2, 3};
     const Student s = studentOf("p.kodesekolah=2 and p.kodedapur<>0 and exists (select 1 from "
                                 "tspembayaranpersiswa o where o.kodeperiode=p.kode and "

@@ -234,8 +234,7 @@ void TestSchools::eachInTheirOwnSchool_data()
         << auditedBySelf.arg(QStringLiteral("ubah potongan")) << "AARRA";
     QTest::newRow("book an SMA cash disbursement")
         << QStringLiteral("select func_input_buku_kas_keluar(func_buat_header_kas(1, 2, "
-                          "current_date, %1), (select min(kode) from tmroot3 where kode <> 0), 0, "
-                          "0, 1000, 'uji')")
+                          "current_date, %1), (select max(kode) from tmroot3), 0, 0, 1000, 'uji')")
                .arg(ownCode)
         << auditedBySelf.arg(QStringLiteral("buku kas keluar")) << "RARRA";
     QTest::newRow("write an audit row of one's own")
@@ -274,7 +273,9 @@ void TestSchools::reportsOfASchoolAsBefore()
     for (const char *report : reports) {
         for (const auto &[login, school, cashier] :
              {std::tuple {KasirSma, 1, 1}, std::tuple {TuPondok, 2, 3}}) {
-            const QString sql = QString::fromLatin1(report).arg(school).arg(cashier);
+            const QString sql = QString::fromLatin1(report)
+                                    .replace(QLatin1String("%1"), QString::number(school))
+                                    .replace(QLatin1String("%2"), QString::number(cashier));
             QSqlQuery mine(connectionOf(login));
             QSqlQuery all(connectionOf(Super));
             QVERIFY2(mine.exec(sql) && mine.next(), qPrintable(sql + mine.lastError().text()));

@@ -82,9 +82,15 @@ void TestServerRights::initTestCase()
                            {}, fixture)
                         .toLongLong();
     QVERIFY(m_paymentLine > 0);
+    // The demo's savers are the Pondok's; the people here are the SMA's: one SMA student saves.
+    execSql(QStringLiteral("select debettabungan(func_ensure_savings_header(1, 2, (select "
+                           "min(kodesiswa) from tperiode where kodesekolah = 1 and "
+                           "kodethnpelajaran = 2 and kode <> 0), current_date - 1, 1), 0, 50000)"),
+            {}, fixture);
     const QStringList saver
         = rows(QStringLiteral("select kodesiswa, kodesekolah, max(kodethnpelajaran) from "
-                              "tmtabungan group by 1, 2 having func_saldo_tabungan(kodesiswa) "
+                              "tmtabungan where kodesekolah = 1 group by 1, 2 having "
+                              "func_saldo_tabungan(kodesiswa) "
                               ">= 10000 order by 1 limit 1"),
                {}, fixture);
     QCOMPARE(saver.size(), 1);
@@ -202,13 +208,12 @@ void TestServerRights::attacks_data()
     QTest::newRow("replace a guard password")
         << "update tpengaturan set nilai = 'x'" << QString() << "RRRRR";
     QTest::newRow("read the users") << "select count(*) from tuser" << QString() << "RAAAA";
-    // The audit trail names the login, whatever the session claims to be.
+    // The audit trail is the server's own: no login writes a row of its making, whatever the
+    // session claims to be.
     QTest::newRow("forge the audited user")
         << "select set_config('lumbara.kodeuser', '1', false);\n"
            "select func_input_audit('uji', 'tuji', 1, null, null, 'x')"
-        << "select count(*) from taudit where kode = (select max(kode) from taudit) and "
-           "pengguna = session_user and kodeuser is distinct from 1"
-        << "RAAAA";
+        << QString() << "RRRRR";
     // Rights rows are kept by whoever holds "Otoritas User".
     QTest::newRow("tick a right through the function")
         << "select func_ubah_hak((select min(kode) from tmenu), true)" << QString() << "RRRAA";
