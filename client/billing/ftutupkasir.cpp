@@ -300,11 +300,11 @@ void Tftutupkasir::buka()
 {
     if (m_closing->isEmpty())
         return;
-    if (!prompt().confirm(QStringLiteral("Buka kembali tutup kasir %1 tanggal %2?\nTransaksi hari "
-                                         "itu dapat diubah lagi sampai kasir ditutup kembali.")
-                              .arg(m_kasir->currentText(),
-                                   QLocale().toString(m_tanggal->date(),
-                                                      QStringLiteral("dd MMMM yyyy")))))
+    if (!prompt().confirm(
+            QStringLiteral("Buka kembali tutup kasir %1 tanggal %2?\nTransaksi hari "
+                           "itu dapat diubah lagi sampai kasir ditutup kembali.")
+                .arg(m_kasir->currentText(),
+                     QLocale().toString(m_tanggal->date(), QStringLiteral("dd MMMM yyyy")))))
         return;
     scalar(QStringLiteral("select func_buka_tutup_kasir(:kode, :alasan)"),
            {{QStringLiteral("kode"), m_closing->value(QStringLiteral("kode"))},

@@ -113,9 +113,8 @@ void Tfbackup::backup()
     // Row security keeps each school's rows to its people: the super-user's session reaches
     // every school, so the dump holds every row (without the option pg_dump refuses to run).
     arguments << QStringLiteral("-F") << QStringLiteral("c") << QStringLiteral("-b")
-              << QStringLiteral("--enable-row-security")
-              << QStringLiteral("-v") << QStringLiteral("-f") << part.fileName()
-              << QStringLiteral("--") << s.database;
+              << QStringLiteral("--enable-row-security") << QStringLiteral("-v")
+              << QStringLiteral("-f") << part.fileName() << QStringLiteral("--") << s.database;
     if (!runTool(QStringLiteral("pg_dump"), arguments)) {
         appendLine(QStringLiteral("Backup Gagal ......!"));
         return;

@@ -238,11 +238,12 @@ bool cancelPaymentLine(qint64 kodedtransaksi, const QString &key, const QString 
                                         "Dibatalkan"));
         return false;
     }
-    scalar(QStringLiteral("select func_batal_pembayaran(cast(:kode as bigint), "
-                          "cast(:kunci as text), cast(:sesi as text))"),
-           {{QStringLiteral("kode"), kodedtransaksi},
-            {QStringLiteral("kunci"), key.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : key},
-            {QStringLiteral("sesi"), sessionToken}});
+    scalar(
+        QStringLiteral("select func_batal_pembayaran(cast(:kode as bigint), "
+                       "cast(:kunci as text), cast(:sesi as text))"),
+        {{QStringLiteral("kode"), kodedtransaksi},
+         {QStringLiteral("kunci"), key.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : key},
+         {QStringLiteral("sesi"), sessionToken}});
     return true;
 }
 

@@ -129,7 +129,8 @@ QMap<QString, QString> tableChecksums(const QString &database, const QString &us
 {
     QMap<QString, QString> sums;
     {
-        QSqlDatabase db = user.isEmpty() ? connectTo(database) : connectTo(database, user, password);
+        QSqlDatabase db
+            = user.isEmpty() ? connectTo(database) : connectTo(database, user, password);
         sums = checksumsOn(db);
     }
     closeConnectionTo(database);
@@ -420,7 +421,8 @@ private slots:
                                                "(select min(kode) from tsiswa where kode > 0)")));
         }
         closeConnectionTo(target);
-        const QMap<QString, QString> changed = tableChecksums(target, m_restorer, m_restorerPassword);
+        const QMap<QString, QString> changed
+            = tableChecksums(target, m_restorer, m_restorerPassword);
         QVERIFY(changed != original);
         m_client.prompt().answerConfirm(false);
         r->actionButton()->click();

@@ -81,9 +81,9 @@ QSqlDatabase TestSchools::connectionOf(Login login) const
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name);
     const QString table = login == Super ? QStringLiteral("tsuperuser") : QStringLiteral("tuser");
-    const QStringList row = rows(QStringLiteral("select peran, garam from %1 where usr = :u").arg(table),
-                                 {{QStringLiteral("u"), QString::fromLatin1(LoginNames[login])}},
-                                 m_db->fixture());
+    const QStringList row
+        = rows(QStringLiteral("select peran, garam from %1 where usr = :u").arg(table),
+               {{QStringLiteral("u"), QString::fromLatin1(LoginNames[login])}}, m_db->fixture());
     if (row.size() != 1)
         qFatal("no login for %s", LoginNames[login]);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -123,17 +123,15 @@ QChar TestSchools::attempt(Login login, const QString &sql, const QString &check
 void TestSchools::eachInTheirOwnSchool_data()
 {
     const QSqlDatabase fixture = m_db->fixture();
-    const auto one = [&](const char *sql) {
-        return scalar(QString::fromLatin1(sql), {}, fixture).toString();
-    };
+    const auto one
+        = [&](const char *sql) { return scalar(QString::fromLatin1(sql), {}, fixture).toString(); };
     // A Pondok enrolment of the current year with an obligation not yet paid, one of its payment
     // lines, a Pondok student; an SMA enrolment and an open SMA obligation.
     const QString pondokPeriode = one("select min(p.kode) from tperiode p where p.kodesekolah = 2 "
                                       "and p.kodethnpelajaran = 2 and exists (select from "
                                       "tspembayaranpersiswa o where o.kodeperiode = p.kode)");
-    const QString pondokSiswa
-        = one(qPrintable(QStringLiteral("select kodesiswa from tperiode where kode = %1")
-                             .arg(pondokPeriode)));
+    const QString pondokSiswa = one(qPrintable(
+        QStringLiteral("select kodesiswa from tperiode where kode = %1").arg(pondokPeriode)));
     const QString pondokLine = one("select min(d.kode) from tdtransaksi d join tmtransaksi m on "
                                    "m.kode = d.kodemtransaksi where m.kodesekolah = 2 and "
                                    "d.ispembayaran and not d.ispost");
@@ -146,7 +144,8 @@ void TestSchools::eachInTheirOwnSchool_data()
                                       "o.kodeperiode and d.kodejenispembayaran = "
                                       "o.kodejenispembayaran and d.kodebulan = o.kodebulan)");
     const QString cancelKeyOf = passwordKey(
-        scalar(QStringLiteral("select func_setelan_sandi('batal_password')"), {}, fixture).toString(),
+        scalar(QStringLiteral("select func_setelan_sandi('batal_password')"), {}, fixture)
+            .toString(),
         QStringLiteral("kerupe574"));
     const QString defaultSavingsKey = passwordKey(
         scalar(QStringLiteral("select setelan from func_sandi_tabungan(%1)").arg(pondokSiswa), {},
@@ -161,21 +160,30 @@ void TestSchools::eachInTheirOwnSchool_data()
     QTest::addColumn<QString>("expected"); // kasir, tu, kasir2, tu2, admin
 
     // Reading: the other school's rows are not there for a user of one school.
-    for (const char *table : {"tsiswa", "tperiode", "tspembayaranpersiswa", "tmtransaksi",
-                              "tmtabungan", "tuser", "qrlaporanpembayaran", "qrdaftarsiswa",
-                              "qrsisapembayaranbulanan", "qrbukukas"})
+    for (const char *table :
+         {"tsiswa", "tperiode", "tspembayaranpersiswa", "tmtransaksi", "tmtabungan", "tuser",
+          "qrlaporanpembayaran", "qrdaftarsiswa", "qrsisapembayaranbulanan", "qrbukukas"})
         QTest::addRow("read the Pondok's %s", table)
             << QStringLiteral("select 1")
-            << QStringLiteral("select count(*) from %1 where kodesekolah = 2").arg(QLatin1String(table))
+            << QStringLiteral("select count(*) from %1 where kodesekolah = 2")
+                   .arg(QLatin1String(table))
             << "NNAAA";
     QTest::newRow("read the Pondok's payment lines")
-        << "select 1" << "select count(*) from tdtransaksi where kodesekolahinduk = 2" << "NNAAA";
+        << "select 1"
+        << "select count(*) from tdtransaksi where kodesekolahinduk = 2"
+        << "NNAAA";
     QTest::newRow("read the Pondok's savings lines")
-        << "select 1" << "select count(*) from tdtabungan where kodesekolahinduk = 2" << "NNAAA";
+        << "select 1"
+        << "select count(*) from tdtabungan where kodesekolahinduk = 2"
+        << "NNAAA";
     QTest::newRow("read the Pondok cashier's rights")
-        << "select 1" << "select count(*) from tmenu where kodeuser = 3" << "NNAAA";
+        << "select 1"
+        << "select count(*) from tmenu where kodeuser = 3"
+        << "NNAAA";
     QTest::newRow("read the Pondok's audit trail")
-        << "select 1" << "select count(*) from taudit where kodesekolah = 2" << "NNAAA";
+        << "select 1"
+        << "select count(*) from taudit where kodesekolah = 2"
+        << "NNAAA";
 
     // Posting in the other school: a Pondok payment header, deposit, withdrawal, cancellation.
     const QString ownCode = QStringLiteral("(select kode from func_pengguna_sesi())");
@@ -199,10 +207,11 @@ void TestSchools::eachInTheirOwnSchool_data()
                .arg(pondokSiswa)
         << auditedBySelf.arg(QStringLiteral("setoran tabungan")) << "RRAAA";
     QTest::newRow("withdraw with a Pondok student's default password")
-        << QStringLiteral("select debettabungan(func_ensure_savings_header(2, 2, %1, current_date, "
-                          "97), 0, 5000) where (select kode from func_pengguna_sesi()) is not null;\n"
-                          "select kredittabungan(func_ensure_savings_header(2, 2, %1, current_date, "
-                          "97), 0, 1000, '%2')")
+        << QStringLiteral(
+               "select debettabungan(func_ensure_savings_header(2, 2, %1, current_date, "
+               "97), 0, 5000) where (select kode from func_pengguna_sesi()) is not null;\n"
+               "select kredittabungan(func_ensure_savings_header(2, 2, %1, current_date, "
+               "97), 0, 1000, '%2')")
                .arg(pondokSiswa, defaultSavingsKey)
         << auditedBySelf.arg(QStringLiteral("penarikan tabungan")) << "RRAAA";
     QTest::newRow("cancel a Pondok line with the cancel password")
@@ -217,8 +226,9 @@ void TestSchools::eachInTheirOwnSchool_data()
     QTest::newRow("post under the SMA cashier's code")
         << QStringLiteral("select func_ensure_payment_header(1, 2, %1, current_date, 1, 1, 'uji')")
                .arg(smaPeriode)
-        << QStringLiteral("select count(*) from tmtransaksi where kodeperiode = %1 and kodeuser = 1 "
-                          "and pengguna = session_user")
+        << QStringLiteral(
+               "select count(*) from tmtransaksi where kodeperiode = %1 and kodeuser = 1 "
+               "and pengguna = session_user")
                .arg(smaPeriode)
         << "ARRRR";
     // Rights per function: the desk's pages reach the desk's postings only.
@@ -251,8 +261,8 @@ void TestSchools::eachInTheirOwnSchool()
     for (int l = 0; l < LoginCount; ++l) {
         QString detail;
         got += attempt(Login(l), sql, check, &detail);
-        details << QStringLiteral("%1: %2").arg(QLatin1String(LoginNames[l]),
-                                                 detail.isEmpty() ? QStringLiteral("allowed") : detail);
+        details << QStringLiteral("%1: %2").arg(
+            QLatin1String(LoginNames[l]), detail.isEmpty() ? QStringLiteral("allowed") : detail);
     }
     QVERIFY2(got == expected, qPrintable(got + u'\n' + details.join(u'\n')));
 }
