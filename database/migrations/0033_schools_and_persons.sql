@@ -665,7 +665,9 @@ begin
     if not found then
         raise exception 'Baris pembayaran % tidak ditemukan', p_kode;
     end if;
-    if p_sendiri and not pg_has_role(session_user, 'lumbara_owner', 'USAGE')
+    -- The owner's own tools pass; a person's login (a user's, whatever else it is) does not.
+    if p_sendiri and ((select p.jenis from func_pengguna_sesi() p) is not null
+                      or not pg_has_role(session_user, 'lumbara_owner', 'USAGE'))
        and (v_koneksi is distinct from func_sesi_koneksi()
             or v_header_sesi is distinct from coalesce(nullif(btrim(p_sesi), ''),
                                                        func_sesi_koneksi())) then
