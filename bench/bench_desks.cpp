@@ -42,14 +42,19 @@ const qint64 kYear = lumbara::bench::benchYear();
 constexpr int kOwn = 10;
 constexpr int kShared = 5;
 
+// The administrator's connection (PG* variables), or a cashier's own login: the role and key
+// the parent hands its worker in LUMBARA_BENCH_ROLE and LUMBARA_BENCH_KEY.
 bool connectDb()
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
     db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", QStringLiteral("lumbara_scale")));
     db.setHostName(qEnvironmentVariable("PGHOST"));
     db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    db.setUserName(qEnvironmentVariable("PGUSER"));
-    db.setPassword(qEnvironmentVariable("PGPASSWORD"));
+    const bool person = qEnvironmentVariableIsSet("LUMBARA_BENCH_ROLE");
+    db.setUserName(person ? qEnvironmentVariable("LUMBARA_BENCH_ROLE")
+                          : qEnvironmentVariable("PGUSER"));
+    db.setPassword(person ? qEnvironmentVariable("LUMBARA_BENCH_KEY")
+                          : qEnvironmentVariable("PGPASSWORD"));
     if (!db.open()) {
         std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
         return false;
@@ -333,15 +338,15 @@ QHash<Key, double> paidByMonth(const QList<qint64> &students)
     return out;
 }
 
-int run(int desks, int payments, bool kill)
+int run(int desks, int payments, bool kill, bool asAdmin)
 {
     if (!connectDb())
         return 1;
+    // Each cashier logs in as himself (his own role, the desk's pages), as at a workstation;
+    // --admin keeps every cashier on the administrator's login.
+    QList<QStringList> logins;
     for (int d = 1; d <= desks; ++d)
-        execSql(QStringLiteral("insert into tuser (kodesekolah, usr, nama) select :s, :u, :u "
-                               "where not exists (select 1 from tuser where usr=:u)"),
-                {{QStringLiteral("s"), kSchool},
-                 {QStringLiteral("u"), QStringLiteral("bench%1").arg(d)}});
+        logins << lumbara::bench::benchPerson(QStringLiteral("bench%1").arg(d));
     const QList<qint64> all = studentsWithMonthlyObligations(desks * kOwn + kShared);
     if (all.size() < desks * kOwn + kShared) {
         std::fprintf(stderr, "bench_desks: not enough students with open months\n");
@@ -362,6 +367,12 @@ int run(int desks, int payments, bool kill)
             args << QString::number(p);
         auto *w = new QProcess;
         w->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!asAdmin) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("LUMBARA_BENCH_ROLE"), logins.at(d - 1).value(0));
+            env.insert(QStringLiteral("LUMBARA_BENCH_KEY"), logins.at(d - 1).value(1));
+            w->setProcessEnvironment(env);
+        }
         w->start(QCoreApplication::applicationFilePath(), args);
         workers << w;
     }
@@ -538,7 +549,10 @@ int main(int argc, char **argv)
     const bool kill = !rest.isEmpty() && rest.first() == QLatin1String("--kill");
     if (kill)
         rest.removeFirst();
+    const bool asAdmin = !rest.isEmpty() && rest.first() == QLatin1String("--admin");
+    if (asAdmin)
+        rest.removeFirst();
     const int desks = rest.size() > 0 ? rest.at(0).toInt() : 8;
     const int payments = rest.size() > 1 ? rest.at(1).toInt() : 130;
-    return run(desks, payments, kill);
+    return run(desks, payments, kill, asAdmin);
 }

@@ -299,6 +299,14 @@ int main(int argc, char **argv)
         return 1;
     try {
         prepare();
+        // The lists as a clerk of the school reads them, on his own login (row security and
+        // all); --admin reads them on the administrator's.
+        bool asAdmin = false;
+        for (int i = 1; i < argc; ++i)
+            asAdmin = asAdmin || std::strcmp(argv[i], "--admin") == 0;
+        if (!asAdmin
+            && !lumbara::bench::openBenchDatabaseAs(lumbara::bench::benchPerson("bench_tu")))
+            return 1;
         for (int i = 1; i < argc; ++i) {
             if (std::strncmp(argv[i], "--once", 6) == 0)
                 return once(argv[i][6] == '=' ? std::max(1, std::atoi(argv[i] + 7)) : 5);

@@ -75,3 +75,64 @@ inline void drain(QSqlQuery &q, const QString &sql, const QVariantList &values =
 }
 
 } // namespace lumbara::bench
+
+#include "base/passwordhash.h"
+
+#include <QStringList>
+
+namespace lumbara::bench {
+
+// A person of the benchmark's school, as a desk or a clerk logs in: the tuser row usr (made the
+// first time, with every page of the windows), given a login of its own with the password
+// "bench" through the server's own function, as "Otoritas User" does. Runs on the default
+// connection (the administrator's); answers the role and the key to log in with.
+inline QStringList benchPerson(const QString &usr)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    const auto run = [&](const QString &sql, const QVariantList &values) {
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString());
+    };
+    run(QStringLiteral("insert into tuser (kodesekolah, usr, nama) select ?, ?, ? "
+                       "where not exists (select 1 from tuser where usr = ?)"),
+        {benchSchool(), usr, usr, usr});
+    run(QStringLiteral("insert into tmenu (kodeuser, namamenu, captionmenu, lvl, isstatus) "
+                       "select u.kode, 'AdvToolBar' || n, 'AdvToolBar' || n, 1, true "
+                       "from tuser u, generate_series(5, 55) n where u.usr = ? and not exists "
+                       "(select 1 from tmenu m where m.kodeuser = u.kode)"),
+        {usr});
+    const QString setting = newLoginSetting();
+    const QString key = loginKey(setting, QStringLiteral("bench"));
+    run(QStringLiteral("select func_pasang_login('tuser', (select kode from tuser where usr = ?), "
+                       "?, ?)"),
+        {usr, setting, scramVerifier(key)});
+    q.next();
+    return {q.value(0).toString(), key};
+}
+
+// Opens the benchmark database as the default connection logged in as that person (after
+// benchPerson on the administrator's connection).
+inline bool openBenchDatabaseAs(const QStringList &person)
+{
+    {
+        QSqlDatabase old = QSqlDatabase::database();
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
+    db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", QStringLiteral("lumbara_scale")));
+    db.setHostName(qEnvironmentVariable("PGHOST"));
+    db.setPort(qEnvironmentVariableIntValue("PGPORT"));
+    db.setUserName(person.value(0));
+    db.setPassword(person.value(1));
+    if (db.open())
+        return true;
+    std::fprintf(stderr, "cannot log in as %s: %s\n", qPrintable(person.value(0)),
+                 qPrintable(db.lastError().text()));
+    return false;
+}
+
+} // namespace lumbara::bench

@@ -40,7 +40,11 @@ declare
     -- own functions and triggers write them.
     v_owner_functions text[] := array['func_pasang_login', 'func_hapus_baris_pembayaran',
                                       'func_sandi_tabungan_awal', 'func_input_audit',
-                                      'func_jaga_sandi', 'func_penghitung_sandi'];
+                                      'func_jaga_sandi', 'func_penghitung_sandi',
+                                      -- the postings behind the desk's and the cash book's
+                                      -- functions, which ask for their window's right
+                                      'func_post_pembayaran_bulanan',
+                                      'func_post_pembayaran_bagian', 'func_post_buku_kas'];
     -- ... and forms of a function whose other form a person calls.
     v_owner_routines regprocedure[] := array[
         -- a withdrawal without the savings password

@@ -48,23 +48,45 @@ begin
 end;
 $$;
 
--- The rows of a school. Row 0 of the students and enrolments is every school's.
-do $$
+-- The rows of a school, three policies (permissive, so any one lets a row through):
+--   a person's own statements and the views (which read with the caller's rights, below):
+--     for the students and enrolments kodesekolah = func_sesi_sekolah(), an equality the
+--     planner joins to the statement's own "kodesekolah = :sekolah": it checks the function
+--     once and estimates the rows as before, so the lists keep their plans; for the money
+--     tables the school read once per statement;
+--   a super-user's: every row;
+--   the definer functions' (they run as the owner, whoever calls): the session's school, or
+--     every school for a super-user or a tool (-1), read once per statement.
+-- Rows written must be of that school; one of another is refused, naming it.
+-- p_sesaat: the person's school read once per statement (a sub-select) rather than joined to
+-- the statement's own school: for the money tables, whose views read them in groups per
+-- enrolment where the statement's school does not reach (the function would run per row).
+create function pg_temp.rls_sekolah(p_tabel text, p_kolom text, p_sesaat boolean default true)
+returns void
+language plpgsql as $$
 declare
-    t text;
+    v_sekolah text := case when p_sesaat then '(select func_sesi_sekolah())'
+                           else 'func_sesi_sekolah()' end;
 begin
-    foreach t in array array['tsiswa', 'tperiode', 'tspembayaranpersiswa', 'tmtransaksi',
-                             'tmtabungan', 'tpengingat', 'ttutupkasir', 'tbatalbayar'] loop
-        execute format('alter table %I enable row level security', t);
-        execute format('alter table %I force row level security', t);
-        execute format(
-            'create policy sekolah on %I using (%s(select func_sesi_sekolah()) in (kodesekolah, -1))'
-            ' with check ((select func_sesi_sekolah()) in (kodesekolah, -1)'
-            ' or func_tolak_sekolah(kodesekolah))',
-            t, case when t in ('tsiswa', 'tperiode') then 'kode = 0 or ' else '' end);
-    end loop;
+    execute format('alter table %I enable row level security', p_tabel);
+    execute format('alter table %I force row level security', p_tabel);
+    execute format('create policy a_pemilik on %1$I to lumbara_owner'
+                   ' using ((select func_sesi_sekolah()) in (%2$I, -1))'
+                   ' with check ((select func_sesi_sekolah()) in (%2$I, -1)'
+                   ' or func_tolak_sekolah(%2$I))', p_tabel, p_kolom);
+    execute format('create policy b_super on %I to lumbara_admin using (true) with check (true)',
+                   p_tabel);
+    execute format('create policy c_staf on %1$I to lumbara_staff'
+                   ' using (%2$I = %3$s)'
+                   ' with check (%2$I = %3$s or func_tolak_sekolah(%2$I))',
+                   p_tabel, p_kolom, v_sekolah);
 end;
 $$;
+
+select pg_temp.rls_sekolah(t, 'kodesekolah', false) from unnest(array['tsiswa', 'tperiode']) t;
+select pg_temp.rls_sekolah(t, 'kodesekolah')
+from unnest(array['tspembayaranpersiswa', 'tmtransaksi', 'tmtabungan', 'tpengingat',
+                  'ttutupkasir', 'tbatalbayar']) t;
 
 -- A key sequence is moved up to the table's largest key of every school: the one reading of
 -- all rows that a person's session needs, made by a role that row security lets through and
@@ -135,25 +157,34 @@ update taudit a set kodesekolah = u.kodesekolah from tuser u
 where a.kodesekolah is null and a.pengguna is null and a.kodeuser is not null and a.kodeuser <> 0
   and u.kode = a.kodeuser;
 
-do $$
-declare
-    t text;
-begin
-    foreach t in array array['tdtransaksi', 'tdtabungan'] loop
-        execute format('alter table %I enable row level security', t);
-        execute format('alter table %I force row level security', t);
-        execute format(
-            'create policy sekolah on %I using ((select func_sesi_sekolah()) in (kodesekolahinduk, -1))'
-            ' with check ((select func_sesi_sekolah()) in (kodesekolahinduk, -1)'
-            ' or func_tolak_sekolah(kodesekolahinduk))', t);
-    end loop;
-end;
-$$;
+select pg_temp.rls_sekolah(t, 'kodesekolahinduk') from unnest(array['tdtransaksi', 'tdtabungan']) t;
+
+-- Covering indexes carry the school their policy reads, so the lists still read them alone.
+drop index tdtransaksi_header_idx;
+create index tdtransaksi_header_idx on tdtransaksi (kodemtransaksi, kodejenispembayaran, kodebulan)
+    include (kodeuraianpembayaran, ispembayaran, total, kodesekolahinduk);
+drop index tdtransaksi_diposting_idx;
+create index tdtransaksi_diposting_idx on tdtransaksi (ispembayaran, ismasuk, kodejenispembayaran, koderoot)
+    include (total, kodesekolahinduk) where ispost;
+drop index tdtransaksi_jenis_bulan_idx;
+create index tdtransaksi_jenis_bulan_idx on tdtransaksi (kodejenispembayaran, kodebulan, kodemtransaksi)
+    include (kodesekolahinduk);
+drop index tdtransaksi_jenis_uraian_idx;
+create index tdtransaksi_jenis_uraian_idx on tdtransaksi (kodejenispembayaran, kodeuraianpembayaran, kodemtransaksi)
+    include (kodesekolahinduk);
+drop index tmtransaksi_periode_idx;
+create index tmtransaksi_periode_idx on tmtransaksi (kodeperiode) include (kode, tgl, kodesekolah);
+drop index tspembayaranpersiswa_periode_idx;
+create index tspembayaranpersiswa_periode_idx on tspembayaranpersiswa (kodeperiode, kodejenispembayaran, kodebulan)
+    include (kodeuraianpembayaran, total, kodesekolah);
 
 alter table taudit enable row level security;
 alter table taudit force row level security;
-create policy sekolah_baca on taudit for select
+create policy a_pemilik on taudit for select to lumbara_owner
     using ((select func_sesi_sekolah()) in (kodesekolah, -1));
+create policy b_super on taudit for select to lumbara_admin using (true);
+create policy c_staf on taudit for select to lumbara_staff
+    using (kodesekolah = (select func_sesi_sekolah()));
 create policy tulis on taudit for insert with check (true);
 -- No login may change or remove a row (no privilege, and the trigger refuses the owner's own
 -- tools): these only let the trigger say so rather than find no row.
@@ -256,12 +287,7 @@ create table ttutupkasirjenis (
 create index ttutupkasirjenis_tutup_idx on ttutupkasirjenis (kodetutupkasir);
 create trigger ttutupkasirjenis_tetap before update or delete on ttutupkasirjenis
     for each row execute function func_trg_tetap('Rincian tutup kasir');
-alter table ttutupkasirjenis enable row level security;
-alter table ttutupkasirjenis force row level security;
-create policy sekolah on ttutupkasirjenis
-    using ((select func_sesi_sekolah()) in (kodesekolah, -1))
-    with check ((select func_sesi_sekolah()) in (kodesekolah, -1)
-                or func_tolak_sekolah(kodesekolah));
+select pg_temp.rls_sekolah('ttutupkasirjenis', 'kodesekolah');
 -- The closings made before kept no lines of their own: they get the lines standing today.
 insert into ttutupkasirjenis (kodetutupkasir, kodesekolah, kodejenispembayaran,
                               jenispembayaran, jumlah, total)
@@ -950,5 +976,57 @@ begin
     values (p_kodeuser, p_namamenu, p_caption, p_lvl, false)
     returning kode into v_kode;
     return v_kode;
+end;
+$$;
+
+-- The views read with the caller's rights, so a person's list is scoped by his own policy
+-- (and planned with it) rather than the owner's.
+do $$
+declare
+    v regclass;
+begin
+    for v in select c.oid from pg_class c
+             where c.relnamespace = 'public'::regnamespace and c.relkind = 'v'
+               and not exists (select from pg_depend d where d.classid = 'pg_class'::regclass
+                               and d.objid = c.oid and d.deptype = 'e')
+    loop
+        execute format('alter view %s set (security_invoker = true)', v);
+    end loop;
+end;
+$$;
+
+-- The rights check every function makes: a user's own row first (one look-up), then whether
+-- the session is a super-user's.
+create or replace function func_punya_hak(p_menu text)
+returns boolean
+language plpgsql stable security definer set search_path = public, pg_temp as $$
+begin
+    return exists (select from tmenu m join tuser u on u.kode = m.kodeuser
+                   where u.peran = session_user and m.namamenu = p_menu and m.isstatus)
+        or func_hak_admin();
+end;
+$$;
+
+-- The payment and cash-book tables took any page that writes one of them; each function that
+-- writes them now asks for its own window's right (no login writes them directly, and their
+-- inner postings are the owner's), so the tables' own check of "any of these" goes.
+drop trigger tmtransaksi_wajib_hak on tmtransaksi;
+drop trigger tdtransaksi_wajib_hak on tdtransaksi;
+
+-- The session's person, asked by every header, line and audit row: a user's row by its login
+-- first, then a super-user's (the same answer as before, in one look-up for a user).
+create or replace function func_pengguna_sesi(out jenis text, out kode bigint,
+                                              out kodesekolah bigint)
+returns record
+language plpgsql stable security definer set search_path = public, pg_temp as $$
+begin
+    select 'user', u.kode, u.kodesekolah into jenis, kode, kodesekolah
+    from tuser u where u.peran = session_user;
+    if found then
+        return;
+    end if;
+    select 'super', 0::bigint, 0::bigint into jenis, kode, kodesekolah
+    from tsuperuser s where s.peran = session_user
+    limit 1;
 end;
 $$;
