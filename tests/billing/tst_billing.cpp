@@ -498,10 +498,50 @@ void TestBilling::dailyClosingOfACashier()
              QStringLiteral("Kasir Ini Sudah Ditutup Untuk Tanggal Ini"));
     QCOMPARE(count("select count(*) from ttutupkasir"), 1);
 
+    // Only a super-user reopens: the cashier's window has no such button.
+    QVERIFY(!w->findChild<QPushButton *>("btnBuka")->isVisibleTo(w));
+    // The closed day takes no more money: the desk's header names the closing.
+    try {
+        scalar(QStringLiteral("select func_ensure_payment_header(1, 2, 902, current_date, 7, 2, "
+                              "'meja-uji')"));
+        QFAIL("a receipt dated the closed day was taken");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().startsWith(QStringLiteral("Kasir Bambang Hermawan sudah ditutup untuk "
+                                                    "tanggal ")),
+                 qPrintable(e.text()));
+    }
+
     // Another cashier cannot close this one's day, whatever his window sends.
     m_client.logInAs(1);
     QVERIFY_THROWS_EXCEPTION(
         DbError, scalar(QStringLiteral("select func_tutup_kasir(1, 2, current_date, 0)")));
+
+    // The super-user sees the closing as stored and reopens it; the trail names him.
+    m_client.stopClient();
+    m_client.startSession({1, 2, 0}, QStringLiteral("tu"));
+    auto *super = qobject_cast<Tftutupkasir *>(m_client.runCommand("AdvToolBar54"));
+    QVERIFY(super);
+    Dataset *cashiers = super->cashierBox()->list();
+    for (int r = 0; r < cashiers->recordCount(); ++r)
+        if (cashiers->valueAt(r, "kode").toLongLong() == 2)
+            super->cashierBox()->choose(r);
+    QCOMPARE(super->cashierBox()->currentText(), QStringLiteral("Bambang Hermawan"));
+    QVERIFY(super->stateLabel()->text().startsWith("Sudah ditutup"));
+    QCOMPARE(super->summary()->value("seharusnya").toLongLong(), expected);
+    QCOMPARE(super->summary()->value("dihitung").toLongLong(), expected - 10000);
+    QPushButton *buka = super->findChild<QPushButton *>("btnBuka");
+    QVERIFY(buka->isVisibleTo(super) && buka->isEnabled());
+    keepPicture(super, QStringLiteral("tutup-kasir-super"));
+    m_client.prompt().answerConfirm(true);
+    buka->click();
+    QCOMPARE(super->stateLabel()->text(), QStringLiteral("Belum ditutup"));
+    QVERIFY(!buka->isEnabled());
+    QCOMPARE(count("select count(*) from taudit where aksi = 'buka tutup kasir' and pengguna = "
+                   "session_user"),
+             1);
+    QCOMPARE(count("select count(*) from ttutupkasir where kodeuser = 2 and tgl = current_date "
+                   "and dibuka is not null"),
+             1);
 }
 
 // Every figure of "Ringkasan" is the sum of the report it summarises, read back from that
