@@ -66,6 +66,8 @@ private slots:
     void unknownBarcodeStoresNothing();
     void twoDesksCannotOverdraw();
     void reportsOfTheSchool();
+    // Last: it locks the suite's login out of the guard passwords for a while.
+    void tooManyWrongPasswordsLockOut();
 
 private:
     Tftabungan *open(const char *command);
@@ -421,6 +423,38 @@ void TestSavings::reportsOfTheSchool()
         QTest::keyClick(pemilik->searchBox(), Qt::Key_Return);
         QCOMPARE(pemilik->list()->recordCount(), found);
     }
+}
+
+// Wrong savings passwords are counted by the server for the person: after a handful he is
+// refused for a while, even the right password, and told until when; each refusal is in the
+// trail.
+void TestSavings::tooManyWrongPasswordsLockOut()
+{
+    execSql("select debettabungan(func_ensure_savings_header(1, 2, 4, current_date, 2), 0, 20000)");
+    const double before = balanceOf("100004");
+    Tftabungan *w = open("AdvToolBar17");
+    ScriptedPrompt &p = m_client.prompt();
+    scan(w, "100004");
+    QStringList said;
+    for (int i = 0; i < 5 && !said.join(u'|').contains(QStringLiteral("Terlalu")); ++i) {
+        p.clear();
+        p.answerPassword(QStringLiteral("salah %1").arg(i));
+        save(w, 1000);
+        said << p.texts(ScriptedPrompt::Warning);
+    }
+    QVERIFY2(said.last().startsWith(QStringLiteral("Terlalu Banyak Password Salah. Coba Lagi "
+                                                   "Setelah Pukul ")),
+             qPrintable(said.join(u'|')));
+    for (int i = 0; i + 1 < said.size(); ++i)
+        QCOMPARE(said.at(i), QStringLiteral("Password Tidak Sesuai"));
+    p.clear();
+    p.answerPassword(QStringLiteral("123"));
+    save(w, 1000);
+    QVERIFY(p.texts(ScriptedPrompt::Warning).value(0).startsWith(QStringLiteral("Terlalu")));
+    QCOMPARE(balanceOf("100004"), before);
+    QVERIFY(count("select count(*) from taudit where aksi = 'password ditolak' and pengguna = "
+                  "session_user")
+            >= 1);
 }
 
 QTEST_MAIN(TestSavings)
