@@ -661,6 +661,7 @@ language plpgsql security definer set search_path = public, pg_temp as $$
 declare
     v_siswa bigint;
 begin
+    perform func_wajib_hak('AdvToolBar17');
     select m.kodesiswa into v_siswa from tmtabungan m where m.kode = p_kodemtabungan;
     if not found then
         raise exception 'Transaksi tabungan % tidak ditemukan', p_kodemtabungan;

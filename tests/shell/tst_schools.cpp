@@ -201,6 +201,23 @@ void TestSchools::eachInTheirOwnSchool_data()
                           "current_date and pengguna = session_user")
                .arg(smaPeriode)
         << "AARRA";
+    // Bayar Total of an SMA student's open month, as the desk sends it.
+    const QStringList open = rows(
+        QStringLiteral("select kodeperiode, kodejenispembayaran, kodebulan, kodeuraianpembayaran, "
+                       "total from tspembayaranpersiswa where kode = %1")
+            .arg(smaObligation),
+        {}, fixture);
+    QCOMPARE(open.size(), 1);
+    const QStringList o = open.first().split(u'|');
+    QTest::newRow("Bayar Total for an SMA student")
+        << QStringLiteral("select * from func_bayar_total(1, 2, %1, current_date, 1, %2, 'uji', %6, "
+                          "array[%3]::bigint[], array[%4]::bigint[], array[%5]::bigint[], "
+                          "array[%6]::double precision[], 'kembali', 0)")
+               .arg(o.at(0), ownCode, o.at(1), o.at(2), o.at(3), o.at(4))
+        << QStringLiteral("select count(*) from tmtransaksi where kodeperiode = %1 and tgl = "
+                          "current_date and pengguna = session_user")
+               .arg(o.at(0))
+        << "AARRA";
     QTest::newRow("deposit for a Pondok student")
         << QStringLiteral("select debettabungan(func_ensure_savings_header(2, 2, %1, current_date, "
                           "97), 0, 1000)")
