@@ -210,9 +210,10 @@ void TestSchools::eachInTheirOwnSchool_data()
     QCOMPARE(open.size(), 1);
     const QStringList o = open.first().split(u'|');
     QTest::newRow("Bayar Total for an SMA student")
-        << QStringLiteral("select * from func_bayar_total(1, 2, %1, current_date, 1, %2, 'uji', %6, "
-                          "array[%3]::bigint[], array[%4]::bigint[], array[%5]::bigint[], "
-                          "array[%6]::double precision[], 'kembali', 0)")
+        << QStringLiteral(
+               "select * from func_bayar_total(1, 2, %1, current_date, 1, %2, 'uji', %6, "
+               "array[%3]::bigint[], array[%4]::bigint[], array[%5]::bigint[], "
+               "array[%6]::double precision[], 'kembali', 0)")
                .arg(o.at(0), ownCode, o.at(1), o.at(2), o.at(3), o.at(4))
         << QStringLiteral("select count(*) from tmtransaksi where kodeperiode = %1 and tgl = "
                           "current_date and pengguna = session_user")
