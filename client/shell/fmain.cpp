@@ -417,6 +417,9 @@ void Tfmain::start()
     // Nothing of the start-up may end the program: an error is shown and the client stays.
     guarded([this] { tryConnect(); });
     m_status1->setText(QStringLiteral("Lumbara Enterprise \u2013 Keuangan Yayasan"));
+    // A workstation set to ("loginawal=1") opens the Login window once connected.
+    if (m_modul.isConnected() && m_modul.connectionSettings().loginAtStart && !isLoggedIn())
+        loginCommand();
 }
 
 void Tfmain::hideCommandPages()

@@ -206,6 +206,9 @@ ConnectionSettings Tfmodul::readConnectionSettings(const QString &folder)
     read("pwd", s.password);
     read("dbrestore", s.restoreDatabase);
     read("backupdir", s.backupFolder);
+    QString login;
+    read("loginawal", login);
+    s.loginAtStart = login.trimmed() == QLatin1String("1");
     return s;
 }
 

@@ -24,6 +24,9 @@ struct ConnectionSettings
     QString restoreDatabase = QStringLiteral("dbtes");
     // The folder "Backup Database" proposes (key "backupdir"); empty: the window chooses.
     QString backupFolder;
+    // The Login window opens by itself once the client has connected at start-up (key
+    // "loginawal=1"; the demo's workstation sets it). Off by default.
+    bool loginAtStart = false;
 };
 
 // The data module: the one database connection (Qt's default connection) and the shared

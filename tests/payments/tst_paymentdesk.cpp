@@ -106,6 +106,7 @@ private slots:
     void remainderWindowTakesAnyAmountUpToTheRest();
     void cancelsTheSelectedLineOnly();
     void paymentNoticeOnTheWire();
+    void paymentNoticeInTheDemoGatewaysLog();
     void failedPostingLeavesNoHeader();
     void serverGoneMidPaymentLeavesNothing();
 
@@ -740,6 +741,55 @@ void TestPaymentDesk::paymentNoticeOnTheWire()
     QCOMPARE(m_client.prompt().texts(ScriptedPrompt::Information),
              QStringList {"Server SMS Belum Terkoneksi"});
     QCOMPARE(int(m_client.opened().size()), opened);
+}
+
+// The demo's own gateway (the program scripts/demo starts): a payment's notice, sent over the
+// client's SMS link, is in its log as the desk sent it.
+void TestPaymentDesk::paymentNoticeInTheDemoGatewaysLog()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("sms.log"));
+    QProcess gateway;
+    gateway.start(QStringLiteral(LUMBARA_DEMO_SMS), {QStringLiteral("0"), log});
+    QVERIFY2(gateway.waitForReadyRead(10000), qPrintable(gateway.errorString()));
+    const QString said = QString::fromUtf8(gateway.readAllStandardOutput());
+    const QRegularExpressionMatch port
+        = QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:([0-9]+)")).match(said);
+    QVERIFY2(port.hasMatch(), qPrintable(said));
+    execSql("update tsserver set ipserver='127.0.0.1', port=:port where kode=1",
+            {{"port", port.captured(1).toInt()}}, m_client.db().fixture());
+    Tfmain &main = m_client.main();
+    openQuery(*main.adosserver, "select * from tsserver where kode=1");
+    main.smsCheck()->click();
+    QTRY_COMPARE(main.smsLink()->state(), QAbstractSocket::ConnectedState);
+
+    const qint64 p = m_spp.periode;
+    execSql("update tsiswa set nohpwali='0812-7777' where kode=(select kodesiswa from tperiode "
+            "where kode=:p)",
+            {{"p", p}}, m_client.db().fixture());
+    Tftransaksipembayaran *desk = openDesk();
+    scan(desk, m_spp.barcode);
+    Tftransaksisisabulanan *w = openRemainder(desk);
+    chooseType(w->typeBox(), 1);
+    QVERIFY(w->monthBox()->list()->locate("kode", 9));
+    w->monthBox()->choose(w->monthBox()->list()->currentRow());
+    w->amountBox()->setValue(1000);
+    button(w, "btnBayar")->click();
+    w->close();
+    button(desk, "btnPrintSms")->click();
+    if (QDialog *receipt = qobject_cast<printing::ReportPreview *>(m_client.lastOpened()))
+        receipt->close();
+    const QString notice = "|" + m_spp.noinduk + "| |" + m_spp.nama + "| |0812-7777|\r\n"
+        + "|Telah Melakukan Pembayaran:\r\nSPP Bulan Maret 2027\r\nTotal Pembayaran : 1.000|\r\n";
+    const auto logged = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    QTRY_VERIFY2(logged().contains(notice), qPrintable(logged()));
+    QVERIFY(logged().startsWith(QStringLiteral("--- ")));
+    main.smsCheck()->click(); // the link goes before the gateway
+    gateway.kill();
+    gateway.waitForFinished();
 }
 
 void TestPaymentDesk::failedPostingLeavesNoHeader()

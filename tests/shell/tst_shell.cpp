@@ -123,6 +123,7 @@ private slots:
     void cleanup();
 
     void firstStartWithoutConfigFolder();
+    void loginOpensByItselfWhenTheWorkstationSaysSo();
     void readDbNameFromTheFile_data();
     void readDbNameFromTheFile();
     void installedWorkstationReadsMachineThenUserSettings();
@@ -1669,6 +1670,22 @@ void TestShell::smsCheckBoxConnectsOnEveryChange()
     QCOMPARE(m_prompt->texts(ScriptedPrompt::Error), QStringList());
     QCOMPARE(m_main->smsLink()->requestUrl().toString(),
              QStringLiteral("ws://127.0.0.1:%1").arg(server.serverPort()));
+}
+
+// "loginawal=1" (the demo's workstation) opens the Login window once connected; without it
+// the client waits for System -> Login, as ever.
+void TestShell::loginOpensByItselfWhenTheWorkstationSaysSo()
+{
+    startConnected();
+    for (const auto &w : m_opened)
+        QVERIFY(!qobject_cast<Tflogin *>(w.data()));
+    cleanup();
+    init();
+    writeConfig("[config]\ndbfile=" + m_db->name().toUtf8() + "\nloginawal=1\n");
+    start();
+    QVERIFY(m_modul->connection().isOpen());
+    QVERIFY(qobject_cast<Tflogin *>(lastOpened()));
+    QCOMPARE(m_opened.size(), 1);
 }
 
 void TestShell::smsConnectFailureShowsErrorBox()
