@@ -23,6 +23,8 @@ namespace lumbara {
 namespace {
 
 // The user's name as the trail shows it: 0 is the super-user, none a script or an upgrade.
+// Amounts in rupiah; a right ticked or cleared as "Ya" / "Tidak", named by the user and the
+// caption of its page.
 const char *AuditSql = R"(
 select a.kode,
        to_char(a.waktu, 'DD-MM-YYYY HH24:MI:SS') as waktu,
@@ -33,11 +35,20 @@ select a.kode,
        a.aksi,
        coalesce(a.tabel, '') as tabel,
        a.kodedata,
-       a.sebelum,
-       a.sesudah,
-       coalesce(a.keterangan, '') as keterangan
+       case when a.aksi = 'ubah hak akses'
+            then case a.sebelum when 1 then 'Ya' when 0 then 'Tidak' else '' end
+            else coalesce(func_rupiah(a.sebelum), '') end as sebelum,
+       case when a.aksi = 'ubah hak akses'
+            then case a.sesudah when 1 then 'Ya' when 0 then 'Tidak' else '' end
+            else coalesce(func_rupiah(a.sesudah), '') end as sesudah,
+       case when m.kode is not null
+            then coalesce(nullif(mu.nama, ''), mu.usr, 'User ' || m.kodeuser) || ': '
+                 || coalesce(nullif(m.captionmenu, ''), m.namamenu)
+            else coalesce(a.keterangan, '') end as keterangan
 from taudit a
 left join tuser u on u.kode = a.kodeuser
+left join tmenu m on a.aksi = 'ubah hak akses' and m.kode = a.kodedata
+left join tuser mu on mu.kode = m.kodeuser
 where a.waktu >= cast(:tgl1 as date) and a.waktu < cast(:tgl2 as date) + 1
   and (cast(:semuauser as boolean) or a.kodeuser = cast(:kodeuser as bigint))
   and (cast(:semuaaksi as boolean) or a.aksi = :aksi)
@@ -77,18 +88,17 @@ Tfjejakaudit::Tfjejakaudit(WindowContext &context, QWidget *parent)
     filters->addWidget(m_kind, 2, 1, 1, 3);
     filters->setColumnStretch(4, 1);
     body->addLayout(filters);
-    m_grid = new DataGrid(
-        m_audit.get(),
-        {{QStringLiteral("waktu"), QStringLiteral("Waktu")},
-         {QStringLiteral("namauser"), QStringLiteral("User")},
-         {QStringLiteral("komputer"), QStringLiteral("Komputer")},
-         {QStringLiteral("aksi"), QStringLiteral("Jenis")},
-         {QStringLiteral("tabel"), QStringLiteral("Tabel")},
-         {QStringLiteral("kodedata"), QStringLiteral("Kode Data")},
-         {QStringLiteral("sebelum"), QStringLiteral("Sebelum"), DisplayFormat::Money},
-         {QStringLiteral("sesudah"), QStringLiteral("Sesudah"), DisplayFormat::Money},
-         {QStringLiteral("keterangan"), QStringLiteral("Keterangan")}},
-        frame->body());
+    m_grid = new DataGrid(m_audit.get(),
+                          {{QStringLiteral("waktu"), QStringLiteral("Waktu")},
+                           {QStringLiteral("namauser"), QStringLiteral("User")},
+                           {QStringLiteral("komputer"), QStringLiteral("Komputer")},
+                           {QStringLiteral("aksi"), QStringLiteral("Jenis")},
+                           {QStringLiteral("tabel"), QStringLiteral("Tabel")},
+                           {QStringLiteral("kodedata"), QStringLiteral("Kode Data")},
+                           {QStringLiteral("sebelum"), QStringLiteral("Sebelum")},
+                           {QStringLiteral("sesudah"), QStringLiteral("Sesudah")},
+                           {QStringLiteral("keterangan"), QStringLiteral("Keterangan")}},
+                          frame->body());
     m_grid->setObjectName(QStringLiteral("gridAudit"));
     m_grid->setFitColumnsToContents(true);
     m_grid->setMinimumSize(900, 360);
@@ -167,7 +177,7 @@ void Tfjejakaudit::print()
         const char *title;
         const char *field;
         double width;
-        bool money;
+        bool right;
     };
     const Column columns[]
         = {{"No.", "Line#", 10, false},           {"Waktu", "waktu", 34, false},
@@ -184,8 +194,8 @@ void Tfjejakaudit::print()
         Cell &cell = detail.text(
             x, 0, cw, 6, QStringLiteral("[") + QString::fromLatin1(c.field) + QStringLiteral("]"));
         cell.framed().middle().wrapped();
-        if (c.money)
-            cell.money();
+        if (c.right)
+            cell.right();
         x += cw;
     }
     reporting::addSignatureBlock(layout);

@@ -783,8 +783,7 @@ create trigger tidentitas_audit after insert or update or delete on tidentitas
 create function func_trg_audit_pindah_periode() returns trigger
 language plpgsql security definer set search_path = public, pg_temp as $$
 begin
-    perform func_input_audit('periode dipindah', 'tperiode', new.kode, old.kodesiswa,
-                             new.kodesiswa,
+    perform func_input_audit('periode dipindah', 'tperiode', new.kode, null, null,
                              format('siswa %s (%s) menjadi %s (%s)', old.kodesiswa,
                                     (select s.nama from tsiswa s where s.kode = old.kodesiswa),
                                     new.kodesiswa,

@@ -669,6 +669,7 @@ private slots:
 
     void auditTrailFilters_data();
     void auditTrailFilters();
+    void auditTrailShowsRightsAndAmounts();
     void auditRightForOlderUsers();
 
     void runnerReportsToolsThatDoNotStart()
@@ -756,6 +757,48 @@ void TestMaintenance::auditTrailFilters()
     for (const QString &k : expected)
         QVERIFY2(text.contains(tag + k), qPrintable(k));
     QVERIFY(text.contains(QStringLiteral("JEJAK AUDIT")));
+}
+
+// A right ticked or cleared reads "Ya" / "Tidak", named by its user and its page's caption;
+// amounts read as rupiah.
+void TestMaintenance::auditTrailShowsRightsAndAmounts()
+{
+    execSql(QStringLiteral("update tmenu set isstatus = not isstatus where kodeuser = 1 and "
+                           "namamenu = 'AdvToolBar13'"),
+            {}, m_client.db().fixture());
+    execSql(QStringLiteral("select debettabungan(func_ensure_savings_header(2, 2, (select "
+                           "min(kodesiswa) from tperiode where kodesekolah = 2 and kode <> 0), "
+                           "current_date, 9), 0, 12500)"),
+            {}, m_client.db().fixture());
+    auto *w = qobject_cast<Tfjejakaudit *>(
+        m_client.main().runCommand(QStringLiteral("AdvToolBar53")) ? m_client.lastOpened()
+                                                                   : nullptr);
+    QVERIFY(w);
+    w->showButton()->click();
+    const Dataset &a = w->adoaudit();
+    const QString kasir = scalar(QStringLiteral("select nama from tuser where kode = 1"), {},
+                                 m_client.db().fixture())
+                              .toString();
+    bool right = false, deposit = false;
+    for (int r = 0; r < a.recordCount(); ++r) {
+        const QString aksi = a.valueAt(r, "aksi").toString();
+        if (aksi == QLatin1String("ubah hak akses")
+            && a.valueAt(r, "keterangan").toString()
+                == kasir + QStringLiteral(": Laporan Pembayaran")) {
+            QStringList flags {a.valueAt(r, "sebelum").toString(),
+                               a.valueAt(r, "sesudah").toString()};
+            flags.sort();
+            QCOMPARE(flags, (QStringList {QStringLiteral("Tidak"), QStringLiteral("Ya")}));
+            right = true;
+        }
+        if (aksi == QLatin1String("setoran tabungan")
+            && a.valueAt(r, "sesudah").toString().endsWith(QStringLiteral(".500"))) {
+            QVERIFY(a.valueAt(r, "sesudah").toString().startsWith(QStringLiteral("Rp")));
+            deposit = true;
+        }
+    }
+    QVERIFY(right);
+    QVERIFY(deposit);
 }
 
 // A user made before "Jejak Audit" existed has no rights row for it: after login he does not
