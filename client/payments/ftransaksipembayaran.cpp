@@ -21,9 +21,11 @@
 #include "widgets/prompt.h"
 #include "widgets/windowframe.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -60,8 +62,12 @@ Tftransaksipembayaran::Tftransaksipembayaran(WindowContext &context, QWidget *pa
     m_nokwitansi->setObjectName(QStringLiteral("edNoKwitansi"));
     m_nokwitansi->setReadOnly(true);
     m_nokwitansi->setFocusPolicy(Qt::NoFocus);
+    m_cardState = new QLabel(body);
+    m_cardState->setObjectName(QStringLiteral("lblKartu"));
+    m_cardState->setStyleSheet(QStringLiteral("color: #b00020; font-weight: bold;"));
     auto *left = new QFormLayout;
     left->addRow(QStringLiteral("Barcode :"), m_card);
+    left->addRow(QString(), m_cardState);
     left->addRow(QStringLiteral("Tanggal :"), m_tanggal);
     left->addRow(QStringLiteral("Ke :"), m_ke);
     left->addRow(QStringLiteral("No. Kwitansi :"), m_nokwitansi);
@@ -212,6 +218,12 @@ void Tftransaksipembayaran::loadBarcode(const QString &barcode)
         return;
     openStudentByBarcode(*m_siswa, m_context.session(), barcode, StudentView::Kasir);
     studentLoaded();
+    // A card of no student of the school: said beside the box, with a beep, and the box ready
+    // for the next scan (no box to close first).
+    if (!hasStudent()) {
+        m_cardState->setText(QStringLiteral("Kartu %1 tidak dikenal").arg(barcode.trimmed()));
+        QApplication::beep();
+    }
 }
 
 void Tftransaksipembayaran::loadPicked(const PickedStudent &student)
@@ -222,6 +234,7 @@ void Tftransaksipembayaran::loadPicked(const PickedStudent &student)
 
 void Tftransaksipembayaran::studentLoaded()
 {
+    m_cardState->clear();
     refreshLines();
     computeKe();
     computeReceiptNumber();

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -29,6 +30,7 @@ public:
     explicit Tftransaksipembayaran(WindowContext &context, QWidget *parent = nullptr);
 
     StudentCardBox *cardBox() const { return m_card; }
+    QLabel *cardStateLabel() const { return m_cardState; }
     DateEdit *dateBox() const { return m_tanggal; }
     QSpinBox *keBox() const { return m_ke; }
     QLineEdit *receiptBox() const { return m_nokwitansi; }
@@ -80,6 +82,8 @@ private:
     Dataset *m_siswa;
     Dataset *m_lines;
     StudentCardBox *m_card = nullptr;
+    // Under the card box: says when a scanned card names no student ("lblKartu").
+    QLabel *m_cardState = nullptr;
     DateEdit *m_tanggal = nullptr;
     QSpinBox *m_ke = nullptr;
     QLineEdit *m_nokwitansi = nullptr;

@@ -107,6 +107,7 @@ private slots:
     void cancelsTheSelectedLineOnly();
     void paymentNoticeOnTheWire();
     void paymentNoticeInTheDemoGatewaysLog();
+    void unknownCardIsSaidBesideTheBox();
     void failedPostingLeavesNoHeader();
     void serverGoneMidPaymentLeavesNothing();
 
@@ -790,6 +791,20 @@ void TestPaymentDesk::paymentNoticeInTheDemoGatewaysLog()
     main.smsCheck()->click(); // the link goes before the gateway
     gateway.kill();
     gateway.waitForFinished();
+}
+
+// A card of no student of the school: said beside the box (no box to close), the card selected
+// for the next scan; a student's card clears it.
+void TestPaymentDesk::unknownCardIsSaidBesideTheBox()
+{
+    Tftransaksipembayaran *desk = openDesk();
+    scan(desk, QStringLiteral("TIDAK-ADA-99"));
+    QCOMPARE(desk->cardStateLabel()->text(), QStringLiteral("Kartu TIDAK-ADA-99 tidak dikenal"));
+    QCOMPARE(m_client.prompt().count(), 0);
+    QCOMPARE(desk->focusWidget(), desk->cardBox()->edit());
+    QCOMPARE(desk->cardBox()->edit()->selectedText(), QStringLiteral("TIDAK-ADA-99"));
+    scan(desk, m_spp.barcode);
+    QVERIFY(desk->cardStateLabel()->text().isEmpty());
 }
 
 void TestPaymentDesk::failedPostingLeavesNoHeader()
