@@ -13,6 +13,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace lumbara {
 
 namespace {
@@ -28,6 +30,15 @@ void settleLayouts(QWidget *widget)
         layout->invalidate();
         layout->activate();
     }
+}
+} // namespace
+
+namespace {
+// At least 96 x 32, and never narrower than its caption and icon: a row that does not fit its
+// window makes the window wider, it does not cut the captions.
+void fitCaption(QPushButton *b)
+{
+    b->setMinimumSize(std::max(96, b->sizeHint().width()), 32);
 }
 } // namespace
 
@@ -50,7 +61,7 @@ QPushButton *ButtonRow::addButton(const char *objectName, const QString &text, c
                                   QStyle::StandardPixmap fallback)
 {
     QPushButton *b = themedButton(this, objectName, text, icon, fallback);
-    b->setMinimumSize(96, 32);
+    fitCaption(b);
     addWidget(b);
     return b;
 }
@@ -59,7 +70,7 @@ QPushButton *ButtonRow::addRightButton(const char *objectName, const QString &te
                                        const char *icon, QStyle::StandardPixmap fallback)
 {
     QPushButton *b = themedButton(this, objectName, text, icon, fallback);
-    b->setMinimumSize(96, 32);
+    fitCaption(b);
     addRightWidget(b);
     return b;
 }

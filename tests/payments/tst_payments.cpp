@@ -89,6 +89,7 @@ private slots:
     void insertPembayaranWalksEveryStudentOnce();
     void wholeSchoolRunCancelsAndCompletes();
     void discountStoresTotalInGridAndPotongan();
+    void buttonsShowTheirWholeCaptions();
     void hapusDeletesTheSelectedRowAndAudits();
     void addOneTypeWritesKeysPastTheLargest_data();
     void addOneTypeWritesKeysPastTheLargest();
@@ -376,6 +377,27 @@ void TestPayments::wholeSchoolRunCancelsAndCompletes()
     QCOMPARE(rows("select kodeperiode, count(*) from tspembayaranpersiswa group by 1 order by 1"),
              (QStringList {"1|25", "2|25", "3|12"}));
     QVERIFY(!w->progress());
+}
+
+// "Setting Pembayaran Per Siswa" has eight buttons with long captions: each shows its whole
+// caption (the window grows to hold them), so the bulk and the one-student button are told apart.
+void TestPayments::buttonsShowTheirWholeCaptions()
+{
+    Tfspembayaranpersiswa *w = openWindow();
+    QVERIFY(w);
+    QTest::qWait(50);
+    const QList<QPushButton *> buttons = w->findChildren<QPushButton *>();
+    QVERIFY(buttons.size() >= 8);
+    for (QPushButton *b : buttons) {
+        if (!b->isVisible())
+            continue;
+        QVERIFY2(b->width() >= b->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1: %2 < %3")
+                                .arg(b->text())
+                                .arg(b->width())
+                                .arg(b->sizeHint().width())));
+    }
+    test::keepPicture(w, QStringLiteral("setting-pembayaran-per-siswa"));
 }
 
 void TestPayments::discountStoresTotalInGridAndPotongan()
