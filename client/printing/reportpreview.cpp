@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -665,7 +666,12 @@ void ReportPreview::onPrint()
 {
     // The printer lives as long as the dialog that sets it up.
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(m_doc.title);
+    // The print dialog names the file it would print to after the document, less what looks
+    // like an extension (from the last dot on): a title with a dot in it (a receipt number)
+    // ends in the file's own extension, so the name keeps the whole title.
+    static const QRegularExpression extension(QStringLiteral("\\.\\S+$"));
+    printer->setDocName(m_doc.title.contains(extension) ? m_doc.title + QStringLiteral(".pdf")
+                                                        : m_doc.title);
     printer->setPageLayout(pageLayoutOf(m_doc));
     printer->setFromTo(1, m_doc.pageCount());
     auto *dialog = new QPrintDialog(printer.get(), this);

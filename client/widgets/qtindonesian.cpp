@@ -137,6 +137,28 @@ const Text Texts[] = {
     {"QPrintDialog", "Odd Pages", "Halaman Ganjil"},
     {"QPrintDialog", "Even Pages", "Halaman Genap"},
     {"QPrintDialog", "Print to File (PDF)", "Cetak ke File (PDF)"},
+    {"QPrintDialog", "Print To File ...", "Cetak ke File ..."},
+    // What the print dialog says of the file it would print to.
+    {"QPrintDialog", "%1 already exists.\nDo you want to overwrite it?",
+     "%1 sudah ada.\nIngin menimpanya?"},
+    {"QPrintDialog", "%1 is a directory.\nPlease choose a different file name.",
+     "%1 adalah folder.\nPilih nama file yang lain."},
+    {"QPrintDialog", "File %1 is not writable.\nPlease choose a different file name.",
+     "File %1 tidak dapat ditulis.\nPilih nama file yang lain."},
+    {"QPrintDialog",
+     "Options 'Pages Per Sheet' and 'Page Set' cannot be used together.\nPlease turn one of "
+     "those options off.",
+     "Opsi 'Halaman per Lembar' dan 'Set Halaman' tidak dapat dipakai bersama.\nMatikan salah "
+     "satunya."},
+    {"QPrintDialog", "There are conflicts in some options. Please fix them.",
+     "Ada opsi yang saling bertentangan. Perbaiki dahulu."},
+    {"QPrintDialog", "There are conflicts in duplex settings. Do you want to fix them?",
+     "Pengaturan cetak bolak-balik saling bertentangan. Ingin memperbaikinya?"},
+    {"QPrintDialog",
+     "%1 does not follow the correct syntax. Please use ',' to separate ranges and pages, '-' "
+     "to define ranges and make sure ranges do not intersect with each other.",
+     "%1 tidak sesuai aturan penulisan. Pisahkan rentang dan halaman dengan ',', tandai "
+     "rentang dengan '-', dan pastikan rentang tidak saling bertumpukan."},
     {"QPrintDialog", "Local file", "File lokal"},
     {"QPrintDialog", "Write PDF file", "Tulis file PDF"},
     {"QPrintDialog", "Left to Right, Top to Bottom", "Kiri ke kanan, atas ke bawah"},

@@ -221,7 +221,12 @@ void TestPaymentDesk::commonJobWithTheKeyboardOnly()
     printDialog->printer()->setOutputFileName(pdf);
     // Its Enter (the sixth key) prints; the dialog's own checks of a file printer ask
     // questions of their own, so the test answers the dialog as its OK would.
-    QCOMPARE(printDialog->printer()->docName(), preview->document().title);
+    // Named by the whole title, receipt number and all (the dialog proposes that and ".pdf" for a
+    // file, where it would cut the number at its dot).
+    QCOMPARE(preview->document().title,
+             QStringLiteral("Bukti Pembayaran ") + desk->receiptNumber());
+    QCOMPARE(printDialog->printer()->docName(),
+             QStringLiteral("Bukti Pembayaran ") + desk->receiptNumber() + QStringLiteral(".pdf"));
     ++keys;
     printDialog->done(QDialog::Accepted);
     QCOMPARE(keys, 6);
