@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -392,7 +393,39 @@ bool Tfmodul::answers(const QSqlDatabase &db)
 
 QString Tfmodul::driverText(const QSqlError &e)
 {
-    return e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed();
+    const QString server
+        = e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed();
+    // What the server or libpq said, explained in Indonesian first; its own words follow.
+    static const struct
+    {
+        const char *pattern;
+        const char *explained; // %1: what the pattern's first group caught
+    } known[] = {
+        {R"re(password authentication failed for user "([^"]*)")re",
+         "Server database menolak login %1: password di config.ini salah."},
+        {R"re(database "([^"]*)" does not exist)re", "Database %1 tidak ada di server."},
+        {R"re(role "([^"]*)" does not exist)re", "Login database %1 tidak dikenal server."},
+        {R"re(no pg_hba\.conf entry for host "([^"]*)")re",
+         "Server database tidak menerima koneksi dari komputer ini (%1): periksa pg_hba.conf."},
+        {R"re((timeout expired))re", "Server database tidak menjawab."},
+        {R"re((Connection refused|could not connect to server|Connection timed out|No route to host))re",
+         "Server database tidak dapat dihubungi: periksa host dan port di config.ini dan "
+         "apakah servernya berjalan."},
+        {R"re(could not translate host name "([^"]*)")re",
+         "Nama server %1 tidak dikenal: periksa host di config.ini."},
+        {R"re((permission denied for database|not permitted to log in))re",
+         "Login ini tidak diizinkan masuk ke database."},
+    };
+    for (const auto &k : known) {
+        const QRegularExpressionMatch m
+            = QRegularExpression(QString::fromLatin1(k.pattern)).match(server);
+        if (m.hasMatch()) {
+            QString explained = QString::fromUtf8(k.explained);
+            explained.replace(QLatin1String("%1"), m.captured(1));
+            return explained + QStringLiteral("\r\n") + server;
+        }
+    }
+    return server;
 }
 
 } // namespace lumbara

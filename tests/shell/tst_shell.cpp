@@ -132,6 +132,8 @@ private slots:
     void otherKeysOfTheFileSurvive();
     void batalLeavesFileUntouched();
     void wrongDatabaseThenRetry();
+    void connectionErrorsExplainedInIndonesian_data();
+    void connectionErrorsExplainedInIndonesian();
     void isConnectedNoticesLostServer_data();
     void isConnectedNoticesLostServer();
     void configurationCases_data();
@@ -550,6 +552,41 @@ void TestShell::batalLeavesFileUntouched()
     QCOMPARE(readFile(configPath()), before);
     QCOMPARE(m_prompt->count(), 0);
     QVERIFY(shown(QStringLiteral("AdvToolBar2")));
+}
+
+// A refused connection is explained in Indonesian first, the server's own words below.
+void TestShell::connectionErrorsExplainedInIndonesian_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<QString>("explained");
+    QTest::addColumn<QString>("server"); // what the server's words contain
+    const QByteArray at = "\nhost=" + TestDatabase::host().toUtf8()
+        + "\nport=" + QByteArray::number(TestDatabase::port());
+    QTest::newRow("wrong gate password")
+        << ("[config]\ndbfile=" + m_db->name().toUtf8() + at
+            + "\nuser=" + TestDatabase::gateUser().toUtf8() + "\npwd=salah-sekali\n")
+        << QStringLiteral("Server database menolak login %1: password di config.ini salah.")
+               .arg(TestDatabase::gateUser())
+        << QStringLiteral("password authentication failed");
+    QTest::newRow("no such database")
+        << QByteArray("[config]\ndbfile=lumbara_tidak_ada\n")
+        << QStringLiteral("Database lumbara_tidak_ada tidak ada di server.")
+        << QStringLiteral("lumbara_tidak_ada");
+}
+
+void TestShell::connectionErrorsExplainedInIndonesian()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(QString, explained);
+    QFETCH(QString, server);
+    writeConfig(config);
+    start();
+    const QStringList warnings = m_prompt->texts(ScriptedPrompt::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().startsWith(QStringLiteral("Peringatan !\r\n") + explained
+                                         + QStringLiteral("\r\n")),
+             qPrintable(warnings.first()));
+    QVERIFY2(warnings.first().contains(server), qPrintable(warnings.first()));
 }
 
 void TestShell::wrongDatabaseThenRetry()
