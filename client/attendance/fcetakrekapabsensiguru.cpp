@@ -54,13 +54,17 @@ Tfcetakrekapabsensiguru::Tfcetakrekapabsensiguru(WindowContext &context, QWidget
                                {QStringLiteral("nuptk"), QStringLiteral("NUPTK")},
                                {QStringLiteral("nama"), QStringLiteral("Nama")}};
     for (int d = 1; d <= kDays; ++d) {
-        ColumnSpec day {QStringLiteral("tgl%1").arg(d), QStringLiteral("Tanggal: %1").arg(d)};
+        // One "Tanggal" over the days 1 to 31, each column as narrow as its number, so the
+        // month fits the screen as it fits the landscape page.
+        ColumnSpec day {QStringLiteral("tgl%1").arg(d), QStringLiteral("Tanggal|%1").arg(d)};
         day.alignment = Qt::AlignCenter;
         specs << day;
     }
     m_grid = new DataGrid(m_list, specs, body);
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setFitColumnsToContents(true);
+    // The name takes what the window has to spare; the days keep their width.
+    m_grid->setStretchField(QStringLiteral("nama"));
     column->addWidget(m_grid, 1);
 
     ButtonRow *buttons = frame->buttons();

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -452,13 +453,17 @@ void TestAttendance::recapShowsEachDayInItsColumn()
 {
     auto *recap = qobject_cast<Tfcetakrekapabsensiguru *>(m_client.runCommand("AdvToolBar44"));
     QVERIFY(recap);
-    // The grid's day columns are headed 1 to 31 in order, bound to their own day.
+    // The grid's day columns are headed 1 to 31 in order under one "Tanggal", bound to their
+    // own day, and the whole month fits the window on a 1366-pixel screen.
     QAbstractItemModel *model = recap->grid()->model();
     QCOMPARE(model->columnCount(), 3 + 31);
     for (int d = 1; d <= 31; ++d)
-        QVERIFY(model->headerData(2 + d, Qt::Horizontal)
-                    .toString()
-                    .endsWith(QStringLiteral(": %1").arg(d)));
+        QCOMPARE(model->headerData(2 + d, Qt::Horizontal).toString(),
+                 QStringLiteral("Tanggal|%1").arg(d));
+    recap->resize(1366, 600);
+    QTest::qWait(20);
+    QCOMPARE(recap->grid()->horizontalScrollBar()->maximum(), 0);
+    test::keepPicture(recap, QStringLiteral("rekap-absensi"));
 
     auto chooseMonth = [&](int idbulan) {
         QVERIFY(recap->months()->locate("idbulan", idbulan));
