@@ -856,6 +856,33 @@ begin
 end;
 $$;
 
+-- The tables' "one of these pages" triggers ask the same question.
+create or replace function func_trg_wajib_hak() returns trigger
+language plpgsql as $$
+begin
+    perform func_wajib_hak_satu(tg_argv);
+    return null;
+end;
+$$;
+
+-- A student's new savings password: the student must be one of the session's school (the
+-- update found no row, and said nothing, for another school's student).
+create or replace function func_ganti_sandi_tabungan(p_kodesiswa bigint, p_hash text)
+returns void
+language plpgsql security definer set search_path = public, pg_temp as $$
+begin
+    perform func_wajib_hak('AdvToolBar17');
+    if p_hash is null
+       or p_hash !~ '^\$argon2id\$v=19\$m=[0-9]+,t=[0-9]+,p=[0-9]+\$[A-Za-z0-9+/]+\$[A-Za-z0-9+/]+$' then
+        raise exception 'Password tabungan harus dikirim sebagai hash Argon2id';
+    end if;
+    update tsiswa set pwd = p_hash where kode = p_kodesiswa and kode <> 0;
+    if not found then
+        raise exception 'Siswa % tidak ditemukan', p_kodesiswa;
+    end if;
+end;
+$$;
+
 -- An obligation's discount as typed in the desk's and the fee settings' grids: the fee
 -- itself is changed only by the adjustments (func_ubah_besar_kewajiban), which ask for their
 -- own window's right.

@@ -153,6 +153,8 @@ select results_eq($$select aksi::text, pengguna = session_user, keterangan from 
                   'closed and reopened, both in the trail');
 select throws_ok($$update ttutupkasir set dibuka = null where kode = (select kode from pertama)$$,
                  'P0001', null, 'a reopened closing stays reopened');
+select throws_ok($$select func_buka_tutup_kasir((select kode from pertama), 'lagi')$$,
+                 '55000', null, 'and is reopened once');
 -- Open again: cashier 1 posts, and closes the day anew with the new figures.
 select pg_temp.sebagai(1);
 select lives_ok($$select func_input_pembayaran_bulanan(1, 1, 2, (select kode from h2), 0, 1, 1, 50000)$$,
@@ -179,6 +181,11 @@ select throws_ok($$insert into ttutupkasir (kodesekolah, kodeuser, tgl, jumlahkw
 select throws_ok($$insert into tbatalbayar (kodedtransaksi, kodemtransaksi, kodesekolah, kodeuserkasir, tgl, nokwitansi, kodejenispembayaran, total)
                    values (1, 1, 1, 1, '2026-07-10', 'X', 1, 500000)$$,
                  '42501', null, 'a cancellation written by a workstation is refused');
+select throws_ok($$insert into ttutupkasirjenis (kodetutupkasir, kodesekolah, kodejenispembayaran, jenispembayaran, jumlah, total)
+                   values ((select min(kode) from ttutupkasir), 1, 1, 'SPP', 1, 1)$$,
+                 '42501', null, 'a closing''s line by type written by a workstation is refused');
+select throws_ok($$update ttutupkasir set dibuka = now(), pembuka = 'saya' where dibuka is null$$,
+                 '42501', null, 'so is a reopening written by a workstation');
 reset role;
 
 select * from finish();

@@ -81,6 +81,45 @@ select results_eq($$select kodeuser, kodesekolah from taudit where aksi = 'pemba
 select is((select kodesekolahinduk from tdtransaksi where kode = (select kode from l1)), 1::bigint,
           'the line carries its receipt''s school');
 
+-- The discount grid (desk and fee settings) on his own school's obligation: the discount
+-- changes, checked against the fee, and the trail names him; the fee itself does not.
+create temporary table ob1 as
+    select kode from tspembayaranpersiswa where kodeperiode = 1 and kodebulan = 2;
+select throws_ok($$select func_ubah_kewajiban((select kode from ob1), 175000, 0)$$,
+                 '42501', 'Besar kewajiban tidak dapat diubah di sini; hanya potongannya',
+                 'the fee halved through the discount grid');
+select throws_ok($$select func_ubah_kewajiban((select kode from ob1), 350000, 350001)$$,
+                 'P0001', 'Potongan Rp350.001 melebihi besar tagihan Rp350.000', 'a discount above the fee');
+select throws_ok($$select func_ubah_kewajiban((select kode from ob1), 350000, -1)$$,
+                 'P0001', 'Potongan tidak boleh negatif', 'a negative discount');
+select lives_ok($$select func_ubah_kewajiban((select kode from ob1), 350000, 50000)$$,
+                'a discount of 50,000');
+select results_eq($$select besar, potongan, total from tspembayaranpersiswa where kode = (select kode from ob1)$$,
+                  $$values (350000::float8, 50000::float8, 300000::float8)$$, 'stored with its total');
+select results_eq($$select kodeuser, kodesekolah, sesudah from taudit where aksi = 'ubah potongan'
+                    and kodedata = (select kode from ob1)$$,
+                  $$values (1::bigint, 1::bigint, 50000::float8)$$, 'the trail names him and his school');
+
+-- A student's savings password: kept as a verifier; another school's student is not there.
+select throws_ok($$select func_ganti_sandi_tabungan(2, '$argon2id$v=19$m=8,t=1,p=1$AAAAAAAAAAAAAAAAAAAAAA$QkJCQg')$$,
+                 'P0001', 'Siswa 2 tidak ditemukan', 'a Pondok student''s savings password');
+select lives_ok($$select func_ganti_sandi_tabungan(1, '$argon2id$v=19$m=8,t=1,p=1$AAAAAAAAAAAAAAAAAAAAAA$QkJCQg')$$,
+                'his own student''s');
+select ok(strpos((select pwd from tsiswa where kode = 1), 'QkJCQg') = 0
+          and func_kunci_cocok((select pwd from tsiswa where kode = 1), 'QkJCQg'),
+          'stored as a verifier the key still matches');
+
+-- A reminder's log line: of his school's enrolment only, whatever school the window names.
+prepare pengingat(bigint, bigint) as
+    select func_catat_pengingat('uji', $1, 1, $2, 1, '081234567890', 350000, 'Yth.', 'gagal');
+select throws_like($$execute pengingat(2, 2)$$, 'Siswa 2 bukan siswa sekolah dan tahun ini',
+                   'a reminder of a Pondok enrolment under the Pondok');
+select throws_like($$execute pengingat(1, 2)$$, 'Siswa 2 bukan siswa sekolah dan tahun ini',
+                   '... or under his own school');
+select lives_ok($$execute pengingat(1, 1)$$, 'his own');
+select results_eq($$select kodesekolah, kodeuser, pengguna = session_user from tpengingat$$,
+                  $$values (1::bigint, 1::bigint, true)$$, 'logged for his school, naming him');
+
 -- Without the cancel password, only a line of the desk's own open session.
 select throws_ok(format('select func_batal_pembayaran(%s, null, %L)', (select kode from l1), 'meja-2'),
                  '42501', 'Password batal harus diisi untuk membatalkan pembayaran ini',
@@ -151,8 +190,8 @@ select is((select keterangan from taudit where aksi = 'tarif kelas diubah'), 'be
 select is((select keterangan from taudit where aksi = 'periode dipindah'), 'siswa 1 (Ani) menjadi 3 (Ana)',
           'the enrolment''s students named');
 select results_eq($$select kodedata, sesudah, keterangan from taudit where aksi = 'kewajiban dibuat' and kodedata = 1$$,
-                  $$values (1::bigint, 1400000::float8, '4 kewajiban')$$,
-                  'the obligations of the enrolment, once, with the count and the sum');
+                  $$values (1::bigint, 1350000::float8, '4 kewajiban')$$,
+                  'the obligations of the enrolment, once, with the count and the sum owed (August''s discount above)');
 
 select * from finish();
 rollback;

@@ -235,6 +235,18 @@ void TestSchools::eachInTheirOwnSchool_data()
     QTest::newRow("cancel a Pondok line with the cancel password")
         << QStringLiteral("select func_batal_pembayaran(%1, '%2')").arg(pondokLine, cancelKeyOf)
         << auditedBySelf.arg(QStringLiteral("batal pembayaran")) << "RRAAA";
+    QTest::newRow("set a Pondok student's savings password")
+        << QStringLiteral("select func_ganti_sandi_tabungan(%1, '%2')")
+               .arg(pondokSiswa, hashExactPassword(QStringLiteral("baru 1")))
+        << auditedBySelf.arg(QStringLiteral("password tabungan diganti")) << "RRAAA";
+    // The student entry's photo, as it stores one.
+    QTest::newRow("store a Pondok student's photo")
+        << QStringLiteral("insert into tphoto (jenis, kodesiswa, foto) values ('siswa', %1, "
+                          "'\\x01') on conflict (jenis, kodesiswa) do update set "
+                          "foto=excluded.foto, diubah=now()")
+               .arg(pondokSiswa)
+        << QStringLiteral("select count(*) from tphoto where kodesiswa = %1").arg(pondokSiswa)
+        << "RRAAA";
     QTest::newRow("tick a right of the Pondok's cashier")
         << "select func_ubah_hak((select min(kode) from tmenu where kodeuser = 3 and not "
            "isstatus), true)"
