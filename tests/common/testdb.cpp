@@ -205,6 +205,48 @@ QSqlDatabase TestDatabase::openConnection(const QString &connectionName) const
     return db;
 }
 
+QSqlDatabase TestDatabase::openAs(const QString &connectionName, const QString &role,
+                                  const QString &password) const
+{
+    if (QSqlDatabase::contains(connectionName))
+        return QSqlDatabase::database(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(host());
+    db.setPort(port());
+    db.setDatabaseName(m_name);
+    db.setUserName(role);
+    db.setPassword(password);
+    if (!db.open())
+        throw std::runtime_error(role.toStdString()
+                                 + " cannot log in: " + db.lastError().text().toStdString());
+    return db;
+}
+
+QSqlDatabase TestDatabase::openAsPerson(const QString &connectionName, const QString &table,
+                                        const QString &usr, const QString &password) const
+{
+    if (QSqlDatabase::contains(connectionName))
+        return QSqlDatabase::database(connectionName);
+    if (table != QLatin1String("tuser") && table != QLatin1String("tsuperuser"))
+        throw std::runtime_error("no login table: " + table.toStdString());
+    QSqlQuery q(fixture());
+    q.prepare(QStringLiteral("select peran, garam from %1 where usr = :u").arg(table));
+    q.bindValue(QStringLiteral(":u"), usr);
+    if (!q.exec() || !q.next())
+        throw std::runtime_error("no login for " + usr.toStdString());
+    return openAs(connectionName, q.value(0).toString(), loginKey(q.value(1).toString(), password));
+}
+
+void TestDatabase::closeConnections(const QStringList &connectionNames)
+{
+    for (const QString &name : connectionNames) {
+        if (QSqlDatabase::contains(name)) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+}
+
 QSqlDatabase TestDatabase::server()
 {
     return adminConnection();

@@ -30,6 +30,15 @@ public:
     void giveLogin(const QString &table, qint64 kode, const QString &password) const;
     // Opens a further connection to the same database (a second workstation).
     QSqlDatabase openConnection(const QString &connectionName) const;
+    // ... as the login role with password (the gate, say), or as the person usr of table
+    // (tuser or tsuperuser) on their own role, with the key derived from password as the Login
+    // window derives it. Kept under connectionName: asked again, the open connection is given.
+    QSqlDatabase openAs(const QString &connectionName, const QString &role,
+                        const QString &password) const;
+    QSqlDatabase openAsPerson(const QString &connectionName, const QString &table,
+                              const QString &usr, const QString &password) const;
+    // Closes and forgets the connections openAs and openAsPerson kept under these names.
+    static void closeConnections(const QStringList &connectionNames);
 
     static QString host();
     static int port();

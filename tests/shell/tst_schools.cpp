@@ -65,36 +65,19 @@ void TestSchools::initTestCase()
 
 void TestSchools::cleanupTestCase()
 {
-    for (int l = 0; l < LoginCount; ++l) {
-        const QString name = QStringLiteral("sekolah_") + QLatin1String(LoginNames[l]);
-        if (QSqlDatabase::contains(name)) {
-            QSqlDatabase::database(name, false).close();
-            QSqlDatabase::removeDatabase(name);
-        }
-    }
+    QStringList names;
+    for (int l = 0; l < LoginCount; ++l)
+        names << QStringLiteral("sekolah_") + QLatin1String(LoginNames[l]);
+    TestDatabase::closeConnections(names);
     m_db.reset();
 }
 
 QSqlDatabase TestSchools::connectionOf(Login login) const
 {
-    const QString name = QStringLiteral("sekolah_") + QLatin1String(LoginNames[login]);
-    if (QSqlDatabase::contains(name))
-        return QSqlDatabase::database(name);
-    const QString table = login == Super ? QStringLiteral("tsuperuser") : QStringLiteral("tuser");
-    const QStringList row
-        = rows(QStringLiteral("select peran, garam from %1 where usr = :u").arg(table),
-               {{QStringLiteral("u"), QString::fromLatin1(LoginNames[login])}}, m_db->fixture());
-    if (row.size() != 1)
-        qFatal("no login for %s", LoginNames[login]);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    db.setHostName(TestDatabase::host());
-    db.setPort(TestDatabase::port());
-    db.setDatabaseName(m_db->name());
-    db.setUserName(row.first().section(u'|', 0, 0));
-    db.setPassword(loginKey(row.first().section(u'|', 1), QString::fromLatin1(Passwords[login])));
-    if (!db.open())
-        qFatal("%s cannot log in: %s", LoginNames[login], qPrintable(db.lastError().text()));
-    return db;
+    return m_db->openAsPerson(
+        QStringLiteral("sekolah_") + QLatin1String(LoginNames[login]),
+        login == Super ? QStringLiteral("tsuperuser") : QStringLiteral("tuser"),
+        QString::fromLatin1(LoginNames[login]), QString::fromLatin1(Passwords[login]));
 }
 
 QChar TestSchools::attempt(Login login, const QString &sql, const QString &check, QString *detail)

@@ -105,48 +105,26 @@ void TestServerRights::initTestCase()
 
 void TestServerRights::cleanupTestCase()
 {
-    for (int l = 0; l < LoginCount; ++l) {
-        const QString name = QStringLiteral("hak_") + QLatin1String(LoginNames[l]);
-        if (QSqlDatabase::contains(name)) {
-            QSqlDatabase::database(name, false).close();
-            QSqlDatabase::removeDatabase(name);
-        }
-    }
+    QStringList names;
+    for (int l = 0; l < LoginCount; ++l)
+        names << QStringLiteral("hak_") + QLatin1String(LoginNames[l]);
+    TestDatabase::closeConnections(names);
     m_db.reset();
 }
 
 QSqlDatabase TestServerRights::connectionOf(Login login) const
 {
     const QString name = QStringLiteral("hak_") + QLatin1String(LoginNames[login]);
-    if (QSqlDatabase::contains(name))
-        return QSqlDatabase::database(name);
-    QString role = TestDatabase::gateUser();
-    QString password = TestDatabase::gatePassword();
-    if (login != Gate) {
-        // The person's role and the password derived as the Login window derives it.
-        const QString table
-            = login == Super ? QStringLiteral("tsuperuser") : QStringLiteral("tuser");
-        const QString usr = login == Reader ? QStringLiteral("uji_pembaca")
-            : login == Cashier              ? QStringLiteral("uji_kasir")
-            : login == Admin                ? QStringLiteral("uji_admin")
-                                            : TestDatabase::superUser();
-        const QStringList row
-            = rows(QStringLiteral("select peran, garam from %1 where usr = :u").arg(table),
-                   {{QStringLiteral("u"), usr}}, m_db->fixture());
-        if (row.size() != 1)
-            qFatal("no login for %s", qPrintable(usr));
-        role = row.first().section(u'|', 0, 0);
-        password = loginKey(row.first().section(u'|', 1), TestDatabase::password());
-    }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    db.setHostName(TestDatabase::host());
-    db.setPort(TestDatabase::port());
-    db.setDatabaseName(m_db->name());
-    db.setUserName(role);
-    db.setPassword(password);
-    if (!db.open())
-        qFatal("%s cannot log in: %s", LoginNames[login], qPrintable(db.lastError().text()));
-    return db;
+    if (login == Gate)
+        return m_db->openAs(name, TestDatabase::gateUser(), TestDatabase::gatePassword());
+    // The person's role and the password derived as the Login window derives it.
+    const QString usr = login == Reader ? QStringLiteral("uji_pembaca")
+        : login == Cashier              ? QStringLiteral("uji_kasir")
+        : login == Admin                ? QStringLiteral("uji_admin")
+                                        : TestDatabase::superUser();
+    return m_db->openAsPerson(
+        name, login == Super ? QStringLiteral("tsuperuser") : QStringLiteral("tuser"), usr,
+        TestDatabase::password());
 }
 
 QString TestServerRights::attempt(Login login, const QString &sql, const QString &check)
