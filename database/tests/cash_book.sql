@@ -10,7 +10,7 @@ insert into tsiswa (kode, kodesekolah, barcode, noinduk, nama) values
     (1, 1, 'K1', '25.001', 'Ani'), (2, 2, 'K2', '25.002', 'Budi');
 insert into tperiode (kode, kodethnpelajaran, kodesekolah, kodesiswa, kodedapur) values
     (1, 1, 1, 1, 1), (2, 1, 2, 2, 0);
-insert into tuser (kode, usr, kodesekolah) values (1, 'kasir', 1);
+insert into tuser (kode, usr, kodesekolah) values (1, 'kasir', 1), (2, 'kasir2', 2);
 -- One type of each kind, each on its own account; the voluntary type of school 2.
 insert into tmjenispembayaran (kode, koderoot, jenispembayaran, isbulanan, isangsuran, isperitem, issukarela, isdapur, kodesekolah) values
     (1, 4101, 'SPP', true, false, false, false, false, 1),
@@ -23,8 +23,13 @@ insert into tspembayaranpersiswa (kodesekolah, kodethnpelajaran, kodeperiode, ko
     (1, 1, 1, 1, 1, 0, 200000, 0), (1, 1, 1, 2, 1, 0, 200000, 0), (1, 1, 1, 1, 2, 0, 300000, 0),
     (1, 1, 1, 0, 3, 0, 2500000, 0), (1, 1, 1, 0, 4, 1, 150000, 0);
 
--- The suite's login works as user 1 (the audit trail names the session's person).
--- (the suite works as the owner's tool: every school, as cash-book postings of several schools need)
+-- The suite's login works as the owner's tool (the postings are of both schools), and as the
+-- cashier of each school for his school's hand entries (the audit trail names that person).
+-- pg_temp.sebagai(0): the owner's tool again.
+create function pg_temp.sebagai(p_kode bigint) returns void language sql as $$
+    update tuser set peran = null where peran = session_user;
+    update tuser set peran = session_user where kode = p_kode and kode <> 0;
+$$;
 select set_config('lumbara.komputer', 'TU-01', true);
 create temporary table h as
 select 1 as n, kode from func_ensure_payment_header(1, 1, 1, date '2026-07-10', 1, 1)
@@ -46,10 +51,14 @@ insert into tmtransaksi (kode, kodesekolah, kodethnpelajaran, kodeperiode, kodeu
     (102, 1, 1, 0, 1, 0, date '2026-07-12', ''),
     (103, 2, 1, 0, 1, 0, date '2026-07-13', ''),
     (104, 1, 1, 0, 1, 0, date '2026-07-14', '');
+select pg_temp.sebagai(1);
 select func_input_buku_kas_masuk(101, 4201, 750000, 'Sewa aula ''Gedung A''');
 select func_input_buku_kas_keluar(102, 5202, 0, 0, 120000, 'Kertas dan tinta');
+select pg_temp.sebagai(2);
 select func_input_buku_kas_keluar(103, 5203, 0, 0, 80000, 'Belanja dapur');
+select pg_temp.sebagai(1);
 select func_input_buku_kas_masuk(104, 3101, 500000, 'Setoran modal');
+select pg_temp.sebagai(0);
 
 select is((select nilai::bigint from tpengaturan where kunci = 'akun_kas'), 1101::bigint,
           'the cash account is the chart''s "Kas"');
@@ -93,15 +102,17 @@ select is((select count(*) from qrbukujurnal where koderoot3 = 1202), 0::bigint,
 select is((select sum(debet) - sum(kredit) from qrbukujurnal), 0::float8, 'the journal balances');
 
 -- Removing: the entry and its header go, the audit trail keeps it.
+select pg_temp.sebagai(1);
 select func_hapus_buku_kas((select kode from tdtransaksi where kodemtransaksi = 104));
+select pg_temp.sebagai(0);
 select is((select count(*) from tmtransaksi where kode = 104), 0::bigint, 'a removed entry''s header goes');
 select results_eq($$select kodeuser, komputer::text, aksi::text, sebelum, sesudah, keterangan from taudit
                     where aksi::text in ('buku kas masuk', 'buku kas keluar', 'hapus buku kas') order by kode$$,
-                  $$values (null::bigint, 'TU-01', 'buku kas masuk', 0::float8, 750000::float8, 'Sewa aula ''Gedung A'''),
-                           (null, 'TU-01', 'buku kas keluar', 0, 120000, 'Kertas dan tinta'),
-                           (null, 'TU-01', 'buku kas keluar', 0, 80000, 'Belanja dapur'),
-                           (null, 'TU-01', 'buku kas masuk', 0, 500000, 'Setoran modal'),
-                           (null, 'TU-01', 'hapus buku kas', 500000, 0, 'Setoran modal')$$,
+                  $$values (1::bigint, 'TU-01', 'buku kas masuk', 0::float8, 750000::float8, 'Sewa aula ''Gedung A'''),
+                           (1, 'TU-01', 'buku kas keluar', 0, 120000, 'Kertas dan tinta'),
+                           (2, 'TU-01', 'buku kas keluar', 0, 80000, 'Belanja dapur'),
+                           (1, 'TU-01', 'buku kas masuk', 0, 500000, 'Setoran modal'),
+                           (1, 'TU-01', 'hapus buku kas', 500000, 0, 'Setoran modal')$$,
                   'entries and their removal are audited');
 select throws_ok($$select func_hapus_buku_kas((select kode from tdtransaksi where kodejenispembayaran = 5))$$,
                  null, 'Pembayaran siswa hanya dapat dibatalkan dari Transaksi Pembayaran',
