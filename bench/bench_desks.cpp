@@ -46,20 +46,10 @@ constexpr int kShared = 5;
 // the parent hands its worker in LUMBARA_BENCH_ROLE and LUMBARA_BENCH_KEY.
 bool connectDb()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
-    db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", QStringLiteral("lumbara_scale")));
-    db.setHostName(qEnvironmentVariable("PGHOST"));
-    db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    const bool person = qEnvironmentVariableIsSet("LUMBARA_BENCH_ROLE");
-    db.setUserName(person ? qEnvironmentVariable("LUMBARA_BENCH_ROLE")
-                          : qEnvironmentVariable("PGUSER"));
-    db.setPassword(person ? qEnvironmentVariable("LUMBARA_BENCH_KEY")
-                          : qEnvironmentVariable("PGPASSWORD"));
-    if (!db.open()) {
-        std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-        return false;
-    }
-    return true;
+    if (qEnvironmentVariableIsSet("LUMBARA_BENCH_ROLE"))
+        return lumbara::bench::openBenchConnection(qEnvironmentVariable("LUMBARA_BENCH_ROLE"),
+                                                   qEnvironmentVariable("LUMBARA_BENCH_KEY"));
+    return lumbara::bench::openBenchDatabase();
 }
 
 // The desk as the payment windows see it, without its window.

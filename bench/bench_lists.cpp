@@ -14,6 +14,9 @@
 //   bench_lists                 Google Benchmark, one benchmark per list
 //   bench_lists --once[=N]      N alternating rounds (default 5), one line per list with the
 //                               medians: what bench/versus --lists reads
+//   bench_lists --vs=DB [--rounds=N]
+//                               the window's statements here and on DB alternately in one
+//                               loop (N rounds, default 9), each on the clerk's own login
 #include "benchdb.h"
 #include "data/statements.h"
 
@@ -62,13 +65,14 @@ double processCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Runs the statement and reads every value of every row, as a list window does.
-Timing run(const Statement &s)
+// Runs the statement and reads every value of every row, as a list window does (on db, by
+// default the benchmark's connection).
+Timing run(const Statement &s, const QSqlDatabase &db = QSqlDatabase::database())
 {
     QElapsedTimer wall;
     const double cpu0 = processCpuMs();
     wall.start();
-    QSqlQuery q;
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(s.sql);
     for (const QVariant &v : s.values)
@@ -290,6 +294,49 @@ int once(int rounds)
     return 0;
 }
 
+// The window's statement of each list on this database and on another (a copy at another
+// schema version, say), alternately in one loop, each on the clerk's own login there: the
+// same statement, prepared and planned per execution on both, the rows must agree. Prints the
+// medians of N rounds and their ratio (this database over the other).
+int versus(const QString &other, int rounds)
+{
+    const QString admin = QStringLiteral("vs_admin");
+    if (!lumbara::bench::openBenchConnection(qEnvironmentVariable("PGUSER"),
+                                             qEnvironmentVariable("PGPASSWORD"), admin, other))
+        return 1;
+    const QStringList person
+        = lumbara::bench::benchPerson(QStringLiteral("bench_tu"), QSqlDatabase::database(admin));
+    QSqlDatabase::database(admin).close();
+    QSqlDatabase::removeDatabase(admin);
+    if (!lumbara::bench::openBenchConnection(person.value(0), person.value(1), QStringLiteral("vs"),
+                                             other))
+        return 1;
+    const QSqlDatabase here = QSqlDatabase::database();
+    const QSqlDatabase there = QSqlDatabase::database(QStringLiteral("vs"));
+    for (const List &list : g_lists) {
+        run(list.view, here);
+        run(list.view, there);
+        std::vector<double> mine, theirs;
+        qint64 rows = 0;
+        for (int i = 0; i < rounds; ++i) {
+            const Timing a = i % 2 ? run(list.view, there) : run(list.view, here);
+            const Timing b = i % 2 ? run(list.view, here) : run(list.view, there);
+            const Timing &h = i % 2 ? b : a;
+            const Timing &t = i % 2 ? a : b;
+            if (h.rows != t.rows)
+                throw std::runtime_error(std::string(list.name)
+                                         + ": the two databases disagree on the rows");
+            rows = h.rows;
+            mine.push_back(h.wallMs);
+            theirs.push_back(t.wallMs);
+        }
+        std::printf("versus %s rows %lld this_ms %.2f other_ms %.2f ratio %.3f\n", list.name,
+                    static_cast<long long>(rows), median(mine), median(theirs),
+                    median(mine) / median(theirs));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -308,6 +355,13 @@ int main(int argc, char **argv)
             && !lumbara::bench::openBenchDatabaseAs(lumbara::bench::benchPerson("bench_tu")))
             return 1;
         for (int i = 1; i < argc; ++i) {
+            if (std::strncmp(argv[i], "--vs=", 5) == 0) {
+                int rounds = 9;
+                for (int j = 1; j < argc; ++j)
+                    if (std::strncmp(argv[j], "--rounds=", 9) == 0)
+                        rounds = std::max(1, std::atoi(argv[j] + 9));
+                return versus(QString::fromLocal8Bit(argv[i] + 5), rounds);
+            }
             if (std::strncmp(argv[i], "--once", 6) == 0)
                 return once(argv[i][6] == '=' ? std::max(1, std::atoi(argv[i] + 7)) : 5);
         }

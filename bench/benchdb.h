@@ -10,20 +10,32 @@
 
 namespace lumbara::bench {
 
-// Opens the benchmark database as the default connection; says why when it cannot.
-inline bool openBenchDatabase()
+// Opens the benchmark database as the default connection with that login; says why when it
+// cannot.
+// (The connection name and database are those given, for a benchmark that compares two.)
+inline bool
+openBenchConnection(const QString &user, const QString &password,
+                    const QString &connection = QLatin1String(QSqlDatabase::defaultConnection),
+                    const QString &database
+                    = qEnvironmentVariable("LUMBARA_BENCH_DB", QStringLiteral("lumbara_scale")))
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
-    db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", QStringLiteral("lumbara_scale")));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    db.setDatabaseName(database);
     db.setHostName(qEnvironmentVariable("PGHOST"));
     db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    db.setUserName(qEnvironmentVariable("PGUSER"));
-    db.setPassword(qEnvironmentVariable("PGPASSWORD"));
+    db.setUserName(user);
+    db.setPassword(password);
     if (db.open())
         return true;
-    std::fprintf(stderr, "cannot open the benchmark database: %s\n",
+    std::fprintf(stderr, "cannot open the benchmark database as %s: %s\n", qPrintable(user),
                  qPrintable(db.lastError().text()));
     return false;
+}
+
+// ... with the administrator's login of the PG* variables.
+inline bool openBenchDatabase()
+{
+    return openBenchConnection(qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGPASSWORD"));
 }
 
 // The school and year a benchmark works in: those of the scale data (3 and 3) unless
@@ -84,11 +96,11 @@ namespace lumbara::bench {
 
 // A person of the benchmark's school, as a desk or a clerk logs in: the tuser row usr (made the
 // first time, with every page of the windows), given a login of its own with the password
-// "bench" through the server's own function, as "Otoritas User" does. Runs on the default
-// connection (the administrator's); answers the role and the key to log in with.
-inline QStringList benchPerson(const QString &usr)
+// "bench" through the server's own function, as "Otoritas User" does. Runs on db (by default
+// the default connection), the administrator's; answers the role and the key to log in with.
+inline QStringList benchPerson(const QString &usr, QSqlDatabase db = QSqlDatabase::database())
 {
-    QSqlQuery q(QSqlDatabase::database());
+    QSqlQuery q(db);
     const auto run = [&](const QString &sql, const QVariantList &values) {
         q.prepare(sql);
         for (const QVariant &v : values)
@@ -114,25 +126,12 @@ inline QStringList benchPerson(const QString &usr)
 }
 
 // Opens the benchmark database as the default connection logged in as that person (after
-// benchPerson on the administrator's connection).
+// benchPerson on the administrator's connection, which this one replaces).
 inline bool openBenchDatabaseAs(const QStringList &person)
 {
-    {
-        QSqlDatabase old = QSqlDatabase::database();
-        old.close();
-    }
+    QSqlDatabase::database().close();
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"));
-    db.setDatabaseName(qEnvironmentVariable("LUMBARA_BENCH_DB", QStringLiteral("lumbara_scale")));
-    db.setHostName(qEnvironmentVariable("PGHOST"));
-    db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    db.setUserName(person.value(0));
-    db.setPassword(person.value(1));
-    if (db.open())
-        return true;
-    std::fprintf(stderr, "cannot log in as %s: %s\n", qPrintable(person.value(0)),
-                 qPrintable(db.lastError().text()));
-    return false;
+    return openBenchConnection(person.value(0), person.value(1));
 }
 
 } // namespace lumbara::bench
