@@ -70,6 +70,11 @@ select throws_ok($$select func_tutup_kasir(2, 3, '2026-07-10', 400000)$$, '42501
 select throws_ok($$insert into tsiswa (kodesekolah, barcode, noinduk, nama) values (2, 'P9', '26.199', 'Baru')$$,
                  '42501', null, 'a Pondok student written by the SMA''s clerk');
 
+select throws_like(format('select func_input_pembayaran_bulanan(2, 1, 2, %s, 0, 2, 1, 400000)', (select kode from hp)),
+                   'Siswa untuk pembayaran tidak ditemukan (periode 2)', 'a line on a Pondok receipt');
+select throws_ok($$select func_buat_header_kas(2, 1, '2026-07-10', 1)$$, '42501', null,
+                 'a cash entry of the Pondok');
+
 -- His own school: allowed, and the header and the trail name him.
 create temporary table h1 as select * from func_ensure_payment_header(1, 1, 1, date '2026-07-10', 1, 1, 'meja-1');
 create temporary table l1 as
